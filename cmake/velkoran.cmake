@@ -1,0 +1,72 @@
+# Every folder's sources are globbed, so adding a file needs no edit of a shared list.
+
+# velkoran_library(<target> [LINK <libs>...] [EXCLUDE <file names>...])
+# One library per source folder, made of every .cpp below it but the excluded names.
+function(velkoran_library target)
+    cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    foreach(excluded ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+    endforeach()
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_link_libraries(${target} PUBLIC ${ARG_LINK})
+    else()
+        add_library(${target} INTERFACE)
+        target_link_libraries(${target} INTERFACE ${ARG_LINK})
+    endif()
+endfunction()
+
+# velkoran_test(<name> [LINK <libs>...]) in tests/<kind>/<name>/CMakeLists.txt
+# One GoogleTest executable per test folder, made of every .cpp in it.
+function(velkoran_test name)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(test_${name} ${sources})
+    target_link_libraries(test_${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock
+                                                GTest::gtest_main)
+    target_compile_definitions(test_${name} PRIVATE
+        VELKORAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELKORAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(test_${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELKORAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# velkoran_fuzz(<name> SOURCES <files>... [LINK <libs>...])
+# A libFuzzer target. In a clang build with VELKORAN_FUZZ it links libFuzzer; in the ordinary
+# build it links a small driver that replays the seed corpus and a bounded run of random
+# inputs, so every target also runs as a plain test.
+function(velkoran_fuzz name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LINK})
+    if(VELKORAN_FUZZ)
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_link_libraries(fuzz_${name} PRIVATE fuzz_driver)
+        set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+        add_test(NAME fuzz.${name} COMMAND fuzz_${name} ${corpus})
+    endif()
+endfunction()
+
+# velkoran_bench(<name> SOURCES <files>... [LINK <libs>...])
+function(velkoran_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+    if(NOT VELKORAN_BENCH)
+        return()
+    endif()
+    find_package(benchmark REQUIRED)
+    add_executable(bench_${name} ${ARG_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE ${ARG_LINK} benchmark::benchmark)
+endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt.
+function(velkoran_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(child ${children})
+        if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
