@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include "tests/unit/platform/qt_printers.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
