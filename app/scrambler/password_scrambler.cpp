@@ -1,5 +1,7 @@
 #include "app/scrambler/password_scrambler.h"
 
+#include "platform/cp1252.h"
+
 namespace velkoran {
 
 namespace {
@@ -32,6 +34,10 @@ QByteArray CodificaSenha(const QByteArray& windows1252) {
         }
     }
     return CodificaLetras(bytes);
+}
+
+QString CodificaSenha(const QString& text) {
+    return QString::fromLatin1(CodificaSenha(toCp1252(text)));
 }
 
 QByteArray CodificaLetras(const QByteArray& bytes) {

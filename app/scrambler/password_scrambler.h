@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace velkoran {
 
@@ -15,6 +16,10 @@ namespace velkoran {
 // or more scrambles like its first (length modulo 32) bytes, and one of exactly 32 bytes
 // gives the empty text.
 QByteArray CodificaSenha(const QByteArray& windows1252);
+
+// The same for a typed text: scrambles its Windows-1252 form (a character outside that code
+// page counts as "?") and gives the letters as text.
+QString CodificaSenha(const QString& text);
 
 // The steps of the scrambler, on texts of "0"/"1" digits.
 

@@ -30,8 +30,16 @@ TEST(CodificaSenha, GivesTheStoredForm) {
     }
 }
 
-TEST(CodificaSenha, UsesTheSingleByteFormNotUtf8) {
-    EXPECT_NE(CodificaSenha("jo\xc3\xa3o"), CodificaSenha("jo\xe3o"));
+TEST(CodificaSenha, ScramblesTypedTextFromItsWindows1252Bytes) {
+    EXPECT_EQ(CodificaSenha(QStringLiteral("jo\u00e3o")), QStringLiteral("HLBLHPFD"));
+    EXPECT_EQ(CodificaSenha(QStringLiteral("JO\u00c3O")), QStringLiteral("HKBKHOFC"));
+    EXPECT_EQ(CodificaSenha(QStringLiteral("ADMIN")), QStringLiteral("HCEKGKCCAK"));
+    EXPECT_EQ(CodificaSenha(QString()), QString());
+    // Not the UTF-8 form, which is one byte longer.
+    EXPECT_EQ(CodificaSenha(QByteArray("jo\xc3\xa3o")), "HLBLBNHOFD");
+    // Outside the code page: scrambled as "?", the byte Windows would have stored.
+    EXPECT_EQ(CodificaSenha(QStringLiteral("\u4e00")),
+              QString::fromLatin1(CodificaSenha(QByteArray("?"))));
 }
 
 TEST(CodificaSenha, ResultIsTwoLettersPerByteUpTo31Bytes) {
