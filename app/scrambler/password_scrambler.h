@@ -10,8 +10,8 @@ namespace velkoran {
 // as one big-endian bit string, rotated left by three bits, cut into bytes whose order is
 // reversed, and each byte is spelt as two capital letters "A" (0) to "P" (15), high nibble
 // first. The input is Windows-1252 bytes, never UTF-8, or accented names would scramble
-// differently; the QString overload below converts typed text accordingly. Both overloads
-// also take a string literal, so pass QByteArray or QString explicitly.
+// differently; the QString overload below converts typed text accordingly. A bare string
+// literal fits both overloads and does not compile: say QByteArray or QString.
 //
 // The bit length is kept in one byte, as the stored forms always were: a text of 32 bytes
 // or more scrambles like its first (length modulo 32) bytes, and one of exactly 32 bytes
