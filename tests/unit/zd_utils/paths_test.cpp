@@ -1,7 +1,9 @@
 #include "exception/capture/utils/paths.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,25 +68,24 @@ TEST(ResolveDataFilePath, ReadOnlyNeedsAnExistingFile) {
     EXPECT_EQ(ResolveDataFilePath("present.ini", true), home.DataFolder() + "present.ini");
 }
 
-TEST(ResolveDataFilePath, SkipsAFolderThatCannotBeWritten) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
+TEST(ResolveDataFilePath, SkipsAPlaceWhereTheFileCannotBeOpened) {
     ScratchHome home;
-    const std::string locked = home.Folder() + "/locked";
-    std::filesystem::create_directories(locked);
-    chmod(locked.c_str(), 0555);
-    EXPECT_EQ(ResolveDataFilePath(locked + "/app.log"), home.DataFolder() + "app.log");
-    chmod(locked.c_str(), 0755);
+    // A folder standing where the file should be: the name cannot be opened as a file.
+    const std::string blocked = home.Folder() + "/app.log";
+    std::filesystem::create_directories(blocked);
+    EXPECT_EQ(ResolveDataFilePath(blocked), home.DataFolder() + "app.log");
 }
 
 TEST(ModuleNames, TheLibraryRunsInsideTheExecutable) {
     const std::string exe = GetExecutableFileName();
     EXPECT_EQ(ExtractFileName(exe), "test_zd_utils");
     EXPECT_EQ(GetRunningModuleFileName(), exe);
-    EXPECT_EQ(ExtractFileName(GetLongModuleFileName(reinterpret_cast<const void*>(&printf)))
-                  .rfind("libc", 0),
-              0u);
+    void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(libc, nullptr);
+    const std::string libcName = GetLongModuleFileName(dlsym(libc, "getpid"));
+    dlclose(libc);
+    EXPECT_EQ(ExtractFileName(libcName).rfind("libc", 0), 0u) << libcName;
+    EXPECT_EQ(libcName.front(), '/');
 }
 
 TEST(GetTempFolder, IsPrivateToTheProcessAndStable) {
