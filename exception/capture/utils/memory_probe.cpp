@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace zivovaduv {
 
@@ -62,15 +63,22 @@ bool IsValidObject(const void* object) noexcept {
         !SafeRead(static_cast<const void* const*>(type) + 1, &name, sizeof name)) {
         return false;
     }
-    // The name ends somewhere in readable memory; read it in small steps up to its end.
-    for (std::size_t offset = 0; offset < 1024; ++offset) {
-        char c = 0;
-        if (!SafeRead(name + offset, &c, 1)) {
+    // The name ends somewhere in readable memory; read it a piece at a time, never across
+    // a page boundary, up to its terminator.
+    constexpr std::size_t kPage = 4096;
+    std::size_t length = 0;
+    while (length < 1024) {
+        const auto at = reinterpret_cast<std::uintptr_t>(name) + length;
+        char piece[64];
+        const std::size_t size = std::min(sizeof piece, kPage - at % kPage);
+        if (!SafeRead(reinterpret_cast<const void*>(at), piece, size)) {
             return false;
         }
-        if (c == '\0') {
-            return offset > 0;
+        const void* end = std::memchr(piece, '\0', size);
+        if (end != nullptr) {
+            return length + static_cast<std::size_t>(static_cast<const char*>(end) - piece) > 0;
         }
+        length += size;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace zivovaduv {
@@ -156,9 +157,18 @@ std::string GetTempFolder() {
         std::string pattern =
             IncludeTrailingPathDelimiter(tmp != nullptr && tmp[0] == PathDelim ? tmp : "/tmp") +
             "zivovaduv-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern + PathDelim;
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
         }
+        folder = pattern + PathDelim;
+        // The folder goes with the process; a forked child leaves its parent's alone.
+        static const pid_t owner = getpid();
+        std::atexit([] {
+            if (getpid() == owner) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        });
     });
     return folder;
 }
