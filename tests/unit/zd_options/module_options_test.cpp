@@ -1,6 +1,9 @@
 #include "exception/capture/options/module_options.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -201,6 +204,29 @@ TEST_F(LogFileNames, FollowOutputPathAndComputerName) {
         options.SetLogOptions(c.addComputer ? kLogAddComputerName : 0);
         EXPECT_EQ(options.GetLogFileName(c.fileName), c.expected) << c.outputPath;
     }
+}
+
+TEST_F(LogFileNames, ComputerNameIsCutAndMadeSafeForFileNames) {
+    // A child process with a host name of its own; systems that refuse a private host
+    // name skip the test.
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string name = "pc:1/x*y?|<long-name";
+        if (unshare(CLONE_NEWUTS) != 0 || sethostname(name.c_str(), name.size()) != 0) {
+            _exit(2);
+        }
+        TZivovaDuvModuleOptions options("/opt/velkoran/velkoran", false);
+        options.SetOutputPath("/var/log/farm");
+        options.SetLogOptions(kLogAddComputerName);
+        _exit(options.GetLogFileName() == "/var/log/farm/velkoran_pc_1_x_y___long.zdl" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "no private host name here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LogFileNames, NoFolderAnywhereKeepsTheNameBare) {
