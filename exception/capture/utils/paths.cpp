@@ -32,8 +32,10 @@ bool CanOpen(const std::string& fileName, bool readOnly) {
     if (fd < 0) {
         return false;
     }
+    struct stat info {};
+    const bool isFile = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     close(fd);
-    return true;
+    return isFile;
 }
 
 std::string RealPath(const char* fileName) {

@@ -66,6 +66,9 @@ TEST(ResolveDataFilePath, ReadOnlyNeedsAnExistingFile) {
     std::filesystem::create_directories(home.DataFolder());
     std::ofstream(home.DataFolder() + "present.ini") << "x";
     EXPECT_EQ(ResolveDataFilePath("present.ini", true), home.DataFolder() + "present.ini");
+    std::filesystem::create_directories(home.Folder() + "/sub/folder.ini");
+    EXPECT_NE(ResolveDataFilePath(home.Folder() + "/sub/folder.ini", true),
+              home.Folder() + "/sub/folder.ini");
 }
 
 TEST(ResolveDataFilePath, SkipsAPlaceWhereTheFileCannotBeOpened) {
