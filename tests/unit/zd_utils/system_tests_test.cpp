@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -33,6 +34,10 @@ TEST(IsThreadAlive, TrueWhileTheThreadRuns) {
     EXPECT_TRUE(IsThreadAlive(tid));
     stop = true;
     worker.join();
+    // The kernel lets the joined thread go a moment after the join returns.
+    for (int wait = 0; wait < 2000 && IsThreadAlive(tid); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_FALSE(IsThreadAlive(tid));
     EXPECT_TRUE(IsThreadAlive(static_cast<pid_t>(syscall(SYS_gettid))));
     EXPECT_FALSE(IsThreadAlive(0));
