@@ -28,7 +28,7 @@ uint32_t U32At(std::span<const uint8_t> data, size_t position) {
     return TByteReader(data).Seek(position).U32();
 }
 
-// At most five bytes hold 32 bits; a sixth continuation byte means damaged data.
+// Five bytes hold 32 bits; a fifth byte that still says "more follows" means damaged data.
 std::optional<uint32_t> ReadVarUInt(TByteReader& reader) {
     uint32_t value = 0;
     for (unsigned shift = 0; shift < 35; shift += 7) {
@@ -58,10 +58,11 @@ std::vector<Entry> ReadTable(std::span<const uint8_t> data, uint32_t position,
             break;
         }
         const std::optional<uint32_t> valueDelta = ReadVarUInt(reader);
-        for (unsigned extra = 2; extra < valuesPerEntry && reader.Ok(); ++extra) {
-            ReadVarUInt(reader);
+        bool complete = valueDelta.has_value();
+        for (unsigned extra = 2; extra < valuesPerEntry && complete; ++extra) {
+            complete = ReadVarUInt(reader).has_value();
         }
-        if (!valueDelta || !reader.Ok() || address + *addressDelta < address) {
+        if (!complete || address + *addressDelta < address) {
             break;
         }
         address += *addressDelta;

@@ -62,6 +62,20 @@ TEST(MapScanner, ReadsLaterSectionsWhenOneIsMissingOrBroken) {
     EXPECT_EQ(scanner.SourceNameFromAddr(0x16), "Main.pas");
 }
 
+// The halving search needs publics in order of value; a list in another order is sorted.
+TEST(MapScanner, FindsPublicsListedOutOfOrder) {
+    const TELMapScanner scanner(
+        "Detailed map of segments\n"
+        " 0001:00000000 00000100 C=CODE S=.text G=(none) M=Main ACBP=A9\n"
+        "  Address         Publics by Value\n"
+        " 0001:00000040       Main.Third\n"
+        " 0001:00000010       Main.First\n"
+        " 0001:00000020       Main.Second\n");
+    EXPECT_EQ(scanner.ProcNameFromAddr(0x14).Name, "Main.First");
+    EXPECT_EQ(scanner.ProcNameFromAddr(0x24).Name, "Main.Second");
+    EXPECT_EQ(scanner.ProcNameFromAddr(0x44).Name, "Main.Third");
+}
+
 TEST(MapScanner, TextWithoutMapSectionsAnswersNothing) {
     for (const char* text : {"", "\n\n", "Line numbers for", "Detailed map of segments\n 0001:"}) {
         const TELMapScanner scanner(text);
