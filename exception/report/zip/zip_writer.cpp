@@ -14,6 +14,8 @@ namespace zivovaduv {
 
 namespace {
 
+constexpr std::size_t kMaxNameLength = 0xFFFF;
+
 // Reads exactly the size the file had when it was opened; a file that shrinks meanwhile fails.
 bool ReadWholeFile(const std::string& fileName, std::string& bytes, std::time_t& modified) {
     const int file = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -59,6 +61,10 @@ TZipWriter::~TZipWriter() {
 }
 
 bool TZipWriter::AddFile(const std::string& fileName, const std::string& nameInZip) {
+    // The name length field has 16 bits; libzip would silently cut a longer name.
+    if (nameInZip.size() > kMaxNameLength) {
+        return false;
+    }
     std::string bytes;
     std::time_t modified = 0;
     if (FZip == nullptr || !ReadWholeFile(fileName, bytes, modified)) {

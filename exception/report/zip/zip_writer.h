@@ -21,7 +21,7 @@ class TZipWriter {
 
     // Reads the whole disk file now and adds it under nameInZip (8-bit name, stored as is).
     // False when the file cannot be read in full or the entry is refused; the archive stays
-    // usable either way. Entry names must be unique within one archive.
+    // usable either way. Entry names must be unique within one archive and fit in 65535 bytes.
     bool AddFile(const std::string& fileName, const std::string& nameInZip);
 
     // Writes the archive; false when it could not be written. The destructor closes an archive

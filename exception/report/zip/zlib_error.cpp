@@ -1,5 +1,7 @@
 #include "exception/report/zip/zlib_error.h"
 
+#include <iterator>
+
 namespace zivovaduv {
 
 std::string ZLibErrorText(int code) {

@@ -152,6 +152,7 @@ TEST_F(TZipWriterTest, ReplacesAnExistingArchive) {
 }
 
 // libzip keeps names unique: a second entry of the same name is refused and the first stays.
+// A name too long for the format is refused rather than cut.
 TEST_F(TZipWriterTest, RefusesABadFileOrDuplicateNameAndStaysUsable) {
     const fs::path archive = FFolder / "mixed.zip";
     fs::create_directory(FFolder / "folder");
@@ -161,6 +162,7 @@ TEST_F(TZipWriterTest, RefusesABadFileOrDuplicateNameAndStaysUsable) {
         EXPECT_FALSE(writer.AddFile(MakeFile("two.txt", "second"), "same.txt"));
         EXPECT_FALSE(writer.AddFile((FFolder / "missing.txt").string(), "missing.txt"));
         EXPECT_FALSE(writer.AddFile((FFolder / "folder").string(), "folder"));
+        EXPECT_FALSE(writer.AddFile(MakeFile("long.txt", "long"), std::string(65536, 'n')));
         EXPECT_TRUE(writer.AddFile(MakeFile("three.txt", "third"), "last.txt"));
         EXPECT_TRUE(writer.Close());
     }
