@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "exception/report/zip/memory_source.h"
@@ -51,7 +50,7 @@ bool WriteEmptyArchive(const std::string& fileName) {
 
 TZipWriter::TZipWriter(const std::string& fileName, const std::string& password)
     : FFileName(fileName), FPassword(password) {
-    std::remove(fileName.c_str());
+    unlink(fileName.c_str());
     int error = 0;
     FZip = zip_open(fileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
 }
