@@ -1,5 +1,7 @@
 #include "platform/cp1252.h"
 
+#include "tests/unit/platform/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace velkoran {
