@@ -8,9 +8,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 
 #include <cstdio>
+#include <exception>
 
 using namespace velkoran;
 
@@ -18,47 +18,53 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Creates the databases dados, interfac, bkpped, local and tutorial.");
+        "Creates the databases dados, interfac, bkpped, local and tutorial: embedded as\n"
+        "<folder>/<name>.fdb, or with --server on a Firebird server whose databases.conf\n"
+        "gives each name as an alias (--aliases prints those lines for a folder).");
     parser.addHelpOption();
-    parser.addPositionalArgument("folder", "Folder of the database files.");
-    parser.addOption(
-        {"server", "Create them on this Firebird server instead of embedded.", "host"});
+    parser.addPositionalArgument("folder", "Folder of the embedded database files.", "[folder]");
+    parser.addOption({"server", "Create them on this server (host or host/port).", "host"});
     parser.addOption({"demo", "Load the demo data, dated from today."});
-    parser.addOption({"replace", "Delete database files that exist already (embedded only)."});
-    parser.addOption({"aliases", "Print the databases.conf lines that name the files."});
+    parser.addOption({"replace", "Replace databases that exist already."});
+    parser.addOption({"aliases", "Print the databases.conf lines for the folder and stop."});
     parser.process(application);
-    if (parser.positionalArguments().size() != 1)
-        parser.showHelp(2);
 
-    const dbtool::Place place{parser.value("server"), parser.positionalArguments().first()};
+    const QStringList folders = parser.positionalArguments();
+    const dbtool::Place place{parser.value("server"), folders.value(0)};
+    if (folders.size() > 1 || (place.server.isEmpty() && place.folder.isEmpty()))
+        parser.showHelp(2);
     if (parser.isSet("aliases")) {
         std::fputs(dbtool::AliasLines(place.folder).toLocal8Bit().constData(), stdout);
         return 0;
     }
-    if (place.server.isEmpty() && !QDir().mkpath(place.folder)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(place.folder));
-        return 1;
-    }
-    std::vector<schema::SeedRow> rows;
-    if (parser.isSet("demo")) {
-        rows = schema::DemoRows(QDate::currentDate(),
-                                [](const QString& text) { return CodificaSenha(text); });
-    }
-    for (schema::Database database : schema::kAllDatabases) {
-        const QString target = dbtool::DatabaseTarget(place, database);
-        if (place.server.isEmpty() && QFile::exists(target)) {
+    try {
+        if (place.server.isEmpty() && !QDir().mkpath(place.folder))
+            throw std::runtime_error("cannot create " + place.folder.toStdString());
+        for (schema::Database database : schema::kAllDatabases) {
+            if (!dbtool::DatabaseExists(place, database))
+                continue;
             if (!parser.isSet("replace")) {
-                std::fprintf(stderr, "%s exists already\n", qPrintable(target));
-                return 1;
+                throw std::runtime_error(dbtool::DatabaseTarget(place, database).toStdString() +
+                                         " exists already (--replace replaces it)");
             }
-            QFile::remove(target);
+            dbtool::DropDatabase(place, database);
         }
-        QString error;
-        if (!dbtool::RunScript(dbtool::SetupScript(database, target, rows), &error)) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(target), qPrintable(error));
-            return 1;
+        std::vector<schema::SeedRow> rows;
+        if (parser.isSet("demo")) {
+            rows = schema::DemoRows(QDate::currentDate(),
+                                    [](const QString& text) { return CodificaSenha(text); });
         }
-        std::printf("%s\n", qPrintable(target));
+        for (schema::Database database : schema::kAllDatabases) {
+            dbtool::SetUpDatabase(place, database, rows);
+            std::printf("%s\n", qPrintable(dbtool::DatabaseTarget(place, database)));
+        }
+        if (!rows.empty()) {
+            const schema::DemoUser& user = schema::DemoUsers().front();
+            std::printf("Demo user: %s, password: %s\n", user.name, user.password);
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "velkoran-dbtool: %s\n", failure.what());
+        return 1;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "app/scrambler/password_scrambler.h"
 #include "data/schema/ddl.h"
 #include "data/seed/demo_seed.h"
+#include "tests/support/firebird_test_server.h"
 #include "tools/dbtool/database_setup.h"
 
 #include <QDate>
@@ -97,7 +98,7 @@ QString ServerType(const QVariantList& field) {
     return QStringLiteral("type %1").arg(type);
 }
 
-class DatabaseTool : public testing::Test {
+class DatabaseTool : public ::testing::Test {
   protected:
     QTemporaryDir folder_;
     QString file(Database database) const {
@@ -203,15 +204,30 @@ TEST_F(DatabaseTool, LoadsTheDemoDataDatedFromToday) {
     EXPECT_EQ(Connection(file(kLocal)).value("select count(*) from CONFIG").toInt(), 1);
 }
 
+// Databases that exist are kept unless the tool is told to replace them, embedded and on a
+// server alike; the server's databases are reached through their aliases.
 TEST_F(DatabaseTool, KeepsExistingDatabasesUnlessToldToReplaceThem) {
-    ASSERT_EQ(RunTool({"--demo", folder_.path()}), 0);
-    QString output;
-    EXPECT_NE(RunTool({folder_.path()}, &output), 0);
-    EXPECT_TRUE(output.contains("exists already"));
-    {
-        Connection central(file(kCentral));
-        EXPECT_EQ(central.value("select count(*) from USUARIOS").toInt(), 3);
+    velkoran::testing::FirebirdTestServer server;
+    server.Start();
+    struct Case {
+        QStringList place;
+        QString central;
+    };
+    const Case cases[] = {
+        {{folder_.path()}, file(kCentral)},
+        {{"--server", server.ServerSetting()}, server.ServerSetting() + ":dados"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.central.toStdString());
+        if (c.place.size() == 1) {
+            ASSERT_EQ(RunTool(QStringList{"--demo"} + c.place), 0);
+        }
+        QString output;
+        EXPECT_NE(RunTool(c.place, &output), 0);
+        EXPECT_TRUE(output.contains("exists already")) << output.toStdString();
+        ASSERT_EQ(RunTool(QStringList{"--replace", "--demo"} + c.place), 0);
+        EXPECT_EQ(Connection(c.central).value("select count(*) from USUARIOS").toInt(), 3);
+        ASSERT_EQ(RunTool(QStringList{"--replace"} + c.place), 0);
+        EXPECT_EQ(Connection(c.central).value("select count(*) from USUARIOS").toInt(), 0);
     }
-    ASSERT_EQ(RunTool({"--replace", folder_.path()}), 0);
-    EXPECT_EQ(Connection(file(kCentral)).value("select count(*) from USUARIOS").toInt(), 0);
 }
