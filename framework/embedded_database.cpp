@@ -35,8 +35,8 @@ void CreateEmbeddedDatabase(const QString& filePath) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6,
-                                   nullptr) != 0) {
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr) !=
+        0) {
         throw EDatabaseError(FirebirdStatusText(status));
     }
     isc_detach_database(status, &db);

@@ -18,7 +18,8 @@ bool HasServerPart(const QString& text) {
 // The database a designed path names: its folder ("dados", "interfac", "BKPPED"), or the file
 // itself when it sits directly in the program's root folder ("TUTORIAL.BD").
 QString NameFromPath(const QString& path) {
-    QStringList parts = path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+    QStringList parts =
+        path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     if (parts.size() >= 3) {
         return parts.at(parts.size() - 2).toLower();
     }

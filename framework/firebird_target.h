@@ -12,10 +12,10 @@ namespace velkoran {
 // the server's databases.conf.
 struct FirebirdTarget {
     bool embedded = true;
-    QString host;  // server address without port; empty when embedded
-    int port = -1;  // from "server/port"; -1 for the default port
+    QString host;      // server address without port; empty when embedded
+    int port = -1;     // from "server/port"; -1 for the default port
     QString database;  // file path when embedded, alias otherwise
-    QString name;  // dados, interfac, bkpped, tutorial or local
+    QString name;      // dados, interfac, bkpped, tutorial or local
 };
 
 FirebirdTarget MapDatabaseText(const QString& databaseText, const QString& dataFolder);

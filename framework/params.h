@@ -11,7 +11,7 @@ namespace velkoran {
 // Named parameters of a statement (":NPEDIDO" in the text), always bound, never written into
 // the statement.
 class TParams {
-public:
+  public:
     // Sets the value of a parameter, adding it when new. Names compare case-insensitively.
     void SetValue(const QString& name, const QVariant& value);
     QVariant Value(const QString& name) const;
@@ -20,7 +20,7 @@ public:
     // Binds every parameter that the prepared query's text uses.
     void BindTo(QSqlQuery& query) const;
 
-private:
+  private:
     std::vector<std::pair<QString, QVariant>> items_;
 };
 

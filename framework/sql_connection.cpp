@@ -49,9 +49,13 @@ QStringList TSQLConnection::InterbaseParams(const QString& database, const QStri
             QStringLiteral("Trim Char=False")};
 }
 
-void TSQLConnection::SetDataFolder(const QString& folder) { DataFolderSetting() = folder; }
+void TSQLConnection::SetDataFolder(const QString& folder) {
+    DataFolderSetting() = folder;
+}
 
-QString TSQLConnection::DataFolder() { return DataFolderSetting(); }
+QString TSQLConnection::DataFolder() {
+    return DataFolderSetting();
+}
 
 QString TSQLConnection::ParamValue(const QString& name) const {
     const QString prefix = name + u'=';
@@ -90,7 +94,8 @@ void TSQLConnection::Open() {
     db.setUserName(ParamValue(QStringLiteral("User_Name")));
     db.setPassword(ParamValue(QStringLiteral("Password")));
     const QString role = ParamValue(QStringLiteral("RoleName"));
-    db.setConnectOptions(role.isEmpty() ? QString() : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role);
+    db.setConnectOptions(role.isEmpty() ? QString()
+                                        : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role);
     if (!db.open()) {
         throw EDatabaseError(db.lastError().text());
     }
@@ -103,7 +108,9 @@ void TSQLConnection::Close() {
     QSqlDatabase::database(qtName_, false).close();
 }
 
-bool TSQLConnection::Connected() const { return QSqlDatabase::database(qtName_, false).isOpen(); }
+bool TSQLConnection::Connected() const {
+    return QSqlDatabase::database(qtName_, false).isOpen();
+}
 
 QSqlDatabase TSQLConnection::Database() {
     Open();

@@ -20,7 +20,7 @@ namespace velkoran {
 // Linux the linked Firebird client serves every connection. Text travels as Unicode between the
 // driver and the server, which stores it in WIN1252 columns.
 class TSQLConnection {
-public:
+  public:
     explicit TSQLConnection(const QString& name = {});
     ~TSQLConnection();
     TSQLConnection(const TSQLConnection&) = delete;
@@ -34,7 +34,7 @@ public:
     static void SetDataFolder(const QString& folder);
     static QString DataFolder();
 
-    QString Name;  // component name, for messages
+    QString Name;            // component name, for messages
     QString ConnectionName;  // "VlkrDados", "VELKORAN", "IBConnection", "BkpPed"
     QString DriverName = QStringLiteral("Interbase");
     QString LibraryName = QStringLiteral("dbexpint.dll");
@@ -67,7 +67,7 @@ public:
     // closes when no transaction is running.
     void ReleaseAfterUse();
 
-private:
+  private:
     QString qtName_;
     bool inTransaction_ = false;
 };

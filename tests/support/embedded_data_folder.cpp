@@ -9,7 +9,9 @@ EmbeddedDataFolder::EmbeddedDataFolder() : previous_(TSQLConnection::DataFolder(
     TSQLConnection::SetDataFolder(folder_.path());
 }
 
-EmbeddedDataFolder::~EmbeddedDataFolder() { TSQLConnection::SetDataFolder(previous_); }
+EmbeddedDataFolder::~EmbeddedDataFolder() {
+    TSQLConnection::SetDataFolder(previous_);
+}
 
 QString EmbeddedDataFolder::Create(const QString& name) const {
     const QString path = folder_.filePath(name + QStringLiteral(".fdb"));

@@ -11,7 +11,7 @@ namespace velkoran::testing {
 //   EmbeddedDataFolder folder;
 //   folder.Create("dados");   // empty WIN1252 database behind ":C:\velkoran\dados\velkoran.bd"
 class EmbeddedDataFolder {
-public:
+  public:
     EmbeddedDataFolder();
     ~EmbeddedDataFolder();
     EmbeddedDataFolder(const EmbeddedDataFolder&) = delete;
@@ -21,7 +21,7 @@ public:
     QString Create(const QString& name) const;
     QString Path() const { return folder_.path(); }
 
-private:
+  private:
     QTemporaryDir folder_;
     QString previous_;
 };

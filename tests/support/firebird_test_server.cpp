@@ -57,7 +57,9 @@ void WriteFile(const QString& path, const QString& text) {
 
 FirebirdTestServer::FirebirdTestServer() : port_(FreeLoopbackPort()) {}
 
-FirebirdTestServer::~FirebirdTestServer() { Stop(); }
+FirebirdTestServer::~FirebirdTestServer() {
+    Stop();
+}
 
 QString FirebirdTestServer::ServerSetting() const {
     return QStringLiteral("127.0.0.1/%1").arg(port_);
@@ -75,7 +77,7 @@ void FirebirdTestServer::WriteConfiguration() const {
     // The character-set module is copied, not linked: through a link the engine does not
     // register WIN1252.
     QDir(root_.path()).mkpath(QStringLiteral("intl"));
-    for (const QString name : {QStringLiteral("libfbintl.so"), QStringLiteral("fbintl.conf")}) {
+    for (const QString& name : {QStringLiteral("libfbintl.so"), QStringLiteral("fbintl.conf")}) {
         QFile::copy(kFirebirdHome + QStringLiteral("/intl/") + name,
                     root_.filePath(QStringLiteral("intl/") + name));
     }

@@ -18,7 +18,7 @@ namespace velkoran::testing {
 //
 // The destructor stops the server and removes the folder.
 class FirebirdTestServer {
-public:
+  public:
     FirebirdTestServer();
     ~FirebirdTestServer();
     FirebirdTestServer(const FirebirdTestServer&) = delete;
@@ -34,7 +34,7 @@ public:
     // The file behind an alias.
     QString DatabaseFile(const QString& alias) const;
 
-private:
+  private:
     void WriteConfiguration() const;
     void RunIsql(const QString& script, bool embedded) const;
     void WaitUntilListening() const;

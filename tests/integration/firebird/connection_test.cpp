@@ -13,11 +13,14 @@ namespace {
 const QString kDadosPath = QStringLiteral(":C:\\velkoran\\dados\\velkoran.bd");
 
 void CheckRoundTrip(TSQLConnection& connection) {
-    connection.Execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"));
+    connection.Execute(
+        QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"));
     TParams params;
     params.SetValue(QStringLiteral("ID"), 1);
     params.SetValue(QStringLiteral("NOME"), QStringLiteral("Orçam"));
-    EXPECT_EQ(connection.Execute(QStringLiteral("INSERT INTO T (ID, NOME) VALUES (:ID, :NOME)"), params), 1);
+    EXPECT_EQ(
+        connection.Execute(QStringLiteral("INSERT INTO T (ID, NOME) VALUES (:ID, :NOME)"), params),
+        1);
     QSqlQuery query(connection.Database());
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT NOME, OCTET_LENGTH(NOME) FROM T")));
     ASSERT_TRUE(query.next());
@@ -38,7 +41,8 @@ TEST(Connection, ServerAliasOnThePrivateServer) {
     testing::FirebirdTestServer server;
     server.Start();
     TSQLConnection connection;
-    connection.Params = TSQLConnection::InterbaseParams(server.ServerSetting() + kDadosPath, QStringLiteral("win1252"));
+    connection.Params = TSQLConnection::InterbaseParams(server.ServerSetting() + kDadosPath,
+                                                        QStringLiteral("win1252"));
     CheckRoundTrip(connection);
 }
 
