@@ -284,3 +284,27 @@ TEST_F(ModuleTest, ItemsCloseShowingWhatCouldNotBeSaved) {
     ASSERT_EQ(prompts_.texts().size(), before + 1);
     EXPECT_FALSE(prompts_.texts().last().isEmpty());
 }
+
+// A table without a key is changed by all the row's original values, one row at a time: two
+// identical rows never change or vanish together.
+TEST_F(ModuleTest, AKeylessRowIsChangedAlone) {
+    const SeedRow defaults{
+        "PADRAO", kInterface, {{"RECEBIDOPOR", "MARIA"}, {"TIPOPEDIDO", "Pedido"}}};
+    const SeedRow company{"DADOSGER", kCentral, {{"FIRMA", "FARMACIA MODELO LTDA"}}};
+    CreateModules({defaults, defaults, company, company});
+    TClientDataSet& padrao = dm2_->Padrao;
+    padrao.Open();
+    ASSERT_EQ(padrao.RecordCount(), 2);
+    padrao.Edit();
+    padrao.FieldByName("TIPOPEDIDO").SetAsString(QString::fromUtf8("Orçam"));
+    padrao.Post();
+    padrao.Close();
+    EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where TIPOPEDIDO = 'Pedido'"), 1);
+
+    TClientDataSet& dadosGer = dm5_->DadosGer;
+    dadosGer.Open();
+    dadosGer.Last();
+    dadosGer.Delete();
+    dadosGer.Close();
+    EXPECT_EQ(Count(kCentral, "select count(*) from DADOSGER"), 1);
+}
