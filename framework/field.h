@@ -88,7 +88,9 @@ class TField {
 };
 
 // Whether a value is NULL in the database's sense.
-inline bool IsNullValue(const QVariant& value) { return !value.isValid() || value.isNull(); }
+inline bool IsNullValue(const QVariant& value) {
+    return !value.isValid() || value.isNull();
+}
 
 // Text of a number as the framework's FloatToStr writes it (15 significant digits, the
 // program's decimal separator).

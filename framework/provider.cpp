@@ -160,6 +160,7 @@ TDataSetProvider::TPacket TDataSetProvider::GetRecords(const QString& commandTex
     }
     if (!keyed) {
         MarkKeyColumns(packet.Fields);
+        DataSet->SQLConnection->ReleaseAfterUse();
     }
     return packet;
 }
