@@ -64,9 +64,4 @@ QString QtInputMask(const QString& editMask) {
     return mask + u';' + blank;
 }
 
-bool MaskSavesLiterals(const QString& editMask) {
-    const QStringList sections = editMask.split(u';');
-    return sections.size() < 2 || sections[1] != QStringLiteral("0");
-}
-
 }  // namespace velkoran

@@ -83,17 +83,15 @@ TEST(EditMask, FrameworkMasksBecomeQtInputMasks) {
     struct Case {
         QString framework;
         QString qt;
-        bool savesLiterals;
     };
     const Case cases[] = {
-        {"!99/99/00;1;_", "00/00/99;_", true},   {"!90:00;1;_", "09:99;_", true},
-        {"00000-000;0;*", "99999-999;*", false}, {">LL;1;_", ">AA;_", true},
-        {"Nº 0000;1;_", "\\Nº 9999;_", true},    {"", "", true},
+        {"!99/99/00;1;_", "00/00/99;_"},  {"!90:00;1;_", "09:99;_"},
+        {"00000-000;0;*", "99999-999;*"}, {">LL;1;_", ">AA;_"},
+        {"Nº 0000;1;_", "\\Nº 9999;_"},   {"", ""},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.framework.toStdString());
         EXPECT_EQ(QtInputMask(item.framework), item.qt);
-        EXPECT_EQ(MaskSavesLiterals(item.framework), item.savesLiterals);
     }
 }
 
