@@ -121,21 +121,26 @@ QString TDataSetProvider::UpdateTableName() const {
 }
 
 // Fields made from a result carry no flags; they take the table's primary key.
-void TDataSetProvider::MarkKeyColumns(std::vector<TFieldDef>& fields) const {
-    QSqlQuery query(DataSet->SQLConnection->Database());
-    query.prepare(
-        QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
-                       "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                       "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?"));
-    query.addBindValue(UpdateTableName().toUpper());
-    if (!query.exec()) {
-        return;
-    }
-    while (query.next()) {
-        for (TFieldDef& field : fields) {
-            if (field.Name.compare(query.value(0).toString(), Qt::CaseInsensitive) == 0) {
-                field.ProviderFlags |= pfInKey;
+void TDataSetProvider::MarkKeyColumns(std::vector<TFieldDef>& fields) {
+    const QString table = UpdateTableName().toUpper();
+    if (table != keyTable_) {
+        keyColumns_.clear();
+        QSqlQuery query(DataSet->SQLConnection->Database());
+        query.prepare(QStringLiteral(
+            "SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
+            "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+            "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?"));
+        query.addBindValue(table);
+        if (query.exec()) {
+            while (query.next()) {
+                keyColumns_ << query.value(0).toString();
             }
+            keyTable_ = table;
+        }
+    }
+    for (TFieldDef& field : fields) {
+        if (keyColumns_.contains(field.Name, Qt::CaseInsensitive)) {
+            field.ProviderFlags |= pfInKey;
         }
     }
 }
