@@ -102,12 +102,6 @@ Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fie
     return statement;
 }
 
-void Run(QSqlQuery& query, const QString& sql) {
-    if (!query.exec(sql)) {
-        throw EReconcileError(query.lastError().text());
-    }
-}
-
 }  // namespace
 
 TDataSetProvider::TDataSetProvider(TSQLDataSet* dataSet, const QString& name)
@@ -176,17 +170,7 @@ void TDataSetProvider::ApplyOne(const std::vector<TFieldDef>& fields,
     if (statement.Sql.isEmpty()) {
         return;
     }
-    QSqlQuery query(DataSet->SQLConnection->Database());
-    if (!query.prepare(statement.Sql)) {
-        throw EReconcileError(query.lastError().text());
-    }
-    for (const QVariant& value : statement.Values) {
-        query.addBindValue(value);
-    }
-    if (!query.exec()) {
-        throw EReconcileError(query.lastError().text());
-    }
-    const int affected = query.numRowsAffected();
+    const int affected = DataSet->SQLConnection->ExecuteValues(statement.Sql, statement.Values);
     if (affected == 0) {
         throw EReconcileError(QStringLiteral("Record not found or changed by another user"));
     }
@@ -202,13 +186,13 @@ TApplyResult TDataSetProvider::ApplyUpdates(const std::vector<TFieldDef>& fields
     TSQLConnection& connection = *DataSet->SQLConnection;
     connection.StartTransaction();
     try {
-        QSqlQuery control(connection.Database());
         for (size_t i = 0; i < changes.size(); ++i) {
-            Run(control, QStringLiteral("SAVEPOINT VELKORAN_CHANGE"));
+            connection.ExecuteValues(QStringLiteral("SAVEPOINT VELKORAN_CHANGE"), {});
             try {
                 ApplyOne(fields, changes[i]);
             } catch (const EDatabaseError& error) {
-                Run(control, QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_CHANGE"));
+                connection.ExecuteValues(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_CHANGE"),
+                                         {});
                 result.Failures.push_back({i, error.Message()});
                 if (maxErrors != -1 && static_cast<int>(result.Failures.size()) > maxErrors) {
                     result.RolledBack = true;

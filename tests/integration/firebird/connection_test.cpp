@@ -115,5 +115,28 @@ TEST(Connection, AFailingStatementIsReportedNotCommitted) {
     EXPECT_EQ(connection.Execute("DELETE FROM T WHERE ID = :ID", params), 1);
 }
 
+TEST(Connection, TransactionsReadCommittedSoTheLastWriterWins) {
+    testing::EmbeddedDataFolder folder;
+    folder.Create("dados");
+    TSQLConnection first;
+    TSQLConnection second;
+    for (TSQLConnection* connection : {&first, &second}) {
+        connection->Params = TSQLConnection::InterbaseParams(kDadosPath, "");
+    }
+    first.Execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))");
+    first.Execute("INSERT INTO T VALUES (1, 'ANA')");
+    first.Execute("INSERT INTO T VALUES (2, 'BIA')");
+    first.StartTransaction();
+    EXPECT_EQ(first.Execute("UPDATE T SET NOME = 'BETE' WHERE ID = 2"), 1);
+    // Committed by another station after the transaction began: a snapshot would refuse it.
+    EXPECT_EQ(second.Execute("UPDATE T SET NOME = 'OUTRA' WHERE ID = 1"), 1);
+    EXPECT_EQ(first.Execute("UPDATE T SET NOME = 'ANITA' WHERE ID = 1"), 1);
+    first.Commit();
+    TSQLQuery query(&second);
+    query.SetSQL("SELECT LIST(NOME, ',') FROM (SELECT NOME FROM T ORDER BY ID)");
+    query.Open();
+    EXPECT_EQ(query.Fields(0).AsString(), "ANITA,BETE");
+}
+
 }  // namespace
 }  // namespace velkoran
