@@ -213,5 +213,14 @@ TEST_F(Resolver, ApplyAndRefreshKeepsTheCursorOnTheSameKey) {
     EXPECT_EQ(Scalar("SELECT FONE FROM CLI WHERE ID = 2").toString(), "5");
 }
 
+TEST_F(Resolver, AClientSendsItsOwnSelectOnlyWhenTheProviderAllowsIt) {
+    cli.cds.CommandText = "SELECT ID, NOME, FONE, LIMITE FROM CLI WHERE ID > 1";
+    EXPECT_THROW(cli.cds.Open(), EDatabaseError);
+    EXPECT_FALSE(cli.cds.Active());
+    cli.provider.Options = poAllowCommandText;
+    cli.cds.Open();
+    EXPECT_EQ(cli.cds.RecordCount(), 2);
+}
+
 }  // namespace
 }  // namespace velkoran
