@@ -42,10 +42,6 @@ TEST_F(ModuleTest, EveryDatasetOfEveryModuleOpensOnAFreshSchema) {
     for (const ModuleTriplets& module : modules) {
         for (const Triplet& triplet : module.triplets) {
             SCOPED_TRACE(std::string(module.module) + "." + triplet.sql->Name.toStdString());
-            // The tutorial's designed path is mapped by the framework; see the module tests of
-            // the connections for what it names.
-            if (triplet.client == &dm_->Tutorial)
-                continue;
             const Reading& reading = ReadingOf(module.module, triplet.sql->Name);
             ASSERT_NO_THROW(triplet.client->Open());
             EXPECT_EQ(FieldNames(*triplet.client), CatalogNames(reading));
@@ -59,7 +55,7 @@ TEST_F(ModuleTest, EveryDatasetOfEveryModuleOpensOnAFreshSchema) {
             ++opened;
         }
     }
-    EXPECT_EQ(opened, 59);
+    EXPECT_EQ(opened, 60);
     ASSERT_NO_THROW(dm3_->sqlSIGN.Open());
     EXPECT_EQ(dm3_->sqlSIGN.FieldByName("RETORNO").AsInteger(), 0);
     dm3_->sqlSIGN.Close();
