@@ -1,0 +1,172 @@
+#include "framework/sql_connection.h"
+
+#include <QSqlError>
+#include <atomic>
+
+#include "framework/db_errors.h"
+#include "framework/firebird_transaction.h"
+
+namespace velkoran {
+
+namespace {
+
+QString& DataFolderSetting() {
+    static QString folder;
+    return folder;
+}
+
+QString NextQtConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("velkoran_connection_%1").arg(++counter);
+}
+
+}  // namespace
+
+TSQLConnection::TSQLConnection(const QString& name) : Name(name), qtName_(NextQtConnectionName()) {
+    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), qtName_);
+}
+
+TSQLConnection::~TSQLConnection() {
+    transaction_.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(qtName_);
+}
+
+QStringList TSQLConnection::InterbaseParams(const QString& database, const QString& serverCharSet) {
+    return {QStringLiteral("DriverName=Interbase"),
+            QStringLiteral("Database=") + database,
+            QStringLiteral("RoleName=RoleName"),
+            QStringLiteral("User_Name=sysdba"),
+            QStringLiteral("Password=quillfern"),
+            QStringLiteral("ServerCharSet=") + serverCharSet,
+            QStringLiteral("SQLDialect=3"),
+            QStringLiteral("BlobSize=-1"),
+            QStringLiteral("CommitRetain=False"),
+            QStringLiteral("WaitOnLocks=True"),
+            QStringLiteral("Interbase TransIsolation=ReadCommited"),
+            QStringLiteral("Trim Char=False")};
+}
+
+void TSQLConnection::SetDataFolder(const QString& folder) {
+    DataFolderSetting() = folder;
+}
+
+QString TSQLConnection::DataFolder() {
+    return DataFolderSetting();
+}
+
+QString TSQLConnection::ParamValue(const QString& name) const {
+    const QString prefix = name + u'=';
+    for (const QString& line : Params) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+            return line.mid(prefix.size());
+        }
+    }
+    return {};
+}
+
+void TSQLConnection::SetParamValue(const QString& name, const QString& value) {
+    const QString prefix = name + u'=';
+    for (QString& line : Params) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+            line = line.left(prefix.size()) + value;
+            return;
+        }
+    }
+    Params << prefix + value;
+}
+
+FirebirdTarget TSQLConnection::Target() const {
+    return MapDatabaseText(ParamValue(QStringLiteral("Database")), DataFolder());
+}
+
+void TSQLConnection::Open() {
+    if (Connected()) {
+        return;
+    }
+    const FirebirdTarget target = Target();
+    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+    db.setHostName(target.host);
+    db.setPort(target.port);
+    db.setDatabaseName(target.database);
+    db.setUserName(ParamValue(QStringLiteral("User_Name")));
+    db.setPassword(ParamValue(QStringLiteral("Password")));
+    const QString role = ParamValue(QStringLiteral("RoleName"));
+    db.setConnectOptions(role.isEmpty() ? QString()
+                                        : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role);
+    if (!db.open()) {
+        throw EDatabaseError(db.lastError().text());
+    }
+}
+
+void TSQLConnection::Close() {
+    transaction_.reset();
+    QSqlDatabase::database(qtName_, false).close();
+}
+
+bool TSQLConnection::Connected() const {
+    return QSqlDatabase::database(qtName_, false).isOpen();
+}
+
+QSqlDatabase TSQLConnection::Database() {
+    Open();
+    return QSqlDatabase::database(qtName_, false);
+}
+
+int TSQLConnection::Execute(const QString& sql, const TParams& params) {
+    std::vector<QVariant> values;
+    const QString positional = params.ToPositional(sql, values);
+    return ExecuteValues(positional, values);
+}
+
+int TSQLConnection::ExecuteValues(const QString& sql, const std::vector<QVariant>& values) {
+    if (transaction_ != nullptr) {
+        return transaction_->Execute(sql, values);
+    }
+    StartTransaction();
+    int affected = 0;
+    try {
+        affected = transaction_->Execute(sql, values);
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Commit();
+    return affected;
+}
+
+void TSQLConnection::StartTransaction() {
+    if (transaction_ != nullptr) {
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    }
+    transaction_ = std::make_unique<FirebirdTransaction>(Database());
+}
+
+void TSQLConnection::Commit() {
+    if (transaction_ == nullptr) {
+        return;
+    }
+    const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
+    transaction->Commit();
+    ReleaseAfterUse();
+}
+
+void TSQLConnection::Rollback() {
+    if (transaction_ == nullptr) {
+        return;
+    }
+    const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
+    transaction->Rollback();
+    ReleaseAfterUse();
+}
+
+void TSQLConnection::ReleaseAfterUse() {
+    if (!KeepConnection && transaction_ == nullptr) {
+        QSqlDatabase::database(qtName_, false).close();
+    }
+}
+
+}  // namespace velkoran

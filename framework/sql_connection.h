@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "framework/firebird_target.h"
+#include "framework/params.h"
+
+namespace velkoran {
+
+class FirebirdTransaction;
+
+// A connection to one of the system's Firebird databases, configured like its Windows
+// counterpart: parameter lines ("DriverName=Interbase", "Database=...", "User_Name=sysdba",
+// "Password=...", "ServerCharSet=...", "SQLDialect=3", ...), no login prompt, KeepConnection.
+// The "Database" line keeps the text exactly as the system builds it; MapDatabaseText turns it
+// into the embedded file or the server alias when the connection opens. It opens on the first
+// dataset Open or statement, not when configured.
+//
+// The client library names (LibraryName, VendorLib, GetDriverFunc) are kept and reported; on
+// Linux the linked Firebird client serves every connection. Text travels as UTF-8 between the
+// client and the server, which stores it in WIN1252 columns.
+class TSQLConnection {
+  public:
+    explicit TSQLConnection(const QString& name = {});
+    ~TSQLConnection();
+    TSQLConnection(const TSQLConnection&) = delete;
+    TSQLConnection& operator=(const TSQLConnection&) = delete;
+
+    // The parameter lines every connection of the system carries, for the given "Database"
+    // text and "ServerCharSet" value.
+    static QStringList InterbaseParams(const QString& database, const QString& serverCharSet);
+
+    // Folder of the embedded database files (<name>.fdb); shared by every connection.
+    static void SetDataFolder(const QString& folder);
+    static QString DataFolder();
+
+    QString Name;            // component name, for messages
+    QString ConnectionName;  // "VlkrDados", "VELKORAN", "IBConnection", "BkpPed"
+    QString DriverName = QStringLiteral("Interbase");
+    QString LibraryName = QStringLiteral("dbexpint.dll");
+    QString GetDriverFunc = QStringLiteral("getSQLDriverINTERBASE");
+    QString VendorLib = QStringLiteral("gds32.dll");
+    bool LoginPrompt = false;
+    bool KeepConnection = true;
+    QStringList Params;
+
+    // Value of a parameter line ("DataBase" finds "Database=..."), empty when absent.
+    QString ParamValue(const QString& name) const;
+    void SetParamValue(const QString& name, const QString& value);
+
+    FirebirdTarget Target() const;
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // Runs one statement with bound parameters (":NAME") and returns the rows it inserted,
+    // updated or deleted. Outside a transaction it runs in one of its own, committed at once.
+    int Execute(const QString& sql, const TParams& params = {});
+    // The same with "?" placeholders and the values in their order.
+    int ExecuteValues(const QString& sql, const std::vector<QVariant>& values);
+
+    // A read-committed transaction that waits on locks; statements run through Execute join
+    // it until Commit or Rollback.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return transaction_ != nullptr; }
+
+    // The open Qt connection, opening it first when needed.
+    QSqlDatabase Database();
+    // Called by datasets when their work is done: without KeepConnection the connection
+    // closes when no transaction is running.
+    void ReleaseAfterUse();
+
+  private:
+    QString qtName_;
+    std::unique_ptr<FirebirdTransaction> transaction_;
+};
+
+}  // namespace velkoran
