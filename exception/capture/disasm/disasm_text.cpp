@@ -37,12 +37,12 @@ std::string Displacement(int64_t Value, int Digits) {
 
 std::string Instruction(const std::string& Prefixes, const std::string& Mnemonic,
                         const std::string& Operands) {
-    if (Operands.empty()) {
-        return Prefixes + Mnemonic;
-    }
     std::string text = Prefixes + Mnemonic;
-    text.append(Mnemonic.size() < 8 ? 8 - Mnemonic.size() : 1, ' ');
-    return text + Operands;
+    if (!Operands.empty()) {
+        text.append(text.size() < 8 ? 8 - text.size() : 1, ' ');
+        text += Operands;
+    }
+    return text;
 }
 
 }  // namespace zivovaduv::disasm_text

@@ -14,7 +14,8 @@ std::string Dollar(uint64_t Value, int Digits);
 std::string SignedDollar(int64_t Value, int Digits);
 // "+$" or "-$" with the magnitude, for a displacement after a register.
 std::string Displacement(int64_t Value, int Digits);
-// Mnemonic padded with blanks to eight characters (at least one blank) and the operands.
+// Prefixes and mnemonic padded with blanks to eight characters (at least one blank), then the
+// operands.
 std::string Instruction(const std::string& Prefixes, const std::string& Mnemonic,
                         const std::string& Operands);
 

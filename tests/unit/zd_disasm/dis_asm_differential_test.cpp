@@ -2,8 +2,14 @@
 // prefixes that change decoding, and over a block of code from the assembler.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "exception/capture/disasm/dis_asm.h"
@@ -117,6 +123,50 @@ TEST(DisAsmAgainstCapstone, EverySibByteWithEachDisplacementForm) {
     for (int modrm : {0x04, 0x4C, 0x94}) {
         ExpectAgreement({{}, {0x65}}, opcodes, modrm, modrm, sibs);
     }
+}
+
+// Assembles the fixture with "as --32" and returns the bytes of its text section.
+std::vector<uint8_t> AssembledFixture() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zd_disasm_sweep_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string source =
+        std::string(VELKORAN_SOURCE_DIR) + "/tests/unit/zd_disasm/fixtures/sweep.s";
+    const std::string object = (folder / "sweep.o").string();
+    const std::string binary = (folder / "sweep.bin").string();
+    const std::string command = "as --32 -o '" + object + "' '" + source +
+                                "' && objcopy -O binary -j .text '" + object + "' '" + binary + "'";
+    std::vector<uint8_t> code;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream in(binary, std::ios::binary);
+        code.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove_all(folder);
+    return code;
+}
+
+TEST(DisAsmAgainstCapstone, LinearSweepOverAssembledCodeStaysInStep) {
+    const std::vector<uint8_t> code = AssembledFixture();
+    ASSERT_GT(code.size(), 200u) << "the assembler did not run";
+    TBlockMemory memory(kBase, code);
+    TDisAsm disasm(memory);
+    TCapstone capstone;
+    size_t offset = 0;
+    int instructions = 0;
+    while (offset < code.size()) {
+        const std::vector<uint8_t> rest(code.begin() + offset, code.end());
+        const auto theirs = capstone.Decode(WithOperandSizeLast(rest), kBase + offset);
+        std::string text;
+        const uint32_t size = disasm.DisassembleInstruction(kBase + offset, text);
+        ASSERT_TRUE(theirs.Valid) << "capstone stops at offset " << offset;
+        ASSERT_EQ(size, theirs.Length) << "at offset " << offset << ": " << text;
+        const std::vector<uint8_t> bytes(code.begin() + offset, code.begin() + offset + size);
+        EXPECT_EQ(Compare(ParseOurText(text, size), theirs, bytes), "")
+            << HexBytes(bytes) << ": " << text;
+        offset += size;
+        ++instructions;
+    }
+    EXPECT_GT(instructions, 100);
 }
 
 }  // namespace

@@ -99,10 +99,12 @@ TDecodedInstruction ParseOurText(const std::string& Text, size_t Length) {
     if (blank == std::string::npos) {
         return result;
     }
-    if (blank < 8 && rest.find_first_not_of(' ', blank) != 8) {
-        Fail("operands not in column 9", Text);
+    const size_t column = Text.size() - rest.size() + blank;
+    const size_t operandsAt = rest.find_first_not_of(' ', blank);
+    if (operandsAt != (column < 8 ? 8 - (Text.size() - rest.size()) : blank + 1)) {
+        Fail("operands not after the mnemonic padded to eight characters", Text);
     }
-    std::string operands = rest.substr(rest.find_first_not_of(' ', blank));
+    std::string operands = rest.substr(operandsAt);
     size_t start = 0;
     while (start <= operands.size()) {
         size_t end = operands.find(", ", start);
