@@ -15,7 +15,7 @@ struct TDecodedOperand {
     TKind Kind = TKind::Register;
     std::string Register;
     uint64_t Immediate = 0;
-    int ImmediateBytes = 0;  // 0 when the text does not tell
+    int ImmediateBytes = 0;  // width of the value; 0 when unknown
     std::string Segment;
     std::string Base;
     std::string Index;

@@ -167,11 +167,10 @@ std::string CompareOperand(const TDecodedOperand& Ours, const TDecodedOperand& C
         case TDecodedOperand::TKind::Register:
             return Ours.Register == Theirs.Register ? "" : "register: " + both;
         case TDecodedOperand::TKind::Immediate: {
-            // Capstone sign-extends some byte immediates (enter's nesting level): a byte
-            // immediate of ours is compared on its byte.
-            const int bytes = Ours.ImmediateBytes == 1    ? 1
-                              : Theirs.ImmediateBytes > 0 ? Theirs.ImmediateBytes
-                                                          : 4;
+            // Capstone sign-extends some immediates to 32 bits (enter's operands): compare
+            // on the narrower of the two widths.
+            const int bytes = std::min(Ours.ImmediateBytes > 0 ? Ours.ImmediateBytes : 8,
+                                       Theirs.ImmediateBytes > 0 ? Theirs.ImmediateBytes : 8);
             const uint64_t mask = bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1;
             return ((Ours.Immediate ^ Theirs.Immediate) & mask) == 0 ? "" : "immediate: " + both;
         }
@@ -198,7 +197,8 @@ bool OutsideOurSet(const TDecodedInstruction& Capstone) {
     static const char* const kLaterGroups[] = {
         "sse1", "sse2", "sse3",   "ssse3", "sse41", "sse42", "sse4a",  "3dnow", "avx",
         "avx2", "aes",  "pclmul", "bmi",   "bmi2",  "fma",   "fma4",   "vm",    "sha",
-        "adx",  "f16c", "xop",    "tbm",   "smap",  "mpx",   "avx512", "rtm"};
+        "adx",  "f16c", "xop",    "tbm",   "smap",  "mpx",   "avx512", "rtm",   "dqi",
+        "bwi",  "cdi",  "eri",    "pfi",   "vlx",   "novlx", "sgx"};
     for (const std::string& group : Capstone.Groups) {
         if (std::any_of(std::begin(kLaterGroups), std::end(kLaterGroups),
                         [&](const char* later) { return group == later; })) {

@@ -126,8 +126,9 @@ TDecodedInstruction ParseOurText(const std::string& Text, size_t Length) {
         } else if (item[0] == '$' || item[0] == '-' || item == "1") {
             operand.Kind = TDecodedOperand::TKind::Immediate;
             operand.Immediate = static_cast<uint64_t>(Number(item, Text));
-            // Two digits are a byte immediate; wider values show four digits or more.
-            operand.ImmediateBytes = item.size() - item.find('$') == 3 ? 1 : 0;
+            // The digits written tell the width of the value (at least).
+            operand.ImmediateBytes =
+                item == "1" ? 1 : static_cast<int>(item.size() - item.find('$')) / 2;
         } else {
             if (item.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789()") !=
                 std::string::npos) {
