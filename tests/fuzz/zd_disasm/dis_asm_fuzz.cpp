@@ -20,24 +20,10 @@ constexpr uint64_t kBase = 0x00401000;
 constexpr size_t kSweptBytes = 48;
 
 class TNoPositions : public TSourcePositions {
-public:
+  public:
     bool GetSourceInfo(uint64_t, TSourcePosition&) const override { return false; }
     std::string ObjectClassName(uint64_t) const override { return ""; }
 };
-
-// Capstone loses an operand-size prefix that another prefix follows; the processor does not
-// care about the order, so capstone gets it last.
-std::vector<uint8_t> WithOperandSizeLast(std::vector<uint8_t> Code) {
-    static const std::string kPrefixBytes = "\x26\x2E\x36\x3E\x64\x65\x66\x67\xF0\xF2\xF3";
-    size_t end = 0;
-    while (end < Code.size() &&
-           kPrefixBytes.find(static_cast<char>(Code[end])) != std::string::npos) {
-        ++end;
-    }
-    std::stable_partition(Code.begin(), Code.begin() + end,
-                          [](uint8_t byte) { return byte != 0x66; });
-    return Code;
-}
 
 }  // namespace
 
@@ -55,10 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const std::vector<uint8_t> code(Data + offset, Data + std::min(Size, offset + 15));
         std::string difference;
         try {
-            difference =
-                disasm_oracle::Compare(disasm_oracle::ParseOurText(text, size),
-                                       capstone.Decode(WithOperandSizeLast(code), kBase + offset),
-                                       code);
+            difference = disasm_oracle::Compare(disasm_oracle::ParseOurText(text, size),
+                                                capstone.Decode(code, kBase + offset), code);
         } catch (const std::exception& error) {
             difference = error.what();
         }

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -25,27 +24,13 @@ using disasm_oracle::TCapstone;
 
 constexpr uint64_t kBase = 0x00401000;
 
-// The processor takes the prefixes in any order, but capstone loses an operand-size prefix
-// that another prefix follows (66 F2 05 reads as a 32-bit add), so capstone gets it last.
-std::vector<uint8_t> WithOperandSizeLast(std::vector<uint8_t> Code) {
-    static const std::string kPrefixBytes = "\x26\x2E\x36\x3E\x64\x65\x66\x67\xF0\xF2\xF3";
-    size_t end = 0;
-    while (end < Code.size() &&
-           kPrefixBytes.find(static_cast<char>(Code[end])) != std::string::npos) {
-        ++end;
-    }
-    std::stable_partition(Code.begin(), Code.begin() + end,
-                          [](uint8_t byte) { return byte != 0x66; });
-    return Code;
-}
-
 // Decodes Code at kBase with both engines; empty when they agree.
 std::string Difference(const TCapstone& Capstone, const std::vector<uint8_t>& Code) {
     TBlockMemory memory(kBase, Code);
     TDisAsm disasm(memory);
     std::string text;
     const uint32_t size = disasm.DisassembleInstruction(kBase, text);
-    const auto theirs = Capstone.Decode(WithOperandSizeLast(Code), kBase);
+    const auto theirs = Capstone.Decode(Code, kBase);
     std::string difference;
     try {
         difference = Compare(ParseOurText(text, size), theirs, Code);
@@ -155,7 +140,7 @@ TEST(DisAsmAgainstCapstone, LinearSweepOverAssembledCodeStaysInStep) {
     int instructions = 0;
     while (offset < code.size()) {
         const std::vector<uint8_t> rest(code.begin() + offset, code.end());
-        const auto theirs = capstone.Decode(WithOperandSizeLast(rest), kBase + offset);
+        const auto theirs = capstone.Decode(rest, kBase + offset);
         std::string text;
         const uint32_t size = disasm.DisassembleInstruction(kBase + offset, text);
         ASSERT_TRUE(theirs.Valid) << "capstone stops at offset " << offset;

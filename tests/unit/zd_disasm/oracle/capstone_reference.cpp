@@ -1,6 +1,7 @@
 // Capstone's decoding of 32-bit code, in the shape of our parsed text.
 #include <capstone/capstone.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "tests/unit/zd_disasm/oracle/decoded_instruction.h"
@@ -19,10 +20,30 @@ TCapstone::~TCapstone() {
     cs_close(&handle);
 }
 
+namespace {
+
+// The processor takes the prefixes in any order, but capstone loses an operand-size prefix
+// that another prefix follows (66 F2 05 reads as a 32-bit add), so capstone gets it last.
+std::vector<uint8_t> WithOperandSizeLast(std::span<const uint8_t> Code) {
+    static const std::string kPrefixBytes = "\x26\x2E\x36\x3E\x64\x65\x66\x67\xF0\xF2\xF3";
+    std::vector<uint8_t> code(Code.begin(), Code.end());
+    size_t end = 0;
+    while (end < code.size() &&
+           kPrefixBytes.find(static_cast<char>(code[end])) != std::string::npos) {
+        ++end;
+    }
+    std::stable_partition(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(end),
+                          [](uint8_t byte) { return byte != 0x66; });
+    return code;
+}
+
+}  // namespace
+
 TDecodedInstruction TCapstone::Decode(std::span<const uint8_t> Code, uint64_t Address) const {
     TDecodedInstruction result;
     cs_insn* instruction = nullptr;
-    if (cs_disasm(Handle, Code.data(), Code.size(), Address, 1, &instruction) != 1) {
+    const std::vector<uint8_t> code = WithOperandSizeLast(Code);
+    if (cs_disasm(Handle, code.data(), code.size(), Address, 1, &instruction) != 1) {
         return result;
     }
     result.Valid = true;

@@ -36,7 +36,7 @@ struct TDecodedInstruction {
 // on text that breaks the conventions.
 TDecodedInstruction ParseOurText(const std::string& Text, size_t Length);
 
-// Decodes with capstone in 32-bit mode.
+// Decodes with capstone in 32-bit mode, the operand-size prefix moved after the others.
 class TCapstone {
   public:
     TCapstone();
