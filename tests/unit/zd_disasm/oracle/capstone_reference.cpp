@@ -82,6 +82,7 @@ TDecodedInstruction TCapstone::Decode(std::span<const uint8_t> Code, uint64_t Ad
                 operand.Index = name(source.mem.index);
                 operand.Scale = source.mem.scale;
                 operand.Displacement = source.mem.disp;
+                operand.MemorySize = source.size;
                 break;
         }
         result.Operands.push_back(operand);

@@ -21,6 +21,7 @@ struct TDecodedOperand {
     std::string Index;
     int Scale = 1;
     int64_t Displacement = 0;
+    int MemorySize = 0;  // bytes the memory operand covers; 0 when the text does not say
 };
 
 struct TDecodedInstruction {

@@ -31,6 +31,10 @@ const TNamingDifference kNaming[] = {
      "capstone misses the address-size prefix next to other prefixes"},
     {"nop r/m (0F 18 .. 0F 1F)", "nop with an extra register, or no instruction",
      "the hint space executes as nop; capstone decodes it unevenly"},
+    {"lar, lsl, fnstsw word ptr; punpckl.. dword ptr; les, lds, lss, lfs, lgs fword ptr; "
+     "66 before a far call or jmp dword ptr",
+     "the same with a memory size of 4, 8, 4 and 6 bytes",
+     "the sizes the processor reads; capstone reports others"},
     {"[eax+$44832211] from a SIB byte with scale 1 and no base", "index eax, no base",
      "the same address; a scale of 1 is not written"},
 };
@@ -39,6 +43,7 @@ struct TPrefixes {
     bool Address16 = false;
     bool HintNop = false;
     bool Lock = false;
+    bool OperandSize = false;
 };
 
 TPrefixes ReadPrefixes(std::span<const uint8_t> Code) {
@@ -49,6 +54,7 @@ TPrefixes ReadPrefixes(std::span<const uint8_t> Code) {
          ++i) {
         prefixes.Address16 |= Code[i] == 0x67;
         prefixes.Lock |= Code[i] == 0xF0;
+        prefixes.OperandSize |= Code[i] == 0x66;
     }
     prefixes.HintNop =
         i + 1 < Code.size() && Code[i] == 0x0F && Code[i + 1] >= 0x18 && Code[i + 1] <= 0x1F;
@@ -143,8 +149,9 @@ std::string Describe(const TDecodedOperand& Operand) {
         case TDecodedOperand::TKind::Immediate:
             return "imm " + std::to_string(Operand.Immediate);
         default:
-            return "mem " + Operand.Segment + ":[" + Operand.Base + "+" + Operand.Index + "*" +
-                   std::to_string(Operand.Scale) + "+" + std::to_string(Operand.Displacement) + "]";
+            return "mem" + std::to_string(Operand.MemorySize) + " " + Operand.Segment + ":[" +
+                   Operand.Base + "+" + Operand.Index + "*" + std::to_string(Operand.Scale) + "+" +
+                   std::to_string(Operand.Displacement) + "]";
     }
 }
 
@@ -156,8 +163,21 @@ TDecodedOperand IndexAsBase(TDecodedOperand Operand) {
     return Operand;
 }
 
+// Instructions whose memory size capstone reports unlike the processor's reference.
+bool CapstoneMisreportsSize(const std::string& Mnemonic, const std::string& Capstone,
+                            bool OperandSize) {
+    if (OperandSize && (Capstone == "lcall" || Capstone == "ljmp")) {
+        return true;
+    }
+    static const char* const kMnemonics[] = {"lar",       "lsl",       "fnstsw", "punpcklbw",
+                                             "punpcklwd", "punpckldq", "les",    "lds",
+                                             "lss",       "lfs",       "lgs"};
+    return std::any_of(std::begin(kMnemonics), std::end(kMnemonics),
+                       [&](const char* mnemonic) { return Mnemonic == mnemonic; });
+}
+
 std::string CompareOperand(const TDecodedOperand& Ours, const TDecodedOperand& Capstone,
-                           bool Address16) {
+                           bool Address16, bool CompareSize) {
     const TDecodedOperand Theirs = IndexAsBase(Capstone);
     const std::string both = Describe(Ours) + " vs capstone's " + Describe(Theirs);
     if (Ours.Kind != Theirs.Kind) {
@@ -176,12 +196,13 @@ std::string CompareOperand(const TDecodedOperand& Ours, const TDecodedOperand& C
         }
         default: {
             const uint64_t mask = Address16 ? 0xFFFF : 0xFFFFFFFF;
-            const bool same = Ours.Segment == Theirs.Segment && Ours.Base == Theirs.Base &&
-                              Ours.Index == Theirs.Index &&
-                              (Ours.Index.empty() || Ours.Scale == Theirs.Scale) &&
-                              ((static_cast<uint64_t>(Ours.Displacement) ^
-                                static_cast<uint64_t>(Theirs.Displacement)) &
-                               mask) == 0;
+            const bool same =
+                Ours.Segment == Theirs.Segment && Ours.Base == Theirs.Base &&
+                Ours.Index == Theirs.Index && (Ours.Index.empty() || Ours.Scale == Theirs.Scale) &&
+                ((static_cast<uint64_t>(Ours.Displacement) ^
+                  static_cast<uint64_t>(Theirs.Displacement)) &
+                 mask) == 0 &&
+                (!CompareSize || Ours.MemorySize == 0 || Ours.MemorySize == Theirs.MemorySize);
             return same ? "" : "memory: " + both;
         }
     }
@@ -262,7 +283,9 @@ std::string Compare(const TDecodedInstruction& Ours, const TDecodedInstruction& 
                std::to_string(theirs.size());
     }
     for (size_t i = 0; i < ours.size(); ++i) {
-        if (std::string difference = CompareOperand(ours[i], theirs[i], prefixes.Address16);
+        if (std::string difference = CompareOperand(
+                ours[i], theirs[i], prefixes.Address16,
+                !CapstoneMisreportsSize(Ours.Mnemonic, Capstone.Mnemonic, prefixes.OperandSize));
             !difference.empty()) {
             return difference;
         }

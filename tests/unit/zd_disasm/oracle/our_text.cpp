@@ -34,11 +34,13 @@ int64_t Number(const std::string& Item, const std::string& Text) {
 TDecodedOperand Memory(std::string Item, const std::string& Text) {
     TDecodedOperand operand;
     operand.Kind = TDecodedOperand::TKind::Memory;
-    static const char* const kSizes[] = {"byte ptr ",  "word ptr ",  "dword ptr ",
-                                         "fword ptr ", "qword ptr ", "tbyte ptr "};
-    for (const char* size : kSizes) {
+    static const std::pair<const char*, int> kSizes[] = {{"byte ptr ", 1},  {"word ptr ", 2},
+                                                         {"dword ptr ", 4}, {"fword ptr ", 6},
+                                                         {"qword ptr ", 8}, {"tbyte ptr ", 10}};
+    for (const auto& [size, bytes] : kSizes) {
         if (Item.rfind(size, 0) == 0) {
             Item.erase(0, std::string(size).size());
+            operand.MemorySize = bytes;
         }
     }
     const size_t open = Item.find('[');
