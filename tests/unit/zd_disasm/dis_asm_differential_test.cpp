@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,39 @@ std::vector<std::vector<uint8_t>> AllOpcodes(bool TwoByte) {
 
 const std::vector<std::vector<uint8_t>> kPrefixes = {
     {}, {0x66}, {0x67}, {0xF0}, {0xF2}, {0xF3}, {0x2E}, {0x64}, {0x66, 0x67}, {0x26, 0xF3}};
+
+// Both decodings word for word, before any rule of the naming table.
+bool Identical(const disasm_oracle::TDecodedInstruction& Ours,
+               const disasm_oracle::TDecodedInstruction& Theirs) {
+    auto same = [](const disasm_oracle::TDecodedOperand& A,
+                   const disasm_oracle::TDecodedOperand& B) {
+        return A.Kind == B.Kind && A.Register == B.Register && A.Immediate == B.Immediate &&
+               A.Base == B.Base && A.Index == B.Index && A.Displacement == B.Displacement &&
+               A.MemorySize == B.MemorySize;
+    };
+    return Ours.Valid == Theirs.Valid && Ours.Prefixes == Theirs.Prefixes &&
+           Ours.Mnemonic == Theirs.Mnemonic &&
+           std::equal(Ours.Operands.begin(), Ours.Operands.end(), Theirs.Operands.begin(),
+                      Theirs.Operands.end(), same);
+}
+
+// Every row of the table stands for a real difference that the comparison lets pass.
+TEST(DisAsmAgainstCapstone, NamingTableRowsAreRealDifferencesThatPass) {
+    TCapstone capstone;
+    for (const auto& row : disasm_oracle::NamingDifferences()) {
+        std::vector<uint8_t> code;
+        for (const char* at = row.Example; *at != '\0'; at += at[2] == ' ' ? 3 : 2) {
+            code.push_back(static_cast<uint8_t>(std::stoi(std::string(at, 2), nullptr, 16)));
+        }
+        code.insert(code.end(), kTail.begin(), kTail.end());
+        EXPECT_EQ(Difference(capstone, code), "") << row.Ours;
+        TBlockMemory memory(kBase, code);
+        TDisAsm disasm(memory);
+        std::string text;
+        const uint32_t size = disasm.DisassembleInstruction(kBase, text);
+        EXPECT_FALSE(Identical(ParseOurText(text, size), capstone.Decode(code, kBase))) << row.Ours;
+    }
+}
 
 TEST(DisAsmAgainstCapstone, EveryOneByteOpcodeWithEveryModRM) {
     ExpectAgreement(kPrefixes, AllOpcodes(false), 0, 255, {-1});

@@ -62,6 +62,7 @@ struct TNamingDifference {
     const char* Ours;
     const char* Capstone;
     const char* Why;
+    const char* Example;  // bytes, e.g. "66 9C"
 };
 // The cases in which our text and capstone's differ only in naming.
 std::span<const TNamingDifference> NamingDifferences();
