@@ -18,14 +18,14 @@ constexpr size_t kLiteralLength = 32;
 
 // Puts the decoder's own callbacks back when the dump ends.
 class TCallbacksGuard {
-public:
+  public:
     explicit TCallbacksGuard(TInstructionDecoder& Decoder)
         : Decoder(Decoder), Saved(Decoder.Callbacks) {}
     ~TCallbacksGuard() { Decoder.Callbacks = Saved; }
     TCallbacksGuard(const TCallbacksGuard&) = delete;
     TCallbacksGuard& operator=(const TCallbacksGuard&) = delete;
 
-private:
+  private:
     TInstructionDecoder& Decoder;
     TDisAsmCallbacks Saved;
 };

@@ -17,7 +17,7 @@ struct TSourcePosition {
 };
 
 class TSourcePositions {
-public:
+  public:
     virtual ~TSourcePositions() = default;
     // True when something beyond the module is known about Address.
     virtual bool GetSourceInfo(uint64_t Address, TSourcePosition& Info) const = 0;

@@ -58,7 +58,7 @@ uint64_t Mask(uint64_t Value, unsigned Bits) {
 
 // One decoded instruction turned into text.
 class TZydisText {
-public:
+  public:
     TZydisText(const ZydisDecodedInstruction& Instruction, uint64_t Address,
                const TDisAsmCallbacks& Callbacks)
         : Instruction(Instruction), Address(Address), Callbacks(Callbacks) {}
@@ -66,7 +66,7 @@ public:
     std::string Operand(const ZydisDecodedOperand& Operand);
     std::string Comment;
 
-private:
+  private:
     std::string Memory(const ZydisDecodedOperand& Operand);
     std::string Immediate(const ZydisDecodedOperand& Operand);
 
@@ -175,8 +175,7 @@ uint32_t TZydisDisAsm::DisassembleInstruction(uint64_t Address, std::string& Tex
     }
     ZydisDecodedInstruction instruction;
     ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
-    const ZyanStatus status =
-        ZydisDecoderDecodeFull(&Decoder, code, size, &instruction, operands);
+    const ZyanStatus status = ZydisDecoderDecodeFull(&Decoder, code, size, &instruction, operands);
     if (!ZYAN_SUCCESS(status)) {
         if (status == ZYDIS_STATUS_NO_MORE_DATA && size < sizeof code) {
             return 0;

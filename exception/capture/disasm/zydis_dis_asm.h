@@ -10,13 +10,13 @@
 namespace zivovaduv {
 
 class TZydisDisAsm : public TInstructionDecoder {
-public:
+  public:
     explicit TZydisDisAsm(const TMemoryReader& Memory);
 
     uint32_t DisassembleInstruction(uint64_t Address, std::string& Text) override;
     int AddressDigits() const override { return 16; }
 
-private:
+  private:
     ZydisDecoder Decoder;
 };
 
