@@ -1,6 +1,7 @@
 #include "exception/capture/disasm/dis_asm.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "exception/capture/disasm/disasm_tables.h"
 #include "exception/capture/disasm/disasm_text.h"
@@ -69,7 +70,7 @@ class TDecoding {
     bool Expand(std::string Work);
     bool Steer(std::string& Work, size_t& Index);
     bool Continue(std::string& Work, size_t& Index, const char* Next);
-    bool Operand(char Kind, const std::string& Sizes);
+    bool Operand(char Kind, std::string_view Sizes);
     bool ModRM();
     bool MemoryText();
     bool Register(char Size, int Number);
@@ -158,7 +159,7 @@ bool TDecoding::Expand(std::string Work) {
             while (end < Work.size() && IsLower(Work[end])) {
                 ++end;
             }
-            if (!Operand(Work[i + 1], Work.substr(i + 2, end - i - 2))) {
+            if (!Operand(Work[i + 1], std::string_view(Work).substr(i + 2, end - i - 2))) {
                 return false;
             }
             i = end < Work.size() && Work[end] == ' ' ? end + 1 : end;
@@ -263,7 +264,7 @@ bool TDecoding::Steer(std::string& Work, size_t& Index) {
     }
 }
 
-bool TDecoding::Operand(char Kind, const std::string& Sizes) {
+bool TDecoding::Operand(char Kind, std::string_view Sizes) {
     const char size = Sizes.empty() ? '\0' : Sizes[0];
     switch (Kind) {
         case 'I':
