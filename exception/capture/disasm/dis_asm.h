@@ -2,12 +2,14 @@
 //
 // A template is the mnemonic padded to eight characters and the operands separated by ", ".
 // Operand codes start with "#", a kind letter and size letters, and eat one blank after them:
-//   #E  ModRM register or memory     #G  register of the reg field     #L  word memory or
-//   #M  memory only                   #I  immediate (unsigned text)         sized register
-//   #H  immediate (signed text)       #J  relative target (j jump, c call) #O  memory offset
-//   #A  far pointer                   #C  #D  control and debug register   #S  segment register
-//   #R  general register of r/m       #P  MMX register of reg              #Q  MMX register or
-//   #N  MMX register of r/m                                                    memory
+//   #E  register or memory of ModRM        #G  register of the reg field
+//   #L  word memory, or a register of the operand size
+//   #M  memory only                        #R  general register of r/m (mod ignored)
+//   #I  immediate, unsigned text           #H  immediate, signed text (add adc sbb sub cmp)
+//   #J  relative target (j jump, c call)   #O  memory offset
+//   #A  far pointer                        #S  segment register
+//   #C  #D  control and debug register     #P  MMX register of reg
+//   #Q  MMX register or memory             #N  MMX register of r/m (register only)
 // Size letters: b byte, w word, d dword, q qword, t ten bytes, v word or dword by the operand
 // size, p far pointer, a operand pair, e byte sign-extended to the operand size.
 // Codes starting with "@" steer the decoding:
@@ -22,7 +24,7 @@
 //   @h1 .. @h4    text from the group suffix set by the ModRM reg field
 //   @o2 @o4 @o8   size letter: w, d, q with 32-bit operands; b, w, d with 16-bit ones
 //   @m            marks the instruction (the tables mark the returns)
-// A group or suffix entry without text is an encoding without an instruction.
+// A null table entry is an encoding without an instruction; an empty suffix writes nothing.
 #pragma once
 
 #include "exception/capture/disasm/instruction_decoder.h"

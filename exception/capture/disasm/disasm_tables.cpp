@@ -555,7 +555,7 @@ const char* const kTwoByteTemplates[256] = {
 };
 
 const char* const kGroupTemplates[80] = {
-    // group a
+    // group a, 80..83: arithmetic with an immediate
     "add     ",
     "or      ",
     "adc     ",
@@ -564,7 +564,7 @@ const char* const kGroupTemplates[80] = {
     "sub     ",
     "xor     ",
     "cmp     ",
-    // group b
+    // group b, C0, C1, D0..D3: shifts and rotations
     "rol     ",
     "ror     ",
     "rcl     ",
@@ -573,7 +573,7 @@ const char* const kGroupTemplates[80] = {
     "shr     ",
     "sal     ",
     "sar     ",
-    // group c
+    // group c, F6
     "test    #Eb , #Ib ",
     "test    #Eb , #Ib ",
     "not     #Eb ",
@@ -582,7 +582,7 @@ const char* const kGroupTemplates[80] = {
     "imul    #Eb ",
     "div     #Eb ",
     "idiv    #Eb ",
-    // group d
+    // group d, F7
     "test    #Ev , #Iv ",
     "test    #Ev , #Iv ",
     "not     #Ev ",
@@ -591,7 +591,7 @@ const char* const kGroupTemplates[80] = {
     "imul    #Ev ",
     "div     #Ev ",
     "idiv    #Ev ",
-    // group e
+    // group e, FF
     "inc     #Ev ",
     "dec     #Ev ",
     "call    #Ev ",
@@ -600,7 +600,7 @@ const char* const kGroupTemplates[80] = {
     "jmp     #Ep ",
     "push    #Ev ",
     nullptr,
-    // group f
+    // group f, FE
     "inc     #Eb ",
     "dec     #Eb ",
     nullptr,
@@ -609,7 +609,7 @@ const char* const kGroupTemplates[80] = {
     nullptr,
     nullptr,
     nullptr,
-    // group g
+    // group g, 0F 00
     "sldt    #Lw ",
     "str     #Lw ",
     "lldt    #Ew ",
@@ -618,7 +618,7 @@ const char* const kGroupTemplates[80] = {
     "verw    #Ew ",
     nullptr,
     nullptr,
-    // group h
+    // group h, 0F 01
     "sgdt    #M ",
     "sidt    #M ",
     "lgdt    #M ",
@@ -627,7 +627,7 @@ const char* const kGroupTemplates[80] = {
     nullptr,
     "lmsw    #Ew ",
     "invlpg  #Mb ",
-    // group i
+    // group i, 0F BA: bit tests with an immediate
     nullptr,
     nullptr,
     nullptr,
@@ -636,7 +636,7 @@ const char* const kGroupTemplates[80] = {
     "bts     ",
     "btr     ",
     "btc     ",
-    // group j
+    // group j, 0F 71..73: MMX shifts by an immediate
     nullptr,
     nullptr,
     "psrl",
@@ -648,7 +648,7 @@ const char* const kGroupTemplates[80] = {
 };
 
 const char* const kGroupSuffixes[32] = {
-    // set 1
+    // set 1, the immediate of 80..83: signed for add, adc, sbb, sub, cmp
     "#H",
     "#I",
     "#H",
@@ -657,7 +657,7 @@ const char* const kGroupSuffixes[32] = {
     "#H",
     "#I",
     "#H",
-    // set 2
+    // set 2, only /1 is defined (0F C7)
     nullptr,
     "",
     nullptr,
@@ -666,7 +666,7 @@ const char* const kGroupSuffixes[32] = {
     nullptr,
     nullptr,
     nullptr,
-    // set 3
+    // set 3, only /0 is defined (8F, C6, C7)
     "",
     nullptr,
     nullptr,
@@ -675,7 +675,7 @@ const char* const kGroupSuffixes[32] = {
     nullptr,
     nullptr,
     nullptr,
-    // set 4
+    // set 4, only /2 and /6 are defined (0F 73)
     nullptr,
     nullptr,
     "",
