@@ -40,6 +40,8 @@ const TNamingDifference kNaming[] = {
      "66 before a far call or jmp dword ptr",
      "the same with a memory size of 4, 8, 4 and 6 bytes",
      "the sizes the processor reads; capstone reports others", "0F 03 11"},
+    {"relative target after 67 (the operand size decides its width)", "the target cut to 16 bits",
+     "capstone takes the address size for the operand size", "67 E9 66 FF 33 40"},
     {"[eax+$44832211] from a SIB byte with scale 1 and no base", "index eax, no base",
      "the same address; a scale of 1 is not written", "8B 04 05 11 22 83 44"},
 };
@@ -282,7 +284,13 @@ std::string Compare(const TDecodedInstruction& Ours, const TDecodedInstruction& 
         return "prefixes \"" + Ours.Prefixes + "\" vs capstone's \"" + Capstone.Prefixes + "\"";
     }
     const std::vector<TDecodedOperand> ours = Normalised(Ours, false);
-    const std::vector<TDecodedOperand> theirs = Normalised(Capstone, true);
+    std::vector<TDecodedOperand> theirs = Normalised(Capstone, true);
+    if (prefixes.Address16 && std::find(Capstone.Groups.begin(), Capstone.Groups.end(),
+                                        "branch_relative") != Capstone.Groups.end()) {
+        for (TDecodedOperand& operand : theirs) {
+            operand.ImmediateBytes = 2;
+        }
+    }
     if (ours.size() != theirs.size()) {
         return std::to_string(ours.size()) + " operands vs capstone's " +
                std::to_string(theirs.size());
