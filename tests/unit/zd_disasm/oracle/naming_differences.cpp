@@ -233,6 +233,13 @@ bool OutsideOurSet(const TDecodedInstruction& Capstone) {
             return true;
         }
     }
+    // Registers of later extensions (SSE, AVX, AVX-512 masks), whatever capstone's group.
+    for (const TDecodedOperand& operand : Capstone.Operands) {
+        if (StartsWithAny(operand.Register, {"xmm", "ymm", "zmm"}) ||
+            (operand.Register.size() == 2 && operand.Register[0] == 'k')) {
+            return true;
+        }
+    }
     // Instructions of later processors that capstone puts in no extension group.
     static const char* const kLaterMnemonics[] = {
         "fxsave",    "fxrstor",   "xsave",     "xrstor",    "xsaveopt",   "rdrand",    "rdseed",
