@@ -22,9 +22,11 @@ TCapstone::~TCapstone() {
 
 namespace {
 
-// The processor takes the prefixes in any order, but capstone loses an operand-size prefix
-// that another prefix follows (66 F2 05 reads as a 32-bit add), so capstone gets it last.
-std::vector<uint8_t> WithOperandSizeLast(std::span<const uint8_t> Code) {
+// The processor takes the prefixes in any order, but capstone misses an operand-size prefix
+// that another prefix follows (66 F2 05 reads as a 32-bit add), and an F3 that selects an SSE
+// instruction when a segment prefix follows it; so capstone gets F2 and F3 after the others
+// and 66 last.
+std::vector<uint8_t> CanonicalPrefixOrder(std::span<const uint8_t> Code) {
     static const std::string kPrefixBytes = "\x26\x2E\x36\x3E\x64\x65\x66\x67\xF0\xF2\xF3";
     std::vector<uint8_t> code(Code.begin(), Code.end());
     size_t end = 0;
@@ -32,8 +34,11 @@ std::vector<uint8_t> WithOperandSizeLast(std::span<const uint8_t> Code) {
            kPrefixBytes.find(static_cast<char>(code[end])) != std::string::npos) {
         ++end;
     }
-    std::stable_partition(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(end),
-                          [](uint8_t byte) { return byte != 0x66; });
+    auto rank = [](uint8_t byte) {
+        return byte == 0x66 ? 2 : byte == 0xF2 || byte == 0xF3 ? 1 : 0;
+    };
+    std::stable_sort(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(end),
+                     [&](uint8_t a, uint8_t b) { return rank(a) < rank(b); });
     return code;
 }
 
@@ -42,7 +47,7 @@ std::vector<uint8_t> WithOperandSizeLast(std::span<const uint8_t> Code) {
 TDecodedInstruction TCapstone::Decode(std::span<const uint8_t> Code, uint64_t Address) const {
     TDecodedInstruction result;
     cs_insn* instruction = nullptr;
-    const std::vector<uint8_t> code = WithOperandSizeLast(Code);
+    const std::vector<uint8_t> code = CanonicalPrefixOrder(Code);
     if (cs_disasm(Handle, code.data(), code.size(), Address, 1, &instruction) != 1) {
         return result;
     }

@@ -37,7 +37,7 @@ struct TDecodedInstruction {
 // on text that breaks the conventions.
 TDecodedInstruction ParseOurText(const std::string& Text, size_t Length);
 
-// Decodes with capstone in 32-bit mode, the operand-size prefix moved after the others.
+// Decodes with capstone in 32-bit mode, the prefixes put in an order capstone reads right.
 class TCapstone {
   public:
     TCapstone();
