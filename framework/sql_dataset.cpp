@@ -77,12 +77,16 @@ void TSQLDataSet::Open() {
 }
 
 void TSQLDataSet::ReadInOwnTransaction() {
+    std::vector<QVariant> values;
+    const QString positional = Params.ToPositional(commandText_, values);
     QSqlQuery query(SQLConnection->Database());
     query.setForwardOnly(true);
-    if (!query.prepare(commandText_)) {
+    if (!query.prepare(positional)) {
         DatabaseError(query.lastError().text());
     }
-    Params.BindTo(query);
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
     if (!query.exec()) {
         DatabaseError(query.lastError().text());
     }
