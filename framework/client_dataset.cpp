@@ -580,21 +580,40 @@ void TClientDataSet::SortRecords() {
 }
 
 // First record whose index fields are not below the values; with exact, only an equal one.
-int TClientDataSet::FindIndexPosition(const std::vector<QVariant>& values, bool exact) const {
-    if (indexFieldNames_.isEmpty()) {
+// Without IndexFieldNames the rows stay in the order the SELECT gave them, so its ORDER BY
+// columns serve as the index.
+std::vector<TSortField> TClientDataSet::SearchFields() const {
+    std::vector<TSortField> fields;
+    if (!indexFieldNames_.isEmpty()) {
+        for (const QString& name : indexFieldNames_.split(u';', Qt::SkipEmptyParts)) {
+            fields.push_back({name.trimmed(), false});
+        }
+    } else if (Provider != nullptr && Provider->DataSet != nullptr) {
+        fields = Provider->OrderByFields();
+    }
+    if (fields.empty()) {
         DatabaseError(QStringLiteral("No index currently active"));
     }
-    std::vector<int> fields = FieldIndexes(indexFieldNames_);
-    fields.resize(std::min(fields.size(), values.size()));
+    return fields;
+}
+
+int TClientDataSet::FindIndexPosition(const std::vector<QVariant>& values, bool exact) const {
+    std::vector<TSortField> sort = SearchFields();
+    sort.resize(std::min(sort.size(), values.size()));
+    std::vector<int> fields;
     std::vector<QVariant> wanted;
-    for (size_t k = 0; k < fields.size(); ++k) {
-        wanted.push_back(Fields(fields[k]).Converted(values[k]));
+    for (size_t k = 0; k < sort.size(); ++k) {
+        bool number = false;
+        const int position = sort[k].Name.toInt(&number);
+        const TField& field = number ? Fields(position - 1) : FieldByName(sort[k].Name);
+        fields.push_back(field.Index());
+        wanted.push_back(field.Converted(values[k]));
     }
     const auto compare = [&](const Record& record) {
         for (size_t k = 0; k < fields.size(); ++k) {
             const int order = CompareValues(record.Values[fields[k]], wanted[k]);
             if (order != 0) {
-                return order;
+                return sort[k].Descending ? -order : order;
             }
         }
         return 0;

@@ -53,6 +53,7 @@ class TClientDataSet : public TDataSet {
     // A SELECT sent to the provider at Open instead of its own (needs poAllowCommandText).
     QString CommandText;
     // Fields, separated by ";", that order the rows and that FindKey and FindNearest search.
+    // Without them, FindKey and FindNearest search the columns of the SELECT's ORDER BY.
     void SetIndexFieldNames(const QString& names);
     QString IndexFieldNames() const { return indexFieldNames_; }
 
@@ -150,6 +151,7 @@ class TClientDataSet : public TDataSet {
     std::vector<QVariant> CurrentKey() const;
     std::vector<int> FieldIndexes(const QString& names) const;
     void SortRecords();
+    std::vector<TSortField> SearchFields() const;
     int FindIndexPosition(const std::vector<QVariant>& values, bool exact) const;
     int IndexOfId(TBookmark id) const;
     void UndoChange(TBookmark id, bool deleted);

@@ -47,10 +47,21 @@ void TDataSet::DatabaseError(const QString& text) const {
 std::vector<int> TDataSet::BindFields(const std::vector<TFieldDef>& columns) {
     std::vector<int> map;
     if (!designed_) {
-        fields_.clear();
-        for (const TFieldDef& column : columns) {
-            fields_.push_back(std::make_unique<TField>(*this, FieldCount(), column));
-            map.push_back(FieldCount() - 1);
+        // The same columns as before keep their field objects (and whatever formats were set
+        // on them); other columns get new ones.
+        bool same = fields_.size() == columns.size();
+        for (size_t i = 0; i < columns.size() && same; ++i) {
+            same = fields_[i]->FieldName().compare(columns[i].Name, Qt::CaseInsensitive) == 0 &&
+                   fields_[i]->DataType() == columns[i].DataType;
+        }
+        if (!same) {
+            fields_.clear();
+            for (const TFieldDef& column : columns) {
+                fields_.push_back(std::make_unique<TField>(*this, FieldCount(), column));
+            }
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            map.push_back(static_cast<int>(i));
         }
         return map;
     }

@@ -39,7 +39,8 @@ class TDataSet {
 
   protected:
     // Makes the field list match a result: designed fields are checked against it (each must be
-    // present) and keep their order; without designed fields one field per column is made.
+    // present) and keep their order; without designed fields one field per column is made
+    // (kept from the previous result when the columns are the same).
     // Returns, per field, the column of the result it reads.
     std::vector<int> BindFields(const std::vector<TFieldDef>& columns);
     bool HasDesignedFields() const { return designed_; }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace velkoran {
 
@@ -24,6 +25,9 @@ enum class TFieldType {
 // How the provider uses a column when it writes a change back.
 enum TProviderFlag { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4 };
 using TProviderFlags = int;
+
+// The values of one row, one per field.
+using TRow = std::vector<QVariant>;
 
 // The description of one column, as designed or as read from a result.
 struct TFieldDef {

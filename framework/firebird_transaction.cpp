@@ -4,9 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QStringList>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -143,6 +143,93 @@ int AffectedRows(ISC_STATUS* status, isc_stmt_handle& statement) {
     return rows;
 }
 
+// The column as the rest of the framework describes it, with the types Qt's driver gives.
+TFieldDef ColumnOf(const XSQLVAR& var) {
+    TFieldDef def;
+    def.Name = QString::fromUtf8(var.aliasname, var.aliasname_length).trimmed();
+    switch (var.sqltype & ~1) {
+        case SQL_SHORT:
+        case SQL_LONG:
+            def.DataType = var.sqlscale < 0 ? TFieldType::ftFloat : TFieldType::ftInteger;
+            break;
+        case SQL_INT64:
+            def.DataType = var.sqlscale < 0 ? TFieldType::ftFloat : TFieldType::ftLargeint;
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            def.DataType = TFieldType::ftFloat;
+            break;
+        case SQL_TYPE_DATE:
+            def.DataType = TFieldType::ftDate;
+            break;
+        case SQL_TYPE_TIME:
+            def.DataType = TFieldType::ftTime;
+            break;
+        case SQL_TIMESTAMP:
+            def.DataType = TFieldType::ftDateTime;
+            break;
+        case SQL_BLOB:
+            def.DataType = TFieldType::ftBlob;
+            break;
+        default:
+            def.DataType = TFieldType::ftString;
+            def.Size = var.sqllen / 4;
+    }
+    return def;
+}
+
+template <typename T>
+T Read(const char* data) {
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+QVariant Scaled(qint64 value, short scale) {
+    if (scale < 0) {
+        return static_cast<double>(value) * std::pow(10.0, scale);
+    }
+    return value;
+}
+
+QVariant ValueOf(const XSQLVAR& var) {
+    const char* data = var.sqldata;
+    switch (var.sqltype & ~1) {
+        case SQL_VARYING:
+            return QString::fromUtf8(data + 2, Read<short>(data));
+        case SQL_TEXT:
+            return QString::fromUtf8(data, var.sqllen);
+        case SQL_SHORT:
+            return var.sqlscale < 0 ? Scaled(Read<short>(data), var.sqlscale)
+                                    : QVariant(int(Read<short>(data)));
+        case SQL_LONG:
+            return var.sqlscale < 0 ? Scaled(Read<ISC_LONG>(data), var.sqlscale)
+                                    : QVariant(int(Read<ISC_LONG>(data)));
+        case SQL_INT64:
+            return Scaled(Read<ISC_INT64>(data), var.sqlscale);
+        case SQL_FLOAT:
+            return double(Read<float>(data));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return Read<double>(data);
+        case SQL_TYPE_DATE:
+            return QDate::fromJulianDay(Read<ISC_DATE>(data) + 2400001);
+        case SQL_TYPE_TIME:
+            return QTime::fromMSecsSinceStartOfDay(static_cast<int>(Read<ISC_TIME>(data) / 10));
+        case SQL_TIMESTAMP: {
+            const auto stamp = Read<ISC_TIMESTAMP>(data);
+            return QDateTime(
+                QDate::fromJulianDay(stamp.timestamp_date + 2400001),
+                QTime::fromMSecsSinceStartOfDay(static_cast<int>(stamp.timestamp_time / 10)));
+        }
+        case SQL_BOOLEAN:
+            return bool(Read<FB_BOOLEAN>(data));
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 FirebirdTransaction::FirebirdTransaction(const QSqlDatabase& database) {
@@ -167,35 +254,128 @@ FirebirdTransaction::~FirebirdTransaction() {
     }
 }
 
-int FirebirdTransaction::Execute(const QString& sql, const std::vector<QVariant>& values) {
-    ISC_STATUS_ARRAY status{};
-    isc_stmt_handle statement = 0;
-    isc_dsql_allocate_statement(status, &database_, &statement);
-    Check(status);
-    const auto release = qScopeGuard([&] {
+// A prepared statement of this transaction with its parameters bound; the statement handle
+// is released with the object.
+class FirebirdTransaction::Prepared {
+  public:
+    Prepared(unsigned int& database, unsigned int& transaction, const QString& sql,
+             const std::vector<QVariant>& values)
+        : transaction_(transaction), output_(MakeSqlda(20)) {
+        ISC_STATUS_ARRAY status{};
+        isc_dsql_allocate_statement(status, &database, &statement_);
+        Check(status);
+        const QByteArray text = sql.toUtf8();
+        isc_dsql_prepare(status, &transaction_, &statement_, 0, text.constData(), SQL_DIALECT_V6,
+                         output_.get());
+        Check(status);
+        if (output_->sqld > output_->sqln) {
+            output_ = MakeSqlda(output_->sqld);
+            isc_dsql_describe(status, &statement_, 1, output_.get());
+            Check(status);
+        }
+        input_ = MakeSqlda(static_cast<short>(values.size()));
+        isc_dsql_describe_bind(status, &statement_, 1, input_.get());
+        Check(status);
+        if (input_->sqld != static_cast<short>(values.size())) {
+            throw EDatabaseError(QStringLiteral("The statement takes %1 parameters, %2 given")
+                                     .arg(input_->sqld)
+                                     .arg(values.size()));
+        }
+        storage_.resize(values.size());
+        indicators_.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            BindValue(input_->sqlvar[i], values[i], storage_[i], indicators_[i]);
+        }
+    }
+
+    ~Prepared() {
         ISC_STATUS_ARRAY ignored{};
-        isc_dsql_free_statement(ignored, &statement, DSQL_drop);
-    });
-    const QByteArray text = sql.toUtf8();
-    isc_dsql_prepare(status, &transaction_, &statement, 0, text.constData(), SQL_DIALECT_V6,
-                     nullptr);
-    Check(status);
-    Sqlda input = MakeSqlda(static_cast<short>(values.size()));
-    isc_dsql_describe_bind(status, &statement, 1, input.get());
-    Check(status);
-    if (input->sqld != static_cast<short>(values.size())) {
-        throw EDatabaseError(QStringLiteral("The statement takes %1 parameters, %2 given")
-                                 .arg(input->sqld)
-                                 .arg(values.size()));
+        isc_dsql_free_statement(ignored, &statement_, DSQL_drop);
     }
-    std::vector<QByteArray> storage(values.size());
-    std::vector<short> indicators(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        BindValue(input->sqlvar[i], values[i], storage[i], indicators[i]);
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+    void Execute() {
+        ISC_STATUS_ARRAY status{};
+        isc_dsql_execute(status, &transaction_, &statement_, 1,
+                         storage_.empty() ? nullptr : input_.get());
+        Check(status);
     }
-    isc_dsql_execute(status, &transaction_, &statement, 1, values.empty() ? nullptr : input.get());
+
+    isc_stmt_handle& Statement() { return statement_; }
+    XSQLDA& Output() { return *output_; }
+
+  private:
+    unsigned int& transaction_;
+    isc_stmt_handle statement_ = 0;
+    Sqlda output_;
+    Sqlda input_;
+    std::vector<QByteArray> storage_;
+    std::vector<short> indicators_;
+};
+
+int FirebirdTransaction::Execute(const QString& sql, const std::vector<QVariant>& values) {
+    Prepared prepared(database_, transaction_, sql, values);
+    prepared.Execute();
+    ISC_STATUS_ARRAY status{};
+    return AffectedRows(status, prepared.Statement());
+}
+
+FirebirdTransaction::TResult FirebirdTransaction::Select(const QString& sql,
+                                                         const std::vector<QVariant>& values) {
+    Prepared prepared(database_, transaction_, sql, values);
+    XSQLDA& output = prepared.Output();
+    TResult result;
+    std::vector<QByteArray> buffers(output.sqld);
+    std::vector<short> nulls(output.sqld);
+    for (int i = 0; i < output.sqld; ++i) {
+        XSQLVAR& var = output.sqlvar[i];
+        const int type = var.sqltype & ~1;
+        buffers[i] = QByteArray(var.sqllen + (type == SQL_VARYING ? 2 : 0), '\0');
+        var.sqldata = buffers[i].data();
+        var.sqltype |= 1;
+        var.sqlind = &nulls[i];
+        result.Columns.push_back(ColumnOf(var));
+    }
+    prepared.Execute();
+    ISC_STATUS_ARRAY status{};
+    ISC_STATUS fetched = 0;
+    while ((fetched = isc_dsql_fetch(status, &prepared.Statement(), 1, &output)) == 0) {
+        TRow row(output.sqld);
+        for (int i = 0; i < output.sqld; ++i) {
+            const XSQLVAR& var = output.sqlvar[i];
+            if (*var.sqlind < 0) {
+                continue;
+            }
+            row[i] = (var.sqltype & ~1) == SQL_BLOB ? ReadBlob(var.sqldata) : ValueOf(var);
+        }
+        result.Rows.push_back(std::move(row));
+    }
+    if (fetched != 100) {
+        Check(status);
+    }
+    return result;
+}
+
+QByteArray FirebirdTransaction::ReadBlob(const char* id) {
+    ISC_STATUS_ARRAY status{};
+    isc_blob_handle blob = 0;
+    ISC_QUAD quad;
+    std::memcpy(&quad, id, sizeof quad);
+    isc_open_blob2(status, &database_, &transaction_, &blob, &quad, 0, nullptr);
     Check(status);
-    return AffectedRows(status, statement);
+    QByteArray bytes;
+    char segment[8192];
+    unsigned short length = 0;
+    for (;;) {
+        const ISC_STATUS got = isc_get_segment(status, &blob, &length, sizeof segment, segment);
+        if (got != 0 && got != isc_segment) {
+            break;
+        }
+        bytes.append(segment, length);
+    }
+    isc_close_blob(status, &blob);
+    return bytes;
 }
 
 void FirebirdTransaction::Commit() {

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <vector>
 
+#include "framework/field.h"
+
 namespace velkoran {
 
 // A read-committed transaction that waits on locks, on the attachment of an open Qt
@@ -22,10 +24,21 @@ class FirebirdTransaction {
     // Runs one statement with "?" placeholders and the values bound in their order; gives the
     // rows it inserted, updated or deleted.
     int Execute(const QString& sql, const std::vector<QVariant>& values = {});
+    // Runs a SELECT in this transaction, so it sees what the transaction changed.
+    struct TResult {
+        std::vector<TFieldDef> Columns;
+        std::vector<TRow> Rows;
+    };
+    TResult Select(const QString& sql, const std::vector<QVariant>& values = {});
+
     void Commit();
     void Rollback();
 
   private:
+    class Prepared;
+    // A blob's bytes (text blobs in UTF-8), as Qt's driver gives them.
+    QByteArray ReadBlob(const char* id);
+
     unsigned int database_ = 0;
     unsigned int transaction_ = 0;
 };

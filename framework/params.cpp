@@ -25,12 +25,6 @@ QVariant TParams::Value(const QString& name) const {
     return {};
 }
 
-void TParams::BindTo(QSqlQuery& query) const {
-    for (const auto& [name, value] : items_) {
-        query.bindValue(u':' + name, value);
-    }
-}
-
 QString TParams::ToPositional(const QString& sql, std::vector<QVariant>& values) const {
     QString result;
     QChar quote;

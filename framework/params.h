@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <utility>
@@ -17,8 +16,6 @@ class TParams {
     QVariant Value(const QString& name) const;
     bool IsEmpty() const { return items_.empty(); }
     void Clear() { items_.clear(); }
-    // Binds every parameter that the prepared query's text uses.
-    void BindTo(QSqlQuery& query) const;
     // The statement with "?" in place of each ":NAME" outside quotes, and the values in that
     // order. Raises EDatabaseError for a name without a value.
     QString ToPositional(const QString& sql, std::vector<QVariant>& values) const;

@@ -114,6 +114,25 @@ QString TDataSetProvider::UpdateTableName() const {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+std::vector<TSortField> TDataSetProvider::OrderByFields() const {
+    static const QRegularExpression orderBy(
+        QStringLiteral("\\border\\s+by\\s+(.*?)(\\s+rows\\s.*|\\s+for\\s+update.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    std::vector<TSortField> fields;
+    const QRegularExpressionMatch match = orderBy.match(DataSet->CommandText().trimmed());
+    if (!match.hasMatch()) {
+        return fields;
+    }
+    for (const QString& item : match.captured(1).split(u',', Qt::SkipEmptyParts)) {
+        const QStringList words = item.simplified().split(u' ');
+        QString name = words.first();
+        name = name.mid(name.lastIndexOf(u'.') + 1).remove(u'"');
+        fields.push_back({name, words.size() > 1 && words.at(1).compare(QStringLiteral("DESC"),
+                                                                        Qt::CaseInsensitive) == 0});
+    }
+    return fields;
+}
+
 // Fields made from a result carry no flags; they take the table's primary key.
 void TDataSetProvider::MarkKeyColumns(std::vector<TFieldDef>& fields) {
     const QString table = UpdateTableName().toUpper();

@@ -19,6 +19,12 @@ struct TUpdateRequest {
     TRow NewValues;  // as posted (empty for a delete)
 };
 
+// One column of a SELECT's ORDER BY: a name or a 1-based position.
+struct TSortField {
+    QString Name;
+    bool Descending = false;
+};
+
 struct TUpdateFailure {
     size_t Index;  // into the requests
     QString Message;
@@ -61,6 +67,8 @@ class TDataSetProvider {
 
     // The table the changes go to.
     QString UpdateTableName() const;
+    // The columns the dataset's SELECT sorts by, the order its rows arrive in.
+    std::vector<TSortField> OrderByFields() const;
 
   private:
     void MarkKeyColumns(std::vector<TFieldDef>& fields);

@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "framework/db_errors.h"
-#include "framework/firebird_transaction.h"
 
 namespace velkoran {
 
@@ -136,6 +135,16 @@ int TSQLConnection::ExecuteValues(const QString& sql, const std::vector<QVariant
     }
     Commit();
     return affected;
+}
+
+FirebirdTransaction::TResult TSQLConnection::SelectInTransaction(const QString& sql,
+                                                                 const TParams& params) {
+    if (transaction_ == nullptr) {
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    }
+    std::vector<QVariant> values;
+    const QString positional = params.ToPositional(sql, values);
+    return transaction_->Select(positional, values);
 }
 
 void TSQLConnection::StartTransaction() {

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "framework/firebird_target.h"
+#include "framework/firebird_transaction.h"
 #include "framework/params.h"
 
 namespace velkoran {
-
-class FirebirdTransaction;
 
 // A connection to one of the system's Firebird databases, configured like its Windows
 // counterpart: parameter lines ("DriverName=Interbase", "Database=...", "User_Name=sysdba",
@@ -70,6 +69,8 @@ class TSQLConnection {
     void Commit();
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
+    // Reads a SELECT inside the active transaction, seeing its uncommitted changes.
+    FirebirdTransaction::TResult SelectInTransaction(const QString& sql, const TParams& params);
 
     // The open Qt connection, opening it first when needed.
     QSqlDatabase Database();

@@ -65,17 +65,32 @@ void TSQLDataSet::Open() {
     if (SQLConnection == nullptr) {
         DatabaseError(QStringLiteral("Missing SQLConnection property"));
     }
+    rows_.clear();
+    if (SQLConnection->InTransaction()) {
+        ReadInTransaction();
+    } else {
+        ReadInOwnTransaction();
+    }
+    cursor_ = 0;
+    active_ = true;
+    SQLConnection->ReleaseAfterUse();
+}
+
+void TSQLDataSet::ReadInOwnTransaction() {
+    std::vector<QVariant> values;
+    const QString positional = Params.ToPositional(commandText_, values);
     QSqlQuery query(SQLConnection->Database());
     query.setForwardOnly(true);
-    if (!query.prepare(commandText_)) {
+    if (!query.prepare(positional)) {
         DatabaseError(query.lastError().text());
     }
-    Params.BindTo(query);
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
     if (!query.exec()) {
         DatabaseError(query.lastError().text());
     }
     const std::vector<int> map = BindFields(ColumnsOf(query.record()));
-    rows_.clear();
     while (query.next()) {
         TRow row(map.size());
         for (size_t i = 0; i < map.size(); ++i) {
@@ -86,10 +101,18 @@ void TSQLDataSet::Open() {
     if (query.lastError().isValid()) {
         DatabaseError(query.lastError().text());
     }
-    query.finish();
-    cursor_ = 0;
-    active_ = true;
-    SQLConnection->ReleaseAfterUse();
+}
+
+void TSQLDataSet::ReadInTransaction() {
+    FirebirdTransaction::TResult result = SQLConnection->SelectInTransaction(commandText_, Params);
+    const std::vector<int> map = BindFields(result.Columns);
+    for (TRow& source : result.Rows) {
+        TRow row(map.size());
+        for (size_t i = 0; i < map.size(); ++i) {
+            row[i] = std::move(source[map[i]]);
+        }
+        rows_.push_back(std::move(row));
+    }
 }
 
 void TSQLDataSet::Close() {

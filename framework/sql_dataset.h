@@ -11,13 +11,11 @@ namespace velkoran {
 
 class TSQLConnection;
 
-using TRow = std::vector<QVariant>;
-
 // The SQL dataset of a triplet: the SELECT text with its bound parameters and one typed field
 // per column (designed fields keep their flags, such as pfInKey on key columns). Open reads
 // every row of the result; the provider takes them from here. It also serves handlers as an
-// ad-hoc query (First, Next, Eof, FieldByName). Reads run in a transaction of their own, so
-// they do not see what a transaction begun with StartTransaction has not committed yet.
+// ad-hoc query (First, Next, Eof, FieldByName). While the connection has a transaction the
+// rows are read inside it, so they include its uncommitted changes.
 class TSQLDataSet : public TDataSet {
   public:
     explicit TSQLDataSet(TSQLConnection* connection = nullptr, const QString& name = {});
@@ -44,6 +42,9 @@ class TSQLDataSet : public TDataSet {
     std::vector<TRow> TakeRows();
 
   private:
+    void ReadInOwnTransaction();
+    void ReadInTransaction();
+
     QString commandText_;
     std::vector<TRow> rows_;
     size_t cursor_ = 0;

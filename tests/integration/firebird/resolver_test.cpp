@@ -229,6 +229,18 @@ TEST_F(Resolver, InsideTheCallersTransactionTheBatchWaitsForItsCommit) {
     EXPECT_EQ(Names(), "ANA,BIA2");
 }
 
+TEST_F(Resolver, FieldsMadeFromTheResultSurviveCloseAndOpen) {
+    cli.cds.Open();
+    TField& limite = cli.cds.FieldByName("LIMITE");
+    limite.DisplayFormat = "0.00";
+    cli.cds.Close();
+    cli.cds.Open();
+    EXPECT_EQ(&cli.cds.FieldByName("LIMITE"), &limite);
+    EXPECT_EQ(limite.DisplayText(), "10,00");
+    EXPECT_TRUE(limite.ProviderFlags() & pfInUpdate);
+    EXPECT_TRUE(cli.cds.FieldByName("ID").ProviderFlags() & pfInKey);
+}
+
 TEST_F(Resolver, AClientSendsItsOwnSelectOnlyWhenTheProviderAllowsIt) {
     cli.cds.CommandText = "SELECT ID, NOME, FONE, LIMITE FROM CLI WHERE ID > 1";
     EXPECT_THROW(cli.cds.Open(), EDatabaseError);
