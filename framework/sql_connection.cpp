@@ -99,6 +99,9 @@ void TSQLConnection::Open() {
     if (!db.open()) {
         throw EDatabaseError(db.lastError().text());
     }
+    if (AfterConnect) {
+        AfterConnect(*this);
+    }
 }
 
 void TSQLConnection::Close() {

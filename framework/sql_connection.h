@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,8 @@ class TSQLConnection {
     bool LoginPrompt = false;
     bool KeepConnection = true;
     QStringList Params;
+    // Runs after each successful connect, before the dataset or statement that opened it.
+    std::function<void(TSQLConnection&)> AfterConnect;
 
     // Value of a parameter line ("DataBase" finds "Database=..."), empty when absent.
     QString ParamValue(const QString& name) const;

@@ -29,9 +29,7 @@ TDM3::TDM3(const DatabaseServers& servers) {
     };
     ITENS.OnPostError = [this](TClientDataSet& dataSet, EDatabaseError& error,
                                TDataAction& action) { ITENSPostError(dataSet, error, action); };
-    // The local connection opens with the first dataset opened on it.
-    for (TClientDataSet* dataSet : {&CabDAV, &ItensDAV, &RelacaoDAV, &ClientesDAV})
-        dataSet->BeforeOpen = [this](TClientDataSet&) { ConnectBrondessa(); };
+    Brondessa.AfterConnect = [this](TSQLConnection&) { BrondessaAfterConnect(); };
     DataModuleCreate(servers);
 }
 
@@ -54,13 +52,6 @@ std::vector<Triplet> TDM3::Triplets() {
 
 void TDM3::DataModuleCreate(const DatabaseServers& servers) {
     PointAtServer(SQLConnection1, servers.backup, kBackupPath);
-}
-
-void TDM3::ConnectBrondessa() {
-    if (Brondessa.Connected())
-        return;
-    Brondessa.Open();
-    BrondessaAfterConnect();
 }
 
 void TDM3::BrondessaAfterConnect() {

@@ -63,8 +63,7 @@ class TDM3 {
     // Points the connections at the servers of the settings; opens nothing.
     void DataModuleCreate(const DatabaseServers& servers);
 
-    // Connects the local database when it is not, and then runs SIGN(0) once.
-    void ConnectBrondessa();
+    // Runs SIGN(0) once on each connect of the local database, leaving sqlSIGN closed.
     void BrondessaAfterConnect();
     void PEDIDOSBeforeClose(TClientDataSet& dataSet);
 

@@ -103,6 +103,10 @@ TEST_F(ModuleTest, ConnectingTheLocalDatabaseRunsSignOnce) {
     dm3_->RelacaoDAV.Close();
     dm3_->Brondessa.Close();
     EXPECT_EQ(Count(kLocal, "select count(*) from SIGNLOG"), 2);
+
+    dm3_->Brondessa.Open();
+    EXPECT_FALSE(dm3_->sqlSIGN.Active());
+    EXPECT_EQ(Count(kLocal, "select count(*) from SIGNLOG"), 3);
 }
 
 TEST_F(ModuleTest, AMasterClosesItsDetailsBeforeItCloses) {
