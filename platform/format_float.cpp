@@ -175,6 +175,7 @@ QString render(QStringView section, const Layout& layout, const Digits& digits, 
                     out += settings.decimalSeparator;
                 }
             } else if (c == QLatin1Char(',')) {
+                // Asks for grouping, which the digits already carry; never printed itself.
             } else if (isDigitPlace(c) && !afterPoint) {
                 emitIntegerDigits(layout.intPlaces - ++place);
             } else if (isDigitPlace(c)) {

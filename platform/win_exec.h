@@ -7,7 +7,7 @@ namespace velkoran {
 
 // Show-window states the system passes; the program started here always gets its own
 // ordinary window, as nothing on this side can ask for a minimised one.
-enum ShowWindow : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2 };
+enum ShowWindow : int { SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2 };
 
 // Splits a command line by the Windows rules: blanks and tabs divide arguments except inside
 // double quotes; 2n backslashes before a quote give n backslashes and the quote delimits,

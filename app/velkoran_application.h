@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+
+namespace velkoran {
+
+// The application object. An exception that escapes an event handler ends in notify, which
+// hands it to HandleException and lets the event loop go on; nothing crosses Qt's loop.
+class VelkoranApplication : public QApplication {
+    Q_OBJECT
+
+  public:
+    VelkoranApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace velkoran
