@@ -78,12 +78,13 @@ void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
 }
 
 // The guards of a new order run their own checks: while a new row is being started the move
-// away from the current order is no leaving of it.
+// away from the current order is no leaving of it, and a new row given up was never printable.
 void PEDIDOSBeforeScroll(TDM2& dm2, TClientDataSet& orders) {
     WorkAreaState& state = WorkArea();
     if (!state.Inserting) {
         state.UnprintedRefusal = false;
-        if (CurrentRuleInputs().MandatoryRequisitionPrint == QLatin1String("Sim") &&
+        if (orders.State() != TDataSetState::dsInsert &&
+            CurrentRuleInputs().MandatoryRequisitionPrint == QLatin1String("Sim") &&
             !OrderClosed(orders) && OrderOrRestocking(orders) && !dm2.UnprintedWarningShown) {
             state.WarnedStation = Column(orders, "ESTACAO").AsString();
             state.WarnedOrder = Column(orders, "NPEDIDO").AsInteger();
