@@ -44,7 +44,7 @@ TParams OrderKey(const TClientDataSet& dataSet) {
 }
 
 void PEDIDOSBeforePost(TClientDataSet& orders) {
-    if (orders.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString() != QLatin1String("Orçam"))
+    if (orders.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString() != QStringLiteral("Orçam"))
         orders.FieldByName(QStringLiteral("SITENTREGA")).SetAsString(QStringLiteral("P1"));
 }
 
@@ -191,9 +191,9 @@ void CLIENTESBeforePost(TClientDataSet& clients) {
         .SetAsDateTime(QDateTime(Today(), QTime(0, 0)));
     const QString area = CurrentRuleInputs().SystemArea;
     TField& status = clients.FieldByName(QStringLiteral("STATUS"));
-    if (area == QLatin1String("Servidor") || area == QLatin1String("Única"))
+    if (area == QLatin1String("Servidor") || area == QStringLiteral("Única"))
         status.SetAsString(QStringLiteral("A"));
-    else if (area == QLatin1String("Estação"))
+    else if (area == QStringLiteral("Estação"))
         status.SetAsString(QString());
 }
 

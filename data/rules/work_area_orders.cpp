@@ -50,7 +50,7 @@ void KeepDefaultsOf(TDM2& dm2, const TClientDataSet& orders) {
     TClientDataSet& config = dm2.Config;
     config.Open();
     const QString type = Column(orders, "TIPOPEDIDO").AsString();
-    if (type == QLatin1String("Orçam")) {
+    if (type == QStringLiteral("Orçam")) {
         state.ScreenBackground = kButtonFace;
     } else if (type == QLatin1String("Pedido")) {
         state.ScreenBackground = Column(config, "CORFUNDO").AsInteger();
@@ -103,7 +103,7 @@ void PEDIDOSAfterScroll(TDM2& dm2, TClientDataSet& orders) {
     OrderScreen& screen = TheOrderScreen();
     screen.ShowDeliveryPlace(Column(orders, "CODENTREGA").AsString() == QLatin1String("US"));
     const QString type = Column(orders, "TIPOPEDIDO").AsString();
-    if (type == QLatin1String("Pedido") || type == QLatin1String("Orçam") ||
+    if (type == QLatin1String("Pedido") || type == QStringLiteral("Orçam") ||
         type == QLatin1String("Repos")) {
         screen.SetOrderTypeChoices({QStringLiteral("Pedido"), QStringLiteral("Orçam"),
                                     QStringLiteral("Cancel"), QStringLiteral("Repos"),
