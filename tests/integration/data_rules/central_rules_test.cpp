@@ -34,6 +34,17 @@ class CentralTest : public RulesTest {
                                           " from PEDIDOS order by NPEDIDO");
         dm_->PEDIDOS.Open();
     }
+    // The formulas of order 01.5, each showing its components.
+    void OpenFormulasOfOrder5() {
+        TParams key;
+        key.SetValue("ESTACAO", "01");
+        key.SetValue("NPEDIDO", 5);
+        ReopenDetail(dm_->PEDIFORM,
+                     "select " + DesignedColumns("TDM", dm_->SQLDS_Pediform) +
+                         " from PEDIFORM where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO order "
+                         "by NFORMULA",
+                     key);
+    }
     int Rows(const char* table, int order) {
         const char* column =
             QLatin1String(table) == QLatin1String("ENTREGAR") ? "PEDIDO" : "NPEDIDO";
@@ -53,14 +64,7 @@ TEST_F(CentralTest, DeletingAnOrderTakesAllItsDetails) {
     rows.insert(rows.end(), other.begin(), other.end());
     CreateModules(rows);
     OpenCentralOrders();
-    TParams key;
-    key.SetValue("ESTACAO", "01");
-    key.SetValue("NPEDIDO", 5);
-    ReopenDetail(dm_->PEDIFORM,
-                 "select " + DesignedColumns("TDM", dm_->SQLDS_Pediform) +
-                     " from PEDIFORM where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO order by "
-                     "NFORMULA",
-                 key);
+    OpenFormulasOfOrder5();
     dm_->PEDIFORM.Last();
     ASSERT_EQ(dm_->COMPEDID.RecordCount(), 2);
     ASSERT_EQ(dm_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 5);
@@ -75,14 +79,7 @@ TEST_F(CentralTest, DeletingAnOrderTakesAllItsDetails) {
 
 TEST_F(CentralTest, DeletingAFormulaTakesOnlyItsComponents) {
     CreateModules(OrderWithDetails(5));
-    TParams key;
-    key.SetValue("ESTACAO", "01");
-    key.SetValue("NPEDIDO", 5);
-    ReopenDetail(dm_->PEDIFORM,
-                 "select " + DesignedColumns("TDM", dm_->SQLDS_Pediform) +
-                     " from PEDIFORM where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO order by "
-                     "NFORMULA",
-                 key);
+    OpenFormulasOfOrder5();
     dm_->PEDIFORM.Last();
     dm_->PEDIFORM.Delete();
     EXPECT_EQ(Count(kCentral, "select count(*) from COMPEDID where NFORMULA = 2"), 0);
