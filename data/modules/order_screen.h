@@ -47,6 +47,7 @@ class OrderScreen {
     virtual void SetOrderTypeChoices(const QStringList& types) { (void)types; }
     // "station.number" over the order, or nothing shown for an empty text.
     virtual void ShowOrderNumber(const QString& text) { (void)text; }
+    // Nothing happens when the button cannot take the focus.
     virtual void FocusOrderSearchButton() {}
     virtual void RepaintItems() {}
     // The "reversing stock" panel over the order screen.

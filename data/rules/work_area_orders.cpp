@@ -121,7 +121,7 @@ void PEDIDOSAfterScroll(TDM2& dm2, TClientDataSet& orders) {
     }
     if (!orders.IsEmpty()) {
         ShowImportedState(orders);
-        IgnoringErrors([&] { screen.FocusOrderSearchButton(); });
+        screen.FocusOrderSearchButton();
     }
 }
 

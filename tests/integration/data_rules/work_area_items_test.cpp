@@ -132,3 +132,31 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
                     "ENTREGUEPOR = 'PAULO' and HORAENTREGA = '16:00:00'"),
               1);
 }
+
+// While the stock panel shows, the current item lists the batches of its product in stock,
+// soonest to expire first.
+TEST_F(RulesTest, TheStockPanelListsTheBatchesOfTheCurrentItem) {
+    auto batch = [](const char* code, const char* lot, const char* situation, QDate expiry) {
+        return SeedRow{"ESTLOTE",
+                       kCentral,
+                       {{"DESCRICAO", "X"},
+                        {"CODIGO", code},
+                        {"LOTE", lot},
+                        {"FORNECEDOR", "F"},
+                        {"LABORATORIO", "Almoxarifado"},
+                        {"SITUACAO", situation},
+                        {"VALIDADE", expiry}}};
+    };
+    CreateModules({Order(7), Item(7, "A", 1), batch("A", "L1", "Estoque", QDate(2027, 5, 1)),
+                   batch("A", "L2", "Estoque", QDate(2026, 9, 1)),
+                   batch("A", "L3", "Vencido", QDate(2026, 1, 1)),
+                   batch("B", "L4", "Estoque", QDate(2026, 8, 1))});
+    rulesScreen_.stockList = true;
+    OpenWorkAreaOrders();
+    TClientDataSet& batches = dm_->EstLote;
+    ASSERT_TRUE(batches.Active());
+    QStringList lots;
+    for (batches.First(); !batches.Eof(); batches.Next())
+        lots << batches.FieldByName("LOTE").AsString();
+    EXPECT_EQ(lots, (QStringList{"L2", "L1"}));
+}
