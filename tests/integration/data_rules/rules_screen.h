@@ -39,6 +39,14 @@ class RulesScreen : public RecordingOrderScreen {
     void ShowOrderNumber(const QString& text) override {
         calls << QStringLiteral("ShowOrderNumber(%1)").arg(text);
     }
+    void ShowDeliveryPlace(bool atHealthUnit) override {
+        calls << QStringLiteral("ShowDeliveryPlace(%1)").arg(atHealthUnit);
+    }
+    void SetOrderTypeChoices(const QStringList& types) override {
+        calls << QStringLiteral("SetOrderTypeChoices(%1)").arg(types.join(','));
+    }
+    void DisableOrderFields() override { calls << QStringLiteral("DisableOrderFields"); }
+    void EnableOrderFields() override { calls << QStringLiteral("EnableOrderFields"); }
     void SetScreenBackground(int colour) override {
         calls << QStringLiteral("SetScreenBackground(%1)").arg(colour);
     }
