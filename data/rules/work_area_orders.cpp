@@ -71,8 +71,11 @@ void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
     }
     OrderScreen& screen = TheOrderScreen();
     screen.SetOrderChanged(true);
-    if (!screen.HealthUnitChosenFromList() &&
-        Column(orders, "ESTACAO").AsString() == CurrentRuleInputs().CurrentStation)
+    // Once a health unit has been taken from the dialog's list, the defaults, the colours and
+    // the header flag are left as they are for the rest of the run.
+    if (screen.HealthUnitChosenFromList())
+        return;
+    if (Column(orders, "ESTACAO").AsString() == CurrentRuleInputs().CurrentStation)
         KeepDefaultsOf(dm2, orders);
     screen.SetHeaderChanged(false);
 }

@@ -17,12 +17,14 @@ class RulesScreen : public RecordingOrderScreen {
     bool orderSearch = false;
     bool productRefused = false;
     bool stockList = false;
+    bool healthUnitChosen = false;
     QString attendant;
 
     bool OrderPanelShowing() const override { return orderPanel; }
     bool OrderSearchShowing() const override { return orderSearch; }
     bool ProductEntryRefused() const override { return productRefused; }
     bool StockListShowing() const override { return stockList; }
+    bool HealthUnitChosenFromList() const override { return healthUnitChosen; }
     QString AttendantText() const override { return attendant; }
 
     void ShowOrderState() override {

@@ -131,6 +131,17 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
                     "select count(*) from PADRAO where RECEBIDOPOR = 'JOAO' and "
                     "ENTREGUEPOR = 'PAULO' and HORAENTREGA = '16:00:00'"),
               1);
+
+    // After a health unit was taken from the dialog's list, nothing of that is touched.
+    rulesScreen_.healthUnitChosen = true;
+    rulesScreen_.SetHeaderChanged(true);
+    rulesScreen_.calls.clear();
+    orders.Edit();
+    orders.FieldByName("ENTREGUEPOR").SetAsString("RITA");
+    orders.Post();
+    EXPECT_EQ(rulesScreen_.calls, QStringList{"SetOrderChanged(1)"});
+    EXPECT_TRUE(rulesScreen_.HeaderChanged());
+    EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where ENTREGUEPOR = 'PAULO'"), 1);
 }
 
 // While the stock panel shows, the current item lists the batches of its product in stock,
