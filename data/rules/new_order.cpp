@@ -6,6 +6,7 @@
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
 #include "data/rules/central_rules.h"
+#include "data/rules/order_cashier.h"
 #include "data/rules/previous_order_file.h"
 #include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
@@ -186,6 +187,7 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
     }
     screen.EnableOrderButtons();
     screen.EnableOrderFields();
+    ChooseOrderCashier(dm2, orders);
 }
 
 }  // namespace velkoran

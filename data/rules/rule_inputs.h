@@ -17,6 +17,7 @@ struct RuleInputs {
     QString DefaultLaboratory;          // LABORATORIO PADRAO
     QString DefaultAgreementName;       // NOME DO CONVENIO PADRAO
     QString DavEcfActive;               // DAV/ECF ATIVO
+    QString ShowCashierFields;          // MOSTRAR CAMPOS DO CAIXA NA TELA DE PEDIDOS
     // 100000 means no limit (LIMITE DA QUANTIDADE DIARIA DE FORMULAS).
     int DailyFormulaCapacity = 100000;
     int ScreenBackgroundColour = 0;  // COR DE FUNDO DAS TELAS

@@ -18,6 +18,8 @@ struct WorkAreaState {
     int NextItemLine = 0;
     // The seller found for the login, remembered for the next order (30 characters).
     QString RememberedSeller;
+    // The station's cashier, which new orders take while it is on duty (15 characters).
+    QString StationCashier;
     // The screen background and the colour of orders (CONFIG).
     int ScreenBackground = 0;
     int OrderColour = 0;
