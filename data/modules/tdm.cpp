@@ -1,6 +1,7 @@
 #include "data/modules/tdm.h"
 
 #include "data/modules/connection_setup.h"
+#include "data/rules/central_rules.h"
 #include "platform/prompts.h"
 
 #include "data/modules/order_screen.h"
@@ -70,6 +71,7 @@ TDM::TDM(const DatabaseServers& servers) {
                                    TDataAction& action) {
         cdsConfigPostError(dataSet, error, action);
     };
+    BindCentralRules(*this);
     DataModuleCreate(servers);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/modules/connection_setup.h"
 #include "data/modules/order_screen.h"
+#include "data/rules/work_area_orders.h"
 
 namespace velkoran {
 
@@ -27,6 +28,7 @@ TDM2::TDM2(const DatabaseServers& servers) {
     // The stock-batch lists are read with the texts the batch choice builds.
     DSP_EstLote.Options = poAllowCommandText;
     DSP_EstLote2.Options = poAllowCommandText;
+    BindWorkAreaOrderRules(*this);
     DataModuleCreate(servers);
 }
 

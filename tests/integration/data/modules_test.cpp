@@ -244,11 +244,11 @@ TEST_F(ModuleTest, PostsTellTheOrderScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        screen_.calls.clear();
         c.dataSet->Open();
         c.dataSet->Append();
         for (const auto& [field, value] : c.values)
             c.dataSet->FieldByName(field).SetValue(value);
+        screen_.calls.clear();
         c.dataSet->Post();
         EXPECT_EQ(screen_.calls, QStringList{"SetOrderChanged(1)"});
         EXPECT_EQ(c.dataSet->ChangeCount(), 0);

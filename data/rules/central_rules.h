@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+
+namespace velkoran {
+
+class TDM;
+class TDM2;
+
+// The rules TDM runs on the events of the central database's datasets: the delivery state of
+// a posted order and the daily compounding capacity, the detail queries that follow their
+// masters, the cascades on delete, and the numbering of health units and receivables.
+void BindCentralRules(TDM& dm);
+
+// The delivery date the capacity is watched for: set at start-up to the default delivery
+// date of the work area, then moved by each roll-over.
+void SetWorkingDeliveryDate(const QDate& date);
+QDate WorkingDeliveryDate();
+
+// The capacity roll-over: when the formulas of orders and restockings due on the default
+// delivery date reach the daily capacity, the default moves to the next day (past a Sunday)
+// and the user is told.
+void AjustaDataEntrega(TDM& dm, TDM2& dm2);
+
+}  // namespace velkoran

@@ -1,0 +1,42 @@
+#include "data/rules/previous_order_file.h"
+
+#include "data/rules/rule_inputs.h"
+#include "framework/client_dataset.h"
+#include "platform/share_path.h"
+#include "platform/text_file.h"
+
+namespace velkoran {
+
+namespace {
+
+constexpr qsizetype kPathWidth = 88;
+constexpr const char* kColumns[] = {"NOME", "CRM", "MEDICO", "CONSELHOPROFISSIONAL", "UFCONSELHO"};
+
+}  // namespace
+
+QString PreviousOrderSharePath() {
+    const RuleInputs inputs = CurrentRuleInputs();
+    return (QStringLiteral("\\\\") + inputs.CentralServerAddress + QStringLiteral("\\") +
+            inputs.SharedFolderName + QStringLiteral("\\Interfac") + inputs.CurrentStation +
+            QStringLiteral("\\PedidoAnt.txt"))
+        .left(kPathWidth);
+}
+
+void ReadPreviousOrder(TClientDataSet& order) {
+    const QString path = localPathOfShare(PreviousOrderSharePath());
+    const std::optional<QStringList> lines = path.isEmpty() ? std::nullopt : readAllLines(path);
+    if (!lines)
+        return;
+    for (qsizetype i = 0; i < lines->size() && i < qsizetype(std::size(kColumns)); ++i)
+        order.FieldByName(QLatin1String(kColumns[i])).SetAsString(lines->at(i));
+}
+
+bool WritePreviousOrder(const TClientDataSet& order) {
+    const QString path = localPathOfShare(PreviousOrderSharePath());
+    QStringList lines;
+    for (const char* column : kColumns)
+        lines << order.FieldByName(QLatin1String(column)).AsString();
+    return !path.isEmpty() && writeLines(path, lines);
+}
+
+}  // namespace velkoran

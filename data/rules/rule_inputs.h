@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace velkoran {
+
+// What the order rules of the data modules read from the site settings, the login and the
+// main window's start-up. Those values live above the data modules; the program installs a
+// source that reads them, tests install their own.
+struct RuleInputs {
+    // Settings of "VELKORAN.INI".
+    QString CentralServerAddress;       // IP DO SERVIDOR CENTRAL
+    QString SharedFolderName;           // NOME DO COMPARTILHAMENTO DA PASTA VELKORAN
+    QString SystemArea;                 // AREA DE ATUACAO DO SISTEMA
+    QString MandatoryRequisitionPrint;  // IMPRESSAO OBRIGATORIA DA REQUISICAO
+    QString DefaultLaboratory;          // LABORATORIO PADRAO
+    QString DefaultAgreementName;       // NOME DO CONVENIO PADRAO
+    QString DavEcfActive;               // DAV/ECF ATIVO
+    QString ShowCashierFields;          // MOSTRAR CAMPOS DO CAIXA NA TELA DE PEDIDOS
+    // 100000 means no limit (LIMITE DA QUANTIDADE DIARIA DE FORMULAS).
+    int DailyFormulaCapacity = 100000;
+    int ScreenBackgroundColour = 0;  // COR DE FUNDO DAS TELAS
+
+    // The login.
+    QString UpperLoginName;   // the typed name in upper case
+    QString CurrentUserName;  // the seller name of the user's orders
+    QString CurrentStation;   // the station of the work area, 2 characters
+};
+
+// Installs the source of the inputs; an empty source goes back to the defaults above.
+void InstallRuleInputs(std::function<RuleInputs()> source);
+
+// The inputs as they are now.
+RuleInputs CurrentRuleInputs();
+
+inline constexpr int kNoFormulaLimit = 100000;
+
+}  // namespace velkoran

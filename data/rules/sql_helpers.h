@@ -1,0 +1,23 @@
+#pragma once
+
+#include "framework/params.h"
+#include "framework/sql_dataset.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace velkoran {
+
+// The first column of the first row a SELECT gives, NULL when it gives no row.
+QVariant QueryValue(TSQLQuery& query, const QString& sql, const TParams& params = {});
+
+// "COL1, COL2, ..." of the fields the module's SQL dataset is designed with, for run-time
+// SELECTs that must give the dataset exactly those fields.
+QString DesignedColumns(const char* module, const TSQLDataSet& dataSet);
+
+// Runs a step whose database errors the rules pass over (a detail that cannot be read stays
+// closed).
+void IgnoringErrors(const std::function<void()>& step);
+
+}  // namespace velkoran

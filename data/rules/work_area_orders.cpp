@@ -1,0 +1,191 @@
+#include "data/rules/work_area_orders.h"
+
+#include "data/modules/order_screen.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/new_order.h"
+#include "data/rules/previous_order_file.h"
+#include "data/rules/rule_inputs.h"
+#include "data/rules/sql_helpers.h"
+#include "data/rules/work_area_items.h"
+#include "data/rules/work_area_state.h"
+#include "platform/prompts.h"
+
+namespace velkoran {
+
+namespace {
+
+// The system colour of button faces.
+constexpr int kButtonFace = static_cast<int>(0xFF00000Fu);
+
+TField& Column(const TClientDataSet& dataSet, const char* name) {
+    return dataSet.FieldByName(QLatin1String(name));
+}
+
+void ShowImportedState(TClientDataSet& orders) {
+    OrderScreen& screen = TheOrderScreen();
+    screen.ShowOrderState();
+    if (Column(orders, "IMPORTADO").AsString() == QLatin1String("T"))
+        screen.DisableOrderFields();
+    else
+        screen.EnableOrderFields();
+}
+
+// The defaults of the station's next order and the screen's colours follow the order posted.
+void KeepDefaultsOf(TDM2& dm2, const TClientDataSet& orders) {
+    WorkAreaState& state = WorkArea();
+    TClientDataSet& defaults = dm2.Padrao;
+    defaults.Open();
+    if (defaults.IsEmpty())
+        defaults.Append();
+    else
+        defaults.Edit();
+    if (!state.RememberedSeller.isEmpty())
+        Column(defaults, "RECEBIDOPOR").SetAsString(state.RememberedSeller);
+    else
+        Column(defaults, "ENTREGUEPOR").SetValue(Column(orders, "ENTREGUEPOR").Value());
+    Column(defaults, "HORAENTREGA").SetValue(Column(orders, "HORAENTREGA").Value());
+    defaults.Post();
+    defaults.Close();
+
+    TClientDataSet& config = dm2.Config;
+    config.Open();
+    const QString type = Column(orders, "TIPOPEDIDO").AsString();
+    if (type == QStringLiteral("Orçam")) {
+        state.ScreenBackground = kButtonFace;
+    } else if (type == QLatin1String("Pedido")) {
+        state.ScreenBackground = Column(config, "CORFUNDO").AsInteger();
+        state.OrderColour = Column(config, "COR").AsInteger();
+    } else {
+        state.ScreenBackground = state.OrderColour;
+    }
+    config.Close();
+    TheOrderScreen().SetScreenBackground(state.ScreenBackground);
+}
+
+void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
+    dm2.PEDIDOSAfterPost(orders);
+    if (!WritePreviousOrder(orders)) {
+        ShowMessage(
+            QStringLiteral("Não foi possível salvar a Unidade de Saúde e o Profissional "
+                           "de Saúde para o próximo pedido."));
+    }
+    OrderScreen& screen = TheOrderScreen();
+    screen.SetOrderChanged(true);
+    // Once a health unit has been taken from the dialog's list, the defaults, the colours and
+    // the header flag are left as they are for the rest of the run.
+    if (screen.HealthUnitChosenFromList())
+        return;
+    if (Column(orders, "ESTACAO").AsString() == CurrentRuleInputs().CurrentStation)
+        KeepDefaultsOf(dm2, orders);
+    screen.SetHeaderChanged(false);
+}
+
+// The guards of a new order run their own checks: while a new row is being started the move
+// away from the current order is no leaving of it, and a new row given up was never printable.
+void PEDIDOSBeforeScroll(TDM2& dm2, TClientDataSet& orders) {
+    WorkAreaState& state = WorkArea();
+    if (!state.Inserting) {
+        state.UnprintedRefusal = false;
+        if (orders.State() != TDataSetState::dsInsert &&
+            CurrentRuleInputs().MandatoryRequisitionPrint == QLatin1String("Sim") &&
+            !OrderClosed(orders) && OrderOrRestocking(orders) && !dm2.UnprintedWarningShown) {
+            state.WarnedStation = Column(orders, "ESTACAO").AsString();
+            state.WarnedOrder = Column(orders, "NPEDIDO").AsInteger();
+            ShowMessage(QStringLiteral("ATENÇÃO: O pedido ") + state.WarnedStation +
+                        QStringLiteral(".") + Column(orders, "NPEDIDO").AsString() +
+                        QStringLiteral(" NÃO FOI IMPRESSO AINDA (3)."));
+            state.UnprintedRefusal = true;
+            dm2.UnprintedWarningShown = true;
+        }
+    }
+    if (TheOrderScreen().OrderPanelShowing() && OrderOrRestocking(orders))
+        TheOrderScreen().EndSupervisorUnlock();
+}
+
+void PEDIDOSAfterScroll(TDM2& dm2, TClientDataSet& orders) {
+    OrderScreen& screen = TheOrderScreen();
+    screen.ShowDeliveryPlace(Column(orders, "CODENTREGA").AsString() == QLatin1String("US"));
+    const QString type = Column(orders, "TIPOPEDIDO").AsString();
+    if (type == QLatin1String("Pedido") || type == QStringLiteral("Orçam") ||
+        type == QLatin1String("Repos")) {
+        screen.SetOrderTypeChoices({QStringLiteral("Pedido"), QStringLiteral("Orçam"),
+                                    QStringLiteral("Cancel"), QStringLiteral("Repos"),
+                                    QStringLiteral("Remanej")});
+    } else if (type == QLatin1String("Cancel")) {
+        screen.SetOrderTypeChoices({QStringLiteral("Cancel")});
+    }
+    const QString station = Column(orders, "ESTACAO").AsString();
+    const QString number = Column(orders, "NPEDIDO").AsString();
+    const bool numbered = !station.isEmpty() && !number.isEmpty();
+    screen.ShowOrderNumber(numbered ? station + QStringLiteral(".") + number : QString());
+    if (numbered) {
+        dm2.ENTREGAR.Close();
+        ReopenItems(dm2, QStringLiteral("order by ESTACAO,NPEDIDO,ORDEM"));
+    }
+    if (!orders.IsEmpty()) {
+        ShowImportedState(orders);
+        screen.FocusOrderSearchButton();
+    }
+}
+
+void PEDIDOSAfterOpen(TClientDataSet& orders) {
+    if (!orders.IsEmpty())
+        ShowImportedState(orders);
+}
+
+void PEDIDOSAfterDelete(TClientDataSet& orders) {
+    ApplyAndRefresh(-1)(orders);
+    if (!orders.IsEmpty())
+        TheOrderScreen().ShowOrderState();
+}
+
+// A row left without a number by a cancelled start goes.
+void PEDIDOSAfterCancel(TClientDataSet& orders) {
+    if (!orders.IsEmpty() && Column(orders, "NPEDIDO").AsInteger() == 0)
+        IgnoringErrors([&] { orders.Delete(); });
+}
+
+void PEDIDOSBeforeDelete(TDM2& dm2, TClientDataSet& orders) {
+    dm2.ITENS.Close();
+    dm2.ENTREGAR.Close();
+    TParams key;
+    key.SetValue(QStringLiteral("ESTACAO"), Column(orders, "ESTACAO").Value());
+    key.SetValue(QStringLiteral("NPEDIDO"), Column(orders, "NPEDIDO").Value());
+    dm2.SQLConnection1.Execute(
+        QStringLiteral("Delete from ITENS where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"), key);
+    dm2.SQLConnection1.Execute(
+        QStringLiteral("Delete from ENTREGAR where ESTACAO = :ESTACAO and PEDIDO = :NPEDIDO"), key);
+    dm2.ITENS.Open();
+    dm2.ENTREGAR.Open();
+    TheOrderScreen().RepaintItems();
+}
+
+}  // namespace
+
+bool ReturnToUnprintedOrder(TDM2& dm2) {
+    const WorkAreaState& state = WorkArea();
+    if (!state.UnprintedRefusal) {
+        dm2.UnprintedWarningShown = false;
+        return false;
+    }
+    dm2.PEDIDOS.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {state.WarnedStation, state.WarnedOrder});
+    return true;
+}
+
+void BindWorkAreaOrderRules(TDM2& dm2) {
+    WorkArea() = WorkAreaState{};
+    WorkArea().ScreenBackground = CurrentRuleInputs().ScreenBackgroundColour;
+    TClientDataSet& orders = dm2.PEDIDOS;
+    orders.BeforeInsert = [&dm2](TClientDataSet& ds) { NewOrderGuards(dm2, ds); };
+    orders.AfterInsert = [&dm2](TClientDataSet& ds) { NewOrderDefaults(dm2, ds); };
+    orders.AfterPost = [&dm2](TClientDataSet& ds) { PEDIDOSAfterPost(dm2, ds); };
+    orders.AfterCancel = PEDIDOSAfterCancel;
+    orders.BeforeScroll = [&dm2](TClientDataSet& ds) { PEDIDOSBeforeScroll(dm2, ds); };
+    orders.AfterScroll = [&dm2](TClientDataSet& ds) { PEDIDOSAfterScroll(dm2, ds); };
+    orders.AfterOpen = PEDIDOSAfterOpen;
+    orders.BeforeDelete = [&dm2](TClientDataSet& ds) { PEDIDOSBeforeDelete(dm2, ds); };
+    orders.AfterDelete = PEDIDOSAfterDelete;
+    BindWorkAreaItemRules(dm2);
+}
+
+}  // namespace velkoran

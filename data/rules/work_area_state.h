@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace velkoran {
+
+// What the work-area order rules keep between events, shared with the order screen.
+struct WorkAreaState {
+    // Recorded by the guards before a new order and acted on once the row is started.
+    bool OpenOrderRefusal = false;
+    bool UnprintedRefusal = false;
+    // The unprinted order the warning on leaving it concerns.
+    QString WarnedStation;
+    int WarnedOrder = 0;
+    // A new order is being started (from its guards to its defaults).
+    bool Inserting = false;
+    // The line number (ORDEM) of the next item.
+    int NextItemLine = 0;
+    // The seller found for the login, remembered for the next order (30 characters).
+    QString RememberedSeller;
+    // The station's cashier, which new orders take while it is on duty (15 characters).
+    QString StationCashier;
+    // The screen background and the colour of orders (CONFIG).
+    int ScreenBackground = 0;
+    int OrderColour = 0;
+};
+
+WorkAreaState& WorkArea();
+
+}  // namespace velkoran

@@ -1,0 +1,241 @@
+#include "data/rules/work_area_state.h"
+#include "platform/text_file.h"
+#include "tests/integration/data_rules/rules_fixture.h"
+
+#include <QFile>
+
+using namespace velkoran;
+using namespace velkoran::schema;
+using velkoran::testing::RulesTest;
+
+namespace {
+
+SeedRow Order(Database database, int number,
+              std::vector<std::pair<const char*, QVariant>> more = {}) {
+    SeedRow row{"PEDIDOS", database, {{"ESTACAO", "01"}, {"NPEDIDO", number}}};
+    row.values.insert(row.values.end(), more.begin(), more.end());
+    return row;
+}
+
+const SeedRow kDefaults{"PADRAO",
+                        kInterface,
+                        {{"RECEBIDOPOR", "JOAO"},
+                         {"ENTREGUEPOR", "ANA"},
+                         {"DATAPEDIDO", QDate(2026, 6, 10)},
+                         {"DATAENTREGA", QDate(2026, 6, 13)},
+                         {"HORAENTREGA", QTime(17, 45, 12)},
+                         {"TIPOPEDIDO", "Pedido"}}};
+
+// A first line of "qdemaxped.txt" that keeps the limit out of the way.
+void NoOrderLimit(const QString& path) {
+    writeLines(path, {"1000"});
+}
+
+}  // namespace
+
+// The new number is one above the station's largest in either database, so a number whose
+// closed copy exists centrally never comes back.
+TEST_F(RulesTest, NewOrderNumberIsOneAboveTheLargestOfBothDatabases) {
+    struct Case {
+        const char* name;
+        std::vector<SeedRow> rows;
+        int expected;
+    };
+    const Case cases[] = {
+        {"central larger", {Order(kInterface, 9), Order(kCentral, 12)}, 13},
+        {"work area larger", {Order(kInterface, 15), Order(kCentral, 12)}, 16},
+        {"another station's larger number does not count",
+         {Order(kInterface, 4), {"PEDIDOS", kCentral, {{"ESTACAO", "02"}, {"NPEDIDO", 40}}}},
+         5},
+        {"both empty", {}, 1},
+    };
+    CreateModules({kDefaults});
+    NoOrderLimit(ProgramPath("qdemaxped.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reseed({"PEDIDOS"}, c.rows);
+        OpenWorkAreaOrders();
+        dm2_->PEDIDOS.Append();
+        EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), c.expected);
+        dm2_->PEDIDOS.Cancel();
+        dm2_->PEDIDOS.Close();
+    }
+}
+
+TEST_F(RulesTest, NewOrderTakesTheDefaultsOfTheWorkArea) {
+    inputs_.DefaultLaboratory = "ALMOXARIFADO CENTRAL";
+    CreateModules(
+        {kDefaults, {"TABVEND", kCentral, {{"CODIGOVENDEDOR", 1}, {"VENDEDOR", "Maria"}}}});
+    NoOrderLimit(ProgramPath("qdemaxped.txt"));
+    OpenWorkAreaOrders();
+    TClientDataSet& orders = dm2_->PEDIDOS;
+    orders.Append();
+    const std::pair<const char*, QVariant> expected[] = {
+        {"ESTACAO", "01"},
+        {"SITENTREGA", "P0"},
+        {"IMPORTADO", "R"},
+        {"CODENTREGA", "US"},
+        {"LABORATORIO", "ALMOXARIFA"},  // the work area keeps 10 characters
+        {"VENDEDOR", "Maria"},
+        {"RECEBIDOPOR", "Maria"},  // the seller found for the login, as the table spells it
+        {"ENTREGUEPOR", "ANA"},
+        {"DATAPEDIDO", QDate(2026, 6, 10)},
+        {"HORAPEDIDO", QTime(9, 30)},
+        {"DATAENTREGA", QDate(2026, 6, 13)},
+        {"HORAENTREGA", QTime(17, 45)},
+        {"TIPOPEDIDO", "Pedido"},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(orders.FieldByName(column).Value(), value) << column;
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join("|").toStdString();
+    orders.Post();
+    EXPECT_EQ(Count(kInterface,
+                    "select count(*) from PEDIDOS where NPEDIDO = 1 and "
+                    "SITENTREGA = 'P0' and LABORATORIO = 'ALMOXARIFA'"),
+              1);
+    EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where RECEBIDOPOR = 'Maria'"), 1);
+}
+
+TEST_F(RulesTest, ALoginThatIsNoSellerIsToldOnlyWhenTheLoginNameIsSkipped) {
+    CreateModules({kDefaults});
+    NoOrderLimit(ProgramPath("qdemaxped.txt"));
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "salta.db present" : "no salta.db");
+        prompts_ = ScriptedPrompts();
+        if (skip)
+            writeLines(ProgramPath("salta.db"), {});
+        OpenWorkAreaOrders();
+        dm2_->PEDIDOS.Append();
+        const QStringList expected =
+            skip ? QStringList{"O usuário MARIA não consta na tabela de vendedores do VELKORAN. "
+                               "Favor fazer a sua inclusão."}
+                 : QStringList{};
+        EXPECT_EQ(prompts_.texts(), expected);
+        dm2_->PEDIDOS.Cancel();
+        dm2_->PEDIDOS.Close();
+    }
+}
+
+// Reusing 0 would hand out a closed order's number again; the order is refused instead.
+TEST_F(RulesTest, ANumberThatCannotBeReadRefusesTheNewOrder) {
+    CreateModules({kDefaults, Order(kInterface, 3, {{"VETF", "010000000"}})});
+    NoOrderLimit(ProgramPath("qdemaxped.txt"));
+    Execute(kCentral, "DROP TABLE PEDIDOS");
+    OpenWorkAreaOrders();
+    dm2_->PEDIDOS.Append();
+    ASSERT_EQ(prompts_.texts().size(), 1);
+    EXPECT_TRUE(prompts_.texts()[0].startsWith("Não foi possível obter o número do novo pedido: "));
+    EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dm2_->PEDIDOS.RecordCount(), 1);
+    EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 3);
+}
+
+TEST_F(RulesTest, OpenOrderLimit) {
+    const QString refusal =
+        "Foi atingida a quantidade máxima permitida de pedidos abertos. Favor fechar um ou mais "
+        "pedidos antes de prosseguir.";
+    struct Case {
+        const char* name;
+        std::optional<QString> file;  // nothing: no file
+        int openOrders;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no file: 3 for the first insert", std::nullopt, 3, true},
+        {"no file: under 3", std::nullopt, 2, false},
+        {"at the limit", "2", 2, true},
+        {"over the limit", "2", 3, true},
+        {"under the limit", "4", 3, false},
+    };
+    CreateModules({kDefaults});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts_ = ScriptedPrompts();
+        std::vector<SeedRow> rows;
+        for (int i = 1; i <= c.openOrders; ++i)
+            rows.push_back(Order(kInterface, i, {{"VETF", "010000000"}}));
+        Reseed({"PEDIDOS"}, rows);
+        QFile::remove(ProgramPath("qdemaxped.txt"));
+        if (c.file)
+            writeLines(ProgramPath("qdemaxped.txt"), {*c.file});
+        OpenWorkAreaOrders();
+        dm2_->PEDIDOS.Last();
+        dm2_->PEDIDOS.Append();
+        EXPECT_EQ(prompts_.texts(), c.refused ? QStringList{refusal} : QStringList{});
+        EXPECT_EQ(dm2_->PEDIDOS.State(),
+                  c.refused ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
+        EXPECT_EQ(readAllLines(ProgramPath("qdemaxped.txt")), QStringList{c.file.value_or("1000")});
+        dm2_->PEDIDOS.Cancel();
+        EXPECT_EQ(dm2_->PEDIDOS.RecordCount(), c.openOrders);
+        dm2_->PEDIDOS.Close();
+    }
+}
+
+// The file created by the first refusal says 1000, so the next attempt goes through.
+TEST_F(RulesTest, TheLimitFileCreatedByARefusalLetsTheNextOrderThrough) {
+    std::vector<SeedRow> rows{kDefaults};
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back(Order(kInterface, i, {{"VETF", "010000000"}}));
+    CreateModules(rows);
+    OpenWorkAreaOrders();
+    dm2_->PEDIDOS.Append();
+    EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsBrowse);
+    dm2_->PEDIDOS.Append();
+    EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 4);
+    EXPECT_EQ(prompts_.texts().size(), 1);
+}
+
+TEST_F(RulesTest, ALimitThatIsNoNumberStartsNoOrder) {
+    CreateModules({kDefaults});
+    writeLines(ProgramPath("qdemaxped.txt"), {"muitos"});
+    OpenWorkAreaOrders();
+    EXPECT_THROW(dm2_->PEDIDOS.Append(), EConvertError);
+    EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(dm2_->PEDIDOS.IsEmpty());
+}
+
+// The health unit and prescriber of the last order posted start the next one.
+TEST_F(RulesTest, PreviousOrderFileCarriesHealthUnitAndPrescriber) {
+    CreateModules({kDefaults});
+    NoOrderLimit(ProgramPath("qdemaxped.txt"));
+    OpenWorkAreaOrders();
+    TClientDataSet& orders = dm2_->PEDIDOS;
+    const std::pair<const char*, const char*> carried[] = {{"NOME", "UBS VILA NOVA"},
+                                                           {"CRM", "12345"},
+                                                           {"MEDICO", "DRA. HELENA"},
+                                                           {"CONSELHOPROFISSIONAL", "CRM"},
+                                                           {"UFCONSELHO", "SP"}};
+    orders.Append();
+    for (const auto& [column, value] : carried)
+        orders.FieldByName(column).SetAsString(value);
+    orders.Post();
+    QFile file(WorkFolderPath("PedidoAnt.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("UBS VILA NOVA\r\n12345\r\nDRA. HELENA\r\nCRM\r\nSP\r\n"));
+
+    orders.Append();
+    EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 2);
+    for (const auto& [column, value] : carried)
+        EXPECT_EQ(orders.FieldByName(column).AsString(), value) << column;
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join("|").toStdString();
+}
+
+TEST_F(RulesTest, AShortPreviousOrderFileFillsWhatItHasAndAnUnwritableOneIsReported) {
+    CreateModules({kDefaults});
+    NoOrderLimit(ProgramPath("qdemaxped.txt"));
+    writeLines(WorkFolderPath("PedidoAnt.txt"), {"UBS SUL", "999"});
+    OpenWorkAreaOrders();
+    TClientDataSet& orders = dm2_->PEDIDOS;
+    orders.Append();
+    EXPECT_EQ(orders.FieldByName("NOME").AsString(), "UBS SUL");
+    EXPECT_EQ(orders.FieldByName("CRM").AsString(), "999");
+    EXPECT_TRUE(orders.FieldByName("MEDICO").IsNull());
+
+    inputs_.CurrentStation = "07";  // a station whose work folder does not exist
+    orders.Post();
+    EXPECT_EQ(prompts_.texts(),
+              QStringList{"Não foi possível salvar a Unidade de Saúde e o Profissional de Saúde "
+                          "para o próximo pedido."});
+    EXPECT_EQ(Count(kInterface, "select count(*) from PEDIDOS"), 1);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/rules/rule_inputs.h"
+#include "platform/clock.h"
+#include "tests/integration/data/module_fixture.h"
+#include "tests/integration/data_rules/rules_screen.h"
+
+#include <QTemporaryDir>
+
+namespace velkoran::testing {
+
+// The modules on fresh databases with a fixed clock (Wednesday 10 June 2026, 09:30), a program
+// folder that is also the share root, the station "01" with its work folder on the share, and
+// the inputs of the rules held by the test.
+class RulesTest : public ModuleTest {
+  protected:
+    RulesTest();
+    ~RulesTest() override;
+
+    // Empties the tables in every database that holds them, then inserts the rows; the
+    // modules stay as they are, so close what shows the tables first.
+    void Reseed(const std::vector<const char*>& tables, const std::vector<schema::SeedRow>& rows);
+    // The work area's orders of the station, opened.
+    void OpenWorkAreaOrders();
+    // Contents of a file in the program folder, or of the station's work folder.
+    QString ProgramPath(const QString& name) const;
+    QString WorkFolderPath(const QString& name) const;
+
+    QTemporaryDir program_;
+    FixedClock clock_{QDateTime(QDate(2026, 6, 10), QTime(9, 30))};
+    ScopedClock scopedClock_{clock_};
+    RuleInputs inputs_;
+    RulesScreen rulesScreen_;
+};
+
+}  // namespace velkoran::testing

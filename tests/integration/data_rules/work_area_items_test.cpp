@@ -1,0 +1,173 @@
+#include "data/rules/work_area_state.h"
+#include "platform/text_file.h"
+#include "tests/integration/data_rules/rules_fixture.h"
+
+using namespace velkoran;
+using namespace velkoran::schema;
+using velkoran::testing::RulesTest;
+
+namespace {
+
+SeedRow Item(int order, const char* product, int line) {
+    return {"ITENS",
+            kInterface,
+            {{"ESTACAO", "01"},
+             {"NPEDIDO", order},
+             {"CODPROD", product},
+             {"NUMLOTEMEDICAM", "."},
+             {"ORDEM", line}}};
+}
+
+SeedRow Order(int number, const char* type = "Pedido") {
+    return {"PEDIDOS", kInterface, {{"ESTACAO", "01"}, {"NPEDIDO", number}, {"TIPOPEDIDO", type}}};
+}
+
+}  // namespace
+
+TEST_F(RulesTest, ANewItemTakesTheNextLineAndTheItemDefaults) {
+    struct Case {
+        const char* name;
+        std::vector<SeedRow> items;
+        bool search;
+        int line;
+        bool entryOpened;
+    };
+    const Case cases[] = {
+        {"after the last line",
+         {Item(7, "A", 1), Item(7, "B", 4), Item(8, "C", 9)},
+         false,
+         5,
+         true},
+        {"first item", {Item(8, "C", 9)}, false, 1, true},
+        {"from the order search", {Item(7, "A", 2)}, true, 3, false},
+    };
+    CreateModules({Order(7), Order(8)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reseed({"ITENS"}, c.items);
+        rulesScreen_.orderSearch = c.search;
+        OpenWorkAreaOrders();
+        rulesScreen_.calls.clear();
+        TClientDataSet& items = dm2_->ITENS;
+        items.Append();
+        const std::pair<const char*, QVariant> expected[] = {
+            {"ESTACAO", "01"},
+            {"NPEDIDO", 7},
+            {"CODPROD", "0000000000000"},
+            {"NUMLOTEMEDICAM", "."},
+            {"ORDEM", c.line},
+            {"QDE", 1.0},
+            {"LABORATORIO", "Almoxarifado"},
+        };
+        for (const auto& [column, value] : expected)
+            EXPECT_EQ(items.FieldByName(column).Value(), value) << column;
+        EXPECT_EQ(rulesScreen_.calls.contains("OpenProductEntry"), c.entryOpened);
+        EXPECT_TRUE(rulesScreen_.HeaderChanged());
+        EXPECT_TRUE(rulesScreen_.OrderChanged());
+        items.Cancel();
+        dm2_->PEDIDOS.Close();
+    }
+}
+
+TEST_F(RulesTest, AnItemTheProductEntryRefusedGetsNoDefaults) {
+    CreateModules({Order(7)});
+    rulesScreen_.productRefused = true;
+    OpenWorkAreaOrders();
+    rulesScreen_.calls.clear();
+    dm2_->ITENS.Append();
+    EXPECT_TRUE(rulesScreen_.calls.contains("RemoveBlankItems"));
+    EXPECT_TRUE(dm2_->ITENS.FieldByName("CODPROD").IsNull());
+    EXPECT_TRUE(dm2_->ITENS.FieldByName("ORDEM").IsNull());
+}
+
+// Deleting an order of the work area takes its items and its delivery, and only those.
+TEST_F(RulesTest, DeletingAWorkAreaOrderTakesItsItemsAndDelivery) {
+    CreateModules({Order(7),
+                   Order(8),
+                   Item(7, "A", 1),
+                   Item(7, "B", 2),
+                   Item(8, "C", 1),
+                   {"ENTREGAR", kInterface, {{"ESTACAO", "01"}, {"PEDIDO", 7}}},
+                   {"ENTREGAR", kInterface, {{"ESTACAO", "01"}, {"PEDIDO", 8}}}});
+    OpenWorkAreaOrders();
+    dm2_->PEDIDOS.Delete();
+    EXPECT_EQ(Count(kInterface, "select count(*) from PEDIDOS"), 1);
+    EXPECT_EQ(Count(kInterface, "select count(*) from ITENS where NPEDIDO = 7"), 0);
+    EXPECT_EQ(Count(kInterface, "select count(*) from ENTREGAR where PEDIDO = 7"), 0);
+    EXPECT_EQ(Count(kInterface, "select count(*) from ITENS where NPEDIDO = 8"), 1);
+    EXPECT_EQ(Count(kInterface, "select count(*) from ENTREGAR where PEDIDO = 8"), 1);
+    EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 8);
+}
+
+// A posted order of the station leaves its delivery time and deliverer for the next, and the
+// screen takes the colour of its type.
+TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
+    inputs_.ScreenBackgroundColour = 555;
+    CreateModules({Order(7),
+                   {"PADRAO", kInterface, {{"RECEBIDOPOR", "JOAO"}}},
+                   {"CONFIG", kInterface, {{"CORFUNDO", 111}, {"COR", 222}}}});
+    EXPECT_EQ(WorkArea().ScreenBackground, 555);
+    writeLines(ProgramPath("qdemaxped.txt"), {"1000"});
+    OpenWorkAreaOrders();
+    TClientDataSet& orders = dm2_->PEDIDOS;
+    struct Case {
+        const char* type;
+        int background;
+    };
+    const Case cases[] = {{"Pedido", 111}, {"Repos", 222}, {"Orçam", int(0xFF00000Fu)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        rulesScreen_.calls.clear();
+        orders.Edit();
+        orders.FieldByName("TIPOPEDIDO").SetAsString(c.type);
+        orders.FieldByName("ENTREGUEPOR").SetAsString("PAULO");
+        orders.FieldByName("HORAENTREGA").SetValue(QTime(16, 0));
+        orders.Post();
+        EXPECT_TRUE(
+            rulesScreen_.calls.contains(QString("SetScreenBackground(%1)").arg(c.background)));
+        EXPECT_FALSE(rulesScreen_.HeaderChanged());
+    }
+    EXPECT_EQ(Count(kInterface,
+                    "select count(*) from PADRAO where RECEBIDOPOR = 'JOAO' and "
+                    "ENTREGUEPOR = 'PAULO' and HORAENTREGA = '16:00:00'"),
+              1);
+
+    // After a health unit was taken from the dialog's list, nothing of that is touched.
+    rulesScreen_.healthUnitChosen = true;
+    rulesScreen_.SetHeaderChanged(true);
+    rulesScreen_.calls.clear();
+    orders.Edit();
+    orders.FieldByName("ENTREGUEPOR").SetAsString("RITA");
+    orders.Post();
+    EXPECT_EQ(rulesScreen_.calls, QStringList{"SetOrderChanged(1)"});
+    EXPECT_TRUE(rulesScreen_.HeaderChanged());
+    EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where ENTREGUEPOR = 'PAULO'"), 1);
+}
+
+// While the stock panel shows, the current item lists the batches of its product in stock,
+// soonest to expire first.
+TEST_F(RulesTest, TheStockPanelListsTheBatchesOfTheCurrentItem) {
+    auto batch = [](const char* code, const char* lot, const char* situation, QDate expiry) {
+        return SeedRow{"ESTLOTE",
+                       kCentral,
+                       {{"DESCRICAO", "X"},
+                        {"CODIGO", code},
+                        {"LOTE", lot},
+                        {"FORNECEDOR", "F"},
+                        {"LABORATORIO", "Almoxarifado"},
+                        {"SITUACAO", situation},
+                        {"VALIDADE", expiry}}};
+    };
+    CreateModules({Order(7), Item(7, "A", 1), batch("A", "L1", "Estoque", QDate(2027, 5, 1)),
+                   batch("A", "L2", "Estoque", QDate(2026, 9, 1)),
+                   batch("A", "L3", "Vencido", QDate(2026, 1, 1)),
+                   batch("B", "L4", "Estoque", QDate(2026, 8, 1))});
+    rulesScreen_.stockList = true;
+    OpenWorkAreaOrders();
+    TClientDataSet& batches = dm_->EstLote;
+    ASSERT_TRUE(batches.Active());
+    QStringList lots;
+    for (batches.First(); !batches.Eof(); batches.Next())
+        lots << batches.FieldByName("LOTE").AsString();
+    EXPECT_EQ(lots, (QStringList{"L2", "L1"}));
+}
