@@ -103,7 +103,7 @@ void FormulasAfterScroll(TDM& dm, TClientDataSet& formulas) {
     IgnoringErrors([&] {
         ReopenDetail(dm.CompForm,
                      QStringLiteral("Select CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, "
-                                    "ORDEM, PRECO, COMPONENTE from COMPFORM where "
+                                    "ORDEM, PRECO, COMPONENTE, DATAHORA from COMPFORM where "
                                     "CODIGOFORM = :CODIGOFORM order by ORDEM"),
                      key);
     });

@@ -206,3 +206,53 @@ TEST_F(CentralTest, AReceivableKeepsItsNumberWhenEdited) {
     receivables.Delete();
     EXPECT_EQ(Count(kCentral, "select count(*) from PARCELAS"), 0);
 }
+
+// A formula shows its own components in their order, and a receivable its own instalments.
+TEST_F(CentralTest, FormulasAndReceivablesShowTheirOwnDetails) {
+    auto component = [](int code, int formula, const char* name, int order) {
+        return SeedRow{"COMPFORM",
+                       kCentral,
+                       {{"CODIGOCF", code},
+                        {"CODIGOFORM", formula},
+                        {"CODIGOCOMP", name},
+                        {"ORDEM", order},
+                        {"DATAHORA", QDateTime(QDate(2026, 6, 1), QTime(8, 0))}}};
+    };
+    auto instalment = [](int code, int receivable) {
+        return SeedRow{"PARCELAS",
+                       kCentral,
+                       {{"CODIGOPARC", code},
+                        {"CODIGOCPR", receivable},
+                        {"ESTACAO", "01"},
+                        {"NPEDIDO", 0},
+                        {"NUMPARCELA", code}}};
+    };
+    CreateModules({{"FORMULAS", kCentral, {{"CODIGOFORM", 1}, {"FORMULA", "FAO"}}},
+                   {"FORMULAS", kCentral, {{"CODIGOFORM", 2}, {"FORMULA", "GEL"}}},
+                   component(1, 1, "ARNICA", 2),
+                   component(2, 1, "CALENDULA", 1),
+                   component(3, 2, "CARBOPOL", 1),
+                   {"CONTASPR", kCentral, {{"CODIGOCPR", 1}, {"ESTACAO", "01"}}},
+                   {"CONTASPR", kCentral, {{"CODIGOCPR", 2}, {"ESTACAO", "01"}}},
+                   instalment(1, 1),
+                   instalment(2, 1),
+                   instalment(3, 2)});
+    auto codes = [](TClientDataSet& detail, const char* column) {
+        QStringList values;
+        for (detail.First(); !detail.Eof(); detail.Next())
+            values << detail.FieldByName(column).AsString();
+        return values;
+    };
+    dm_->Formulas.Open();
+    EXPECT_EQ(codes(dm_->CompForm, "CODIGOCOMP"), (QStringList{"CALENDULA", "ARNICA"}));
+    dm_->Formulas.Next();
+    EXPECT_EQ(codes(dm_->CompForm, "CODIGOCOMP"), QStringList{"CARBOPOL"});
+
+    dm_->SQLDS_ContasPR.SetCommandText("select " + DesignedColumns("TDM", dm_->SQLDS_ContasPR) +
+                                       " from CONTASPR order by CODIGOCPR");
+    dm_->CONTASPR.Open();
+    EXPECT_EQ(codes(dm_->Parcelas, "CODIGOPARC"), (QStringList{"1", "2"}));
+    dm_->CONTASPR.Next();
+    EXPECT_EQ(codes(dm_->Parcelas, "CODIGOPARC"), QStringList{"3"});
+    EXPECT_TRUE(prompts_.texts().isEmpty());
+}
