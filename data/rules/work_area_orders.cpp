@@ -16,6 +16,8 @@ namespace {
 
 // The system colour of button faces.
 constexpr int kButtonFace = static_cast<int>(0xFF00000Fu);
+// The remembered seller holds 30 characters.
+constexpr qsizetype kRememberedSellerWidth = 30;
 
 TField& Column(const TClientDataSet& dataSet, const char* name) {
     return dataSet.FieldByName(QLatin1String(name));
@@ -39,10 +41,15 @@ void KeepDefaultsOf(TDM2& dm2, const TClientDataSet& orders) {
         defaults.Append();
     else
         defaults.Edit();
-    if (!state.RememberedSeller.isEmpty())
+    // Without a seller found for the login, the order's deliverer is remembered in its place
+    // and becomes the receiver of the orders posted after it.
+    if (!state.RememberedSeller.isEmpty()) {
         Column(defaults, "RECEBIDOPOR").SetAsString(state.RememberedSeller);
-    else
+    } else {
+        state.RememberedSeller =
+            Column(orders, "ENTREGUEPOR").AsString().left(kRememberedSellerWidth);
         Column(defaults, "ENTREGUEPOR").SetValue(Column(orders, "ENTREGUEPOR").Value());
+    }
     Column(defaults, "HORAENTREGA").SetValue(Column(orders, "HORAENTREGA").Value());
     defaults.Post();
     defaults.Close();

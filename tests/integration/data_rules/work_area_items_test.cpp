@@ -128,8 +128,8 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
         EXPECT_FALSE(rulesScreen_.HeaderChanged());
     }
     EXPECT_EQ(Count(kInterface,
-                    "select count(*) from PADRAO where RECEBIDOPOR = 'JOAO' and "
-                    "ENTREGUEPOR = 'PAULO' and HORAENTREGA = '16:00:00'"),
+                    "select count(*) from PADRAO where ENTREGUEPOR = 'PAULO' and "
+                    "HORAENTREGA = '16:00:00'"),
               1);
 
     // After a health unit was taken from the dialog's list, nothing of that is touched.
@@ -142,6 +142,42 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
     EXPECT_EQ(rulesScreen_.calls, QStringList{"SetOrderChanged(1)"});
     EXPECT_TRUE(rulesScreen_.HeaderChanged());
     EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where ENTREGUEPOR = 'PAULO'"), 1);
+}
+
+// The seller found for the login becomes the receiver of the next orders. Without one, the
+// first order posted leaves its deliverer, who is remembered in the seller's place and so
+// becomes the receiver from the next post on.
+TEST_F(RulesTest, APostedOrderLeavesItsReceiverAndDeliverer) {
+    struct Case {
+        const char* what;
+        const char* seller;
+        const char* afterFirst;
+        const char* afterSecond;
+    };
+    const Case cases[] = {
+        {"no seller for the login", "", "JOAO/PAULO", "PAULO/PAULO"},
+        {"a seller for the login", "MARIA", "MARIA/ANA", "MARIA/ANA"},
+    };
+    CreateModules({Order(7)});
+    writeLines(ProgramPath("qdemaxped.txt"), {"1000"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reseed({"PADRAO"},
+               {{"PADRAO", kInterface, {{"RECEBIDOPOR", "JOAO"}, {"ENTREGUEPOR", "ANA"}}}});
+        OpenWorkAreaOrders();
+        WorkArea().RememberedSeller = c.seller;
+        QStringList defaults;
+        for (const char* deliverer : {"PAULO", "RITA"}) {
+            dm2_->PEDIDOS.Edit();
+            dm2_->PEDIDOS.FieldByName("ENTREGUEPOR").SetAsString(deliverer);
+            dm2_->PEDIDOS.Post();
+            dm2_->Padrao.Open();
+            defaults << dm2_->Padrao.FieldByName("RECEBIDOPOR").AsString() + "/" +
+                            dm2_->Padrao.FieldByName("ENTREGUEPOR").AsString();
+            dm2_->Padrao.Close();
+        }
+        EXPECT_EQ(defaults, (QStringList{c.afterFirst, c.afterSecond}));
+    }
 }
 
 // While the stock panel shows, the current item lists the batches of its product in stock,
