@@ -168,6 +168,9 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
         ShowMessage(QStringLiteral("Post erro: ") + error.Message());
         throw;
     }
+    // The batch list no longer shows the balances just changed.
+    dm.EstLote.Close();
+    dm.Movest.Close();
 }
 
 }  // namespace velkoran

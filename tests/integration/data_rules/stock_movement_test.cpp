@@ -139,9 +139,13 @@ TEST_F(StockTest, MovementOfTheCurrentItem) {
     EXPECT_TRUE(prompts_.texts().isEmpty());
 }
 
+// A second normal movement writes nothing. The batch list, whose balances the first one
+// changed, is closed.
 TEST_F(StockTest, AnItemGetsOneNormalMovementOnly) {
     OpenWorkAreaOrders();
+    dm_->EstLote.Open();
     PostStockMovement(*dm_, *dm2_, "Previsto", "Não");
+    EXPECT_FALSE(dm_->EstLote.Active());
     PostStockMovement(*dm_, *dm2_, "Previsto", "Não");
     EXPECT_EQ(Movements(), QStringList{"41 3 L1 1 0"});
     EXPECT_EQ(Balances("L1"), "7/10");
