@@ -41,6 +41,35 @@ TEST(OptionsStream, DefaultImageFollowsTheFieldOrder) {
     EXPECT_EQ(Save(options), expected.bytes());
 }
 
+// The defaults have no filters, so the record layout is checked on its own: the count, then
+// per filter the active flag, class name, message and the four type bytes, before the
+// e-mail message, the texts and the language.
+TEST(OptionsStream, FilterRecordsFollowTheFieldOrder) {
+    TZivovaDuvModuleOptions options("", false);
+    options.ExceptionsFilters().Add({true, "EDatabaseError", "Database down", 1, 4, 2, 3});
+    options.ExceptionsFilters().Add({false, "EAbort", "", 2, 0, 1, 0});
+
+    ImageBuilder expected;
+    expected.i32(2);
+    expected.u8(1).str("EDatabaseError").str("Database down").u8(1).u8(4).u8(2).u8(3);
+    expected.u8(0).str("EAbort").str("").u8(2).u8(0).u8(1).u8(0);
+    expected.str("");
+    for (std::string_view text : DefaultCustomizedTexts()) {
+        expected.str(text);
+    }
+    expected.str("English");
+
+    // Everything before the filters is the default image's.
+    const std::vector<std::uint8_t> image = Save(options);
+    const std::vector<std::uint8_t> defaults = Save(TZivovaDuvModuleOptions("", false));
+    const std::vector<std::uint8_t>& tail = expected.bytes();
+    ASSERT_GT(image.size(), tail.size());
+    const auto head = static_cast<std::ptrdiff_t>(image.size() - tail.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(image.begin() + head, image.end()), tail);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.begin(), image.begin() + head),
+              std::vector<std::uint8_t>(defaults.begin(), defaults.begin() + head));
+}
+
 TEST(OptionsStream, EverySettingSurvivesSaveAndLoad) {
     TZivovaDuvModuleOptions written("", false);
     SetEverything(written);
