@@ -51,7 +51,6 @@ TZivovaDuvHostSeams Defaults() {
     };
     seams.MailDate = DefaultMailDate;
     seams.OSName = DefaultOSName;
-    seams.ProcessingSection = [] { return std::string(); };
     seams.LastExceptionClassName = [] { return std::string(); };
     seams.CurrentExceptionAddress = [] { return std::uintptr_t{0}; };
     seams.CallStackText = [] { return std::string(); };

@@ -31,8 +31,6 @@ struct TZivovaDuvHostSeams {
     std::function<std::string()> MailDate;
     // Name of the operating system. Default: the kernel's name and release.
     std::function<std::string()> OSName;
-    // Code of the processing step now running. Default: empty.
-    std::function<std::string()> ProcessingSection;
     // Class name of the processing's last exception object. Default: empty.
     std::function<std::string()> LastExceptionClassName;
     // Address at which the exception being handled was raised, 0 when unknown. Default: 0.
