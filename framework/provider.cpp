@@ -1,0 +1,225 @@
+#include "framework/provider.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "framework/db_errors.h"
+#include "framework/sql_connection.h"
+
+namespace velkoran {
+
+namespace {
+
+bool SameValue(const QVariant& a, const QVariant& b) {
+    if (IsNullValue(a) || IsNullValue(b)) {
+        return IsNullValue(a) && IsNullValue(b);
+    }
+    return a == b;
+}
+
+bool Comparable(const TFieldDef& field) {
+    return field.DataType != TFieldType::ftMemo && field.DataType != TFieldType::ftBlob;
+}
+
+struct Statement {
+    QString Sql;
+    std::vector<QVariant> Values;
+};
+
+// The WHERE clause that finds the original row: by the key columns, or by every comparable
+// column when the table has no key. Never empty.
+QString WhereClause(const std::vector<TFieldDef>& fields, const TRow& old, Statement& statement,
+                    bool& keyless) {
+    keyless = true;
+    for (const TFieldDef& field : fields) {
+        keyless = keyless && (field.ProviderFlags & pfInKey) == 0;
+    }
+    QStringList conditions;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TFieldDef& field = fields[i];
+        const bool used = keyless ? (field.ProviderFlags & pfInWhere) != 0 && Comparable(field)
+                                  : (field.ProviderFlags & pfInKey) != 0;
+        if (!used) {
+            continue;
+        }
+        if (IsNullValue(old[i])) {
+            conditions << field.Name + QStringLiteral(" IS NULL");
+        } else {
+            conditions << field.Name + QStringLiteral(" = ?");
+            statement.Values.push_back(old[i]);
+        }
+    }
+    if (conditions.isEmpty()) {
+        throw EReconcileError(QStringLiteral("Unable to find record. No key specified"));
+    }
+    return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fields,
+                         const TUpdateRequest& change) {
+    Statement statement;
+    bool keyless = false;
+    if (change.Kind == TUpdateKind::ukInsert) {
+        QStringList columns;
+        QStringList marks;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if ((fields[i].ProviderFlags & pfInUpdate) != 0 && !IsNullValue(change.NewValues[i])) {
+                columns << fields[i].Name;
+                marks << QStringLiteral("?");
+                statement.Values.push_back(change.NewValues[i]);
+            }
+        }
+        statement.Sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, columns.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+        return statement;
+    }
+    if (change.Kind == TUpdateKind::ukDelete) {
+        statement.Sql = QStringLiteral("DELETE FROM ") + table +
+                        WhereClause(fields, change.OldValues, statement, keyless);
+    } else {
+        QStringList assignments;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if ((fields[i].ProviderFlags & pfInUpdate) != 0 &&
+                !SameValue(change.OldValues[i], change.NewValues[i])) {
+                assignments << fields[i].Name + QStringLiteral(" = ?");
+                statement.Values.push_back(change.NewValues[i]);
+            }
+        }
+        if (assignments.isEmpty()) {
+            return {};
+        }
+        statement.Sql = QStringLiteral("UPDATE %1 SET %2").arg(table, assignments.join(", ")) +
+                        WhereClause(fields, change.OldValues, statement, keyless);
+    }
+    if (keyless) {
+        statement.Sql += QStringLiteral(" ROWS 1");
+    }
+    return statement;
+}
+
+void Run(QSqlQuery& query, const QString& sql) {
+    if (!query.exec(sql)) {
+        throw EReconcileError(query.lastError().text());
+    }
+}
+
+}  // namespace
+
+TDataSetProvider::TDataSetProvider(TSQLDataSet* dataSet, const QString& name)
+    : Name(name), DataSet(dataSet) {}
+
+QString TDataSetProvider::UpdateTableName() const {
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[\\w$]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = from.match(DataSet->CommandText());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Fields made from a result carry no flags; they take the table's primary key.
+void TDataSetProvider::MarkKeyColumns(std::vector<TFieldDef>& fields) const {
+    QSqlQuery query(DataSet->SQLConnection->Database());
+    query.prepare(
+        QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
+                       "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                       "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?"));
+    query.addBindValue(UpdateTableName().toUpper());
+    if (!query.exec()) {
+        return;
+    }
+    while (query.next()) {
+        for (TFieldDef& field : fields) {
+            if (field.Name.compare(query.value(0).toString(), Qt::CaseInsensitive) == 0) {
+                field.ProviderFlags |= pfInKey;
+            }
+        }
+    }
+}
+
+TDataSetProvider::TPacket TDataSetProvider::GetRecords(const QString& commandText) {
+    if (DataSet == nullptr) {
+        throw EDatabaseError(Name + QStringLiteral(": Missing DataSet property"));
+    }
+    if (!commandText.isEmpty() && commandText != DataSet->CommandText()) {
+        if ((Options & poAllowCommandText) == 0) {
+            throw EDatabaseError(Name + QStringLiteral(": CommandText changes are not allowed"));
+        }
+        DataSet->SetCommandText(commandText);
+    }
+    DataSet->Close();
+    DataSet->Open();
+    TPacket packet{DataSet->FieldDefs(), DataSet->TakeRows()};
+    DataSet->Close();
+    bool keyed = false;
+    for (const TFieldDef& field : packet.Fields) {
+        keyed = keyed || (field.ProviderFlags & pfInKey) != 0;
+    }
+    if (!keyed) {
+        MarkKeyColumns(packet.Fields);
+    }
+    return packet;
+}
+
+void TDataSetProvider::ApplyOne(const std::vector<TFieldDef>& fields,
+                                const TUpdateRequest& change) const {
+    const Statement statement = BuildStatement(UpdateTableName(), fields, change);
+    if (statement.Sql.isEmpty()) {
+        return;
+    }
+    QSqlQuery query(DataSet->SQLConnection->Database());
+    if (!query.prepare(statement.Sql)) {
+        throw EReconcileError(query.lastError().text());
+    }
+    for (const QVariant& value : statement.Values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        throw EReconcileError(query.lastError().text());
+    }
+    const int affected = query.numRowsAffected();
+    if (affected == 0) {
+        throw EReconcileError(QStringLiteral("Record not found or changed by another user"));
+    }
+    if (affected > 1) {
+        throw EReconcileError(QStringLiteral("Update affected more than one record."));
+    }
+}
+
+TApplyResult TDataSetProvider::ApplyUpdates(const std::vector<TFieldDef>& fields,
+                                            const std::vector<TUpdateRequest>& changes,
+                                            int maxErrors) {
+    TApplyResult result;
+    TSQLConnection& connection = *DataSet->SQLConnection;
+    connection.StartTransaction();
+    try {
+        QSqlQuery control(connection.Database());
+        for (size_t i = 0; i < changes.size(); ++i) {
+            Run(control, QStringLiteral("SAVEPOINT VELKORAN_CHANGE"));
+            try {
+                ApplyOne(fields, changes[i]);
+            } catch (const EDatabaseError& error) {
+                Run(control, QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_CHANGE"));
+                result.Failures.push_back({i, error.Message()});
+                if (maxErrors != -1 && static_cast<int>(result.Failures.size()) > maxErrors) {
+                    result.RolledBack = true;
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
+    if (result.RolledBack) {
+        connection.Rollback();
+    } else {
+        connection.Commit();
+    }
+    return result;
+}
+
+}  // namespace velkoran
