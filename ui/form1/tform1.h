@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/form1/login_panel.h"
+#include "ui/form1/order_buttons.h"
+#include "ui/form1/order_panel.h"
+#include "ui/form1/side_panels.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAbstractButton;
+
+namespace velkoran {
+
+// The main window: the login panel and, after login, the order screen with its button column
+// and the panels that open over it. Positions and sizes are absolute, as designed.
+//
+// Its handlers come from the code that owns what they touch: OnShow runs once, the first time
+// the window is shown (a window shown again after being minimised does not run it again);
+// OnActivate runs each time the window becomes the active window, which includes the moment a
+// dialog or message box over it closes.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    std::function<void()> OnShow;
+    std::function<void()> OnActivate;
+
+    // The order buttons and the order fields, switched as groups.
+    void DisableOrderButtons() { SetOrderButtonsEnabled(false); }
+    void EnableOrderButtons() { SetOrderButtonsEnabled(true); }
+    void DisableOrderFields() { SetOrderFieldsEnabled(false); }
+    void EnableOrderFields() { SetOrderFieldsEnabled(true); }
+
+    // The button that Esc clicks while it can take the focus; nullptr for none.
+    void SetCancelButton(QAbstractButton* button);
+    QAbstractButton* CancelButton() const { return cancelButton_; }
+
+    LoginPanel login;
+    OrderPanel order;
+    OrderButtons buttons;
+    PasswordPanel password;
+    OrderDatePanel orderDate;
+    OrderSearchPanel search;
+    StockPanel stock;
+    ProductEntryPanel productEntry;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void SetOrderButtonsEnabled(bool enabled);
+    void SetOrderFieldsEnabled(bool enabled);
+    void clickCancelButton();
+
+    QAbstractButton* cancelButton_ = nullptr;
+    bool shown_ = false;
+};
+
+// The window the start-up created, while it exists.
+extern TForm1* Form1;
+
+}  // namespace velkoran
