@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Settings files of the library ("ZivovaDuv.ini" and the like). A bare file name lives in
+// the library's data folder. Section and key names are matched in any case; values are
+// trimmed and lose one pair of enclosing quotes; lines are written with CR LF.
+namespace zivovaduv {
+
+std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view section,
+                                   std::string_view key, std::string_view defaultValue);
+
+// False when the file cannot be written.
+bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,
+                             std::string_view key, std::string_view value);
+
+// Registry values of the original system live in "$XDG_CONFIG_HOME/ZivovaDuv/Registry.ini"
+// ("~/.config" when the variable is unset): the key path is the section, the value name
+// the key. Empty when absent.
+std::string ReadRegistryString(std::string_view keyPath, std::string_view valueName);
+
+}  // namespace zivovaduv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The library's own failures. Every internal step runs protected: whatever it throws is
+// written to the internal-error log ("<program>.log" in the library's data folder) and
+// never reaches the program.
+namespace zivovaduv {
+
+inline constexpr std::string_view kZivovaDuvVersion = "6.0.6";
+
+// Runs Step; an exception leaving it is reported with a section text naming StepName.
+void CallProtected(const std::function<void()>& step, std::string_view stepName) noexcept;
+
+// Reports the exception being handled; call it inside a catch block. Aborts and socket
+// errors are expected and only marked. Under a debugger the developer is also asked
+// whether to mail the log to the library's support.
+void ReportInternalError(std::string_view section) noexcept;
+
+// True once any internal error was reported in this process.
+bool InternalErrorHappened() noexcept;
+
+// Where the internal-error log goes; empty when no place can be written.
+std::string InternalErrorLogFileName();
+
+}  // namespace zivovaduv

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// File-name and folder helpers of the exception library.
+namespace zivovaduv {
+
+constexpr char PathDelim = '/';
+
+// Folder part with its trailing delimiter; empty for a bare name.
+std::string ExtractFilePath(std::string_view fileName);
+std::string ExtractFileName(std::string_view fileName);
+// Extension with its dot, taken from the name part only; empty when there is none.
+std::string ExtractFileExt(std::string_view fileName);
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
+std::string IncludeTrailingPathDelimiter(std::string_view folder);
+
+bool FileExists(const std::string& fileName);
+bool DirectoryExists(const std::string& folder);
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& folder);
+
+// The library's data folder, "$XDG_DATA_HOME/ZivovaDuv/" ("~/.local/share" when the
+// variable is unset), with a trailing delimiter; empty when neither variable names a home.
+std::string ZivovaDuvDataFolder();
+
+// Where a data file of the library lives: the name as given when its folder exists and the
+// file can be opened there; else the same name in the library's data folder (created when
+// missing); else in the executable's folder. With ReadOnly the file must exist and be
+// readable; otherwise it must open for reading and writing and is created when missing.
+// Empty when no place fits.
+std::string ResolveDataFilePath(std::string_view fileName, bool readOnly = false);
+
+// A private folder of this process for temporary files, with a trailing delimiter.
+std::string GetTempFolder();
+
+// Full name of the module (executable or shared object) holding Address.
+std::string GetLongModuleFileName(const void* address);
+std::string GetExecutableFileName();
+// The module this library is linked into.
+std::string GetRunningModuleFileName();
+
+// The host name cut to the 15 characters a Windows computer name may have.
+std::string GetComputerName();
+// Name with each character that file names may not hold replaced by "_".
+std::string FileNameSafe(std::string_view name);
+
+}  // namespace zivovaduv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sys/types.h>
+
+// Tests of the running system and process.
+namespace zivovaduv {
+
+// True when a tracer (debugger) is attached: "TracerPid" in /proc/self/status is not 0.
+// Uses only system calls, so it may run in a signal handler.
+bool IsDebuggerPresentSafe() noexcept;
+
+// True when the thread of this process with the kernel id Tid still runs (signal 0
+// reaches it).
+bool IsThreadAlive(pid_t tid) noexcept;
+
+// Local time minus universal time, in whole hours.
+int GetTimeZoneBias();
+
+// Character-set number of the dialogs' fonts: the library's text is Windows-1252, whose
+// character set is ANSI_CHARSET (0).
+int GetDefaultCharset();
+
+}  // namespace zivovaduv

@@ -1,0 +1,81 @@
+#include "exception/capture/utils/class_names.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "exception/capture/errors.h"
+
+// Stand-ins for the fault classes another part of the program defines; the library knows
+// them only by name.
+namespace faults {
+struct EExternal : zivovaduv::Exception {
+    using Exception::Exception;
+};
+struct EAccessViolation : EExternal {
+    using EExternal::EExternal;
+};
+}  // namespace faults
+
+namespace zivovaduv {
+namespace {
+
+struct Mixin {
+    virtual ~Mixin() = default;
+};
+struct EWithMixin : Mixin, EConvertError {
+    EWithMixin() : EConvertError("x") {}
+};
+
+TEST(ClassName, DropsNamespaces) {
+    EXPECT_EQ(ClassName(typeid(EAbort)), "EAbort");
+    EXPECT_EQ(ClassName(typeid(std::runtime_error)), "runtime_error");
+    EXPECT_EQ(ClassName(typeid(int)), "int");
+}
+
+TEST(ClassInheritsFromName, WalksEveryAncestorByName) {
+    const struct {
+        const std::type_info& type;
+        const char* name;
+        bool expected;
+    } cases[] = {
+        {typeid(EAbort), "EAbort", true},        {typeid(EAbort), "  eabort ", true},
+        {typeid(EAbort), "Exception", true},     {typeid(EAbort), "zivovaduv::Exception", true},
+        {typeid(EAbort), "exception", true},     {typeid(EAbort), "EConvertError", false},
+        {typeid(EWithMixin), "Mixin", true},     {typeid(EWithMixin), "EConvertError", true},
+        {typeid(EWithMixin), "Exception", true}, {typeid(std::out_of_range), "logic_error", true},
+        {typeid(int), "Exception", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClassInheritsFromName(c.type, c.name), c.expected)
+            << ClassName(c.type) << " / " << c.name;
+    }
+}
+
+TEST(ObjectInheritsFrom, TestsLiveObjectsAndRejectsGarbage) {
+    const EWithMixin object;
+    const EConvertError& asConvert = object;
+    EXPECT_TRUE(ObjectInheritsFromName(&asConvert, "EWithMixin"));
+    EXPECT_TRUE(ObjectInheritsFrom(&asConvert, typeid(EConvertError)));
+    EXPECT_FALSE(ObjectInheritsFrom(&asConvert, typeid(EAbort)));
+    EXPECT_TRUE(ObjectInheritsFromAny(&asConvert, {&typeid(EAbort), &typeid(Mixin)}));
+    EXPECT_FALSE(ObjectInheritsFromName(nullptr, "Exception"));
+    const long garbage[2] = {12345, 0};
+    EXPECT_FALSE(ObjectInheritsFromName(garbage, "Exception"));
+}
+
+TEST(ExceptionClass, ReadsTheTypeOfAnyThrownObject) {
+    EXPECT_EQ(ExceptionClass(std::make_exception_ptr(EAbort("x"))), &typeid(EAbort));
+    EXPECT_EQ(ExceptionClass(std::make_exception_ptr(42)), &typeid(int));
+    EXPECT_EQ(ExceptionClass(nullptr), nullptr);
+}
+
+TEST(IsLanguageException, FaultsAreTheEExternalFamily) {
+    EXPECT_FALSE(IsLanguageException(typeid(faults::EExternal)));
+    EXPECT_FALSE(IsLanguageException(typeid(faults::EAccessViolation)));
+    EXPECT_TRUE(IsLanguageException(typeid(EAbort)));
+    EXPECT_TRUE(IsLanguageException(typeid(int)));
+}
+
+}  // namespace
+}  // namespace zivovaduv
