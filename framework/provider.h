@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "framework/field.h"
@@ -61,8 +62,12 @@ class TDataSetProvider {
     QString UpdateTableName() const;
 
   private:
-    void MarkKeyColumns(std::vector<TFieldDef>& fields) const;
+    void MarkKeyColumns(std::vector<TFieldDef>& fields);
     void ApplyOne(const std::vector<TFieldDef>& fields, const TUpdateRequest& change) const;
+
+    // The primary key of the update table, read once per table.
+    QString keyTable_;
+    QStringList keyColumns_;
 };
 
 }  // namespace velkoran

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/modules/database_servers.h"
+#include "data/modules/paradox_query.h"
 #include "data/modules/triplet.h"
 #include "framework/sql_connection.h"
 
@@ -20,6 +21,8 @@ class TDM {
     TSQLConnection sqlconECFATS{"sqlconECFATS"};
     TSQLConnection SQLConnectionTutorial{"SQLConnectionTutorial"};
     TSQLQuery SQLQuery1{&SQLConnection1, "SQLQuery1"};
+    // "SELECT * FROM FORMAFAR ORDER BY FORMAFARMA" on the legacy table of the alias VLKRDADOS.
+    TParadoxQuery qryFormaFar{"qryFormaFar"};
 
     TSQLDataSet SQLDS_Pedidos{&SQLConnection1, "SQLDS_Pedidos"};
     TDataSetProvider DSP_PEDIDOS{&SQLDS_Pedidos, "DSP_PEDIDOS"};
