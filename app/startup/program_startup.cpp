@@ -1,8 +1,10 @@
 #include "app/startup/program_startup.h"
 
 #include "app/handle_exception.h"
+#include "app/login/login.h"
 #include "app/settings/settings.h"
 #include "app/settings/settings_loader.h"
+#include "app/shutdown/form_close.h"
 #include "app/startup/form_activate.h"
 #include "app/startup/form_create.h"
 #include "app/startup/form_show.h"
@@ -14,6 +16,7 @@
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
 #include "platform/named_mutex.h"
+#include "ui/form1/login_panel_handlers.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
 
@@ -48,6 +51,8 @@ std::unique_ptr<TForm1> CreateForm1() {
         TForm1* created = form.get();
         created->OnShow = [created] { FormShow(*created); };
         created->OnActivate = [] { FormActivate(); };
+        created->OnClose = [] { FormClose(); };
+        ConnectLoginPanel(*created, [created] { Login(*created); });
         FormCreate(*created);
         return form;
     });

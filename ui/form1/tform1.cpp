@@ -1,6 +1,7 @@
 #include "ui/form1/tform1.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -78,6 +79,13 @@ bool TForm1::event(QEvent* event) {
         OnActivate();
     }
     return handled;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (OnClose) {
+        OnClose();
+    }
+    event->accept();
 }
 
 }  // namespace velkoran

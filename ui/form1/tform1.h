@@ -18,7 +18,8 @@ namespace velkoran {
 // Its handlers come from the code that owns what they touch: OnShow runs once, the first time
 // the window is shown (a window shown again after being minimised does not run it again);
 // OnActivate runs each time the window becomes the active window, which includes the moment a
-// dialog or message box over it closes.
+// dialog or message box over it closes; OnClose runs when the window closes, which it always
+// does (it is the program's main window: closing it ends the program).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -27,6 +28,7 @@ class TForm1 : public QMainWindow {
 
     std::function<void()> OnShow;
     std::function<void()> OnActivate;
+    std::function<void()> OnClose;
 
     // The order buttons and the order fields, switched as groups.
     void DisableOrderButtons() { SetOrderButtonsEnabled(false); }
@@ -50,6 +52,7 @@ class TForm1 : public QMainWindow {
   protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void SetOrderButtonsEnabled(bool enabled);
