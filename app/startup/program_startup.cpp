@@ -13,13 +13,23 @@
 #include "data/modules/tdm3.h"
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
+#include "framework/sql_connection.h"
 #include "platform/named_mutex.h"
+#include "platform/program_folder.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
 
 namespace velkoran {
 
 namespace {
+
+// The embedded databases live in the folder "data" of the program folder, unless the folder
+// was already given (tests give their own).
+void PlaceEmbeddedDatabases() {
+    if (TSQLConnection::DataFolder().isEmpty()) {
+        TSQLConnection::SetDataFolder(ProgramFolder() + QStringLiteral("data"));
+    }
+}
 
 DatabaseServers SettingsServers() {
     return {CentralServerAddress, BackupServerAddress};
@@ -72,6 +82,7 @@ Program::~Program() {
 std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     CreateNamedMutex(QStringLiteral("InstanciaIniciada"));
     application.setApplicationDisplayName(QStringLiteral("VELKORAN - PedidosK"));
+    PlaceEmbeddedDatabases();
     auto program = std::make_unique<Program>();
     try {
         // The first module reads the settings that every module's connection follows.
