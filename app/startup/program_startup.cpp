@@ -15,7 +15,9 @@
 #include "data/modules/tdm3.h"
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
+#include "framework/sql_connection.h"
 #include "platform/named_mutex.h"
+#include "platform/program_folder.h"
 #include "ui/form1/login_panel_handlers.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
@@ -23,6 +25,14 @@
 namespace velkoran {
 
 namespace {
+
+// The embedded databases live in the folder "data" of the program folder, unless the folder
+// was already given (tests give their own).
+void PlaceEmbeddedDatabases() {
+    if (TSQLConnection::DataFolder().isEmpty()) {
+        TSQLConnection::SetDataFolder(ProgramFolder() + QStringLiteral("data"));
+    }
+}
 
 DatabaseServers SettingsServers() {
     return {CentralServerAddress, BackupServerAddress};
@@ -77,6 +87,7 @@ Program::~Program() {
 std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     CreateNamedMutex(QStringLiteral("InstanciaIniciada"));
     application.setApplicationDisplayName(QStringLiteral("VELKORAN - PedidosK"));
+    PlaceEmbeddedDatabases();
     auto program = std::make_unique<Program>();
     try {
         // The first module reads the settings that every module's connection follows.
