@@ -184,9 +184,23 @@ TApplyResult TDataSetProvider::ApplyUpdates(const std::vector<TFieldDef>& fields
                                             int maxErrors) {
     TApplyResult result;
     TSQLConnection& connection = *DataSet->SQLConnection;
-    connection.StartTransaction();
+    // Inside a transaction of the caller the batch is undone to its savepoint and the caller
+    // commits; otherwise the batch has its own transaction.
+    const bool own = !connection.InTransaction();
+    const auto undoBatch = [&] {
+        if (own) {
+            connection.Rollback();
+        } else {
+            connection.ExecuteValues(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_BATCH"), {});
+        }
+    };
+    if (own) {
+        connection.StartTransaction();
+    } else {
+        connection.ExecuteValues(QStringLiteral("SAVEPOINT VELKORAN_BATCH"), {});
+    }
     try {
-        for (size_t i = 0; i < changes.size(); ++i) {
+        for (size_t i = 0; i < changes.size() && !result.RolledBack; ++i) {
             connection.ExecuteValues(QStringLiteral("SAVEPOINT VELKORAN_CHANGE"), {});
             try {
                 ApplyOne(fields, changes[i]);
@@ -194,19 +208,17 @@ TApplyResult TDataSetProvider::ApplyUpdates(const std::vector<TFieldDef>& fields
                 connection.ExecuteValues(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_CHANGE"),
                                          {});
                 result.Failures.push_back({i, error.Message()});
-                if (maxErrors != -1 && static_cast<int>(result.Failures.size()) > maxErrors) {
-                    result.RolledBack = true;
-                    break;
-                }
+                result.RolledBack =
+                    maxErrors != -1 && static_cast<int>(result.Failures.size()) > maxErrors;
             }
         }
     } catch (...) {
-        connection.Rollback();
+        undoBatch();
         throw;
     }
     if (result.RolledBack) {
-        connection.Rollback();
-    } else {
+        undoBatch();
+    } else if (own) {
         connection.Commit();
     }
     return result;

@@ -131,7 +131,7 @@ class TDM {
     // Points the connections at the servers of the settings; opens nothing.
     void DataModuleCreate(const DatabaseServers& servers);
 
-    // Posting or closing applies at once (Parts of the order side add their rules here).
+    // Posting or closing applies at once; the order rules of the central database add theirs.
     void PEDIDOSAfterPost(TClientDataSet& dataSet);
     void PEDIDOSBeforeClose(TClientDataSet& dataSet);
     void PEDIFORMBeforeClose(TClientDataSet& dataSet);

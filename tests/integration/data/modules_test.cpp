@@ -304,3 +304,26 @@ TEST_F(ModuleTest, AKeylessRowIsChangedAlone) {
     dadosGer.Close();
     EXPECT_EQ(Count(kCentral, "select count(*) from DADOSGER"), 1);
 }
+
+// The stock query of the order screen joins the batches with their products; every column it
+// names is on the central server.
+TEST_F(ModuleTest, TheStockListOfTheOrderScreenOpens) {
+    CreateModules({{"COMPONEN", kCentral, {{"CODIGO", "7891"}, {"DESCONTO", 5.0}}},
+                   {"ESTLOTE",
+                    kCentral,
+                    {{"DESCRICAO", "DIPIRONA"},
+                     {"LOTE", "L1"},
+                     {"FORNECEDOR", "F"},
+                     {"CODIGO", "7891"},
+                     {"LABORATORIO", "Almoxarifado"}}}});
+    const QString camposEstoq =
+        "A.DESCRICAO, A.LOTE, A.FORNECEDOR, A.CODIGO, A.SALDOCORRENTE, A.CODIGOEAN, "
+        "A.FABRICANTE, A.VALIDADE, A.SITUACAO, A.LABORATORIO, B.DESCONTO, B.DENSIDADE, "
+        "B.GRUPO, B.UNID, B.UNID_VENDA, B.CUSTOUNITR, B.DIVISORUNID, B.PRECOR, B.CONTROLADA";
+    dm_->SQLDS_Estoq.SetCommandText("Select " + camposEstoq +
+                                    " from ESTLOTE A, COMPONEN B where A.CODIGO = B.CODIGO");
+    dm_->Estoq.Open();
+    ASSERT_EQ(dm_->Estoq.RecordCount(), 1);
+    EXPECT_EQ(dm_->Estoq.FieldByName("DESCRICAO").AsString(), "DIPIRONA");
+    dm_->Estoq.Close();
+}

@@ -213,6 +213,22 @@ TEST_F(Resolver, ApplyAndRefreshKeepsTheCursorOnTheSameKey) {
     EXPECT_EQ(Scalar("SELECT FONE FROM CLI WHERE ID = 2").toString(), "5");
 }
 
+TEST_F(Resolver, InsideTheCallersTransactionTheBatchWaitsForItsCommit) {
+    cli.cds.Open();
+    SetName(cli.cds, 1, "ANA1");
+    connection.StartTransaction();
+    connection.Execute("DELETE FROM CLI WHERE ID = 3");
+    EXPECT_EQ(cli.cds.ApplyUpdates(0), 0);
+    connection.Rollback();
+    EXPECT_EQ(Names(), "ANA,BIA,CAIO");
+    SetName(cli.cds, 2, "BIA2");
+    connection.StartTransaction();
+    connection.Execute("DELETE FROM CLI WHERE ID = 3");
+    EXPECT_EQ(cli.cds.ApplyUpdates(0), 0);
+    connection.Commit();
+    EXPECT_EQ(Names(), "ANA,BIA2");
+}
+
 TEST_F(Resolver, AClientSendsItsOwnSelectOnlyWhenTheProviderAllowsIt) {
     cli.cds.CommandText = "SELECT ID, NOME, FONE, LIMITE FROM CLI WHERE ID > 1";
     EXPECT_THROW(cli.cds.Open(), EDatabaseError);
