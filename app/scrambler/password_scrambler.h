@@ -9,8 +9,9 @@ namespace velkoran {
 // of the suite that fills or checks that table must produce it bit for bit. The text is read
 // as one big-endian bit string, rotated left by three bits, cut into bytes whose order is
 // reversed, and each byte is spelt as two capital letters "A" (0) to "P" (15), high nibble
-// first. The input is Windows-1252 bytes; callers holding a QString convert it to
-// Windows-1252 first, never to UTF-8, or accented names would scramble differently.
+// first. The input is Windows-1252 bytes, never UTF-8, or accented names would scramble
+// differently; the QString overload below converts typed text accordingly. A bare string
+// literal fits both overloads and does not compile: say QByteArray or QString.
 //
 // The bit length is kept in one byte, as the stored forms always were: a text of 32 bytes
 // or more scrambles like its first (length modulo 32) bytes, and one of exactly 32 bytes

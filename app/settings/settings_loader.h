@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace velkoran {
 
 // "VELKORAN.INI" in the program folder holds every site setting, one per line, in
