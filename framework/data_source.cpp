@@ -6,8 +6,11 @@ TDataSource::TDataSource(TClientDataSet* dataSet) {
     SetDataSet(dataSet);
 }
 
+// Observers are not told: they may be gone already.
 TDataSource::~TDataSource() {
-    SetDataSet(nullptr);
+    if (dataSet_ != nullptr) {
+        dataSet_->RemoveDataSource(this);
+    }
 }
 
 void TDataSource::SetDataSet(TClientDataSet* dataSet) {

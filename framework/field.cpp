@@ -163,7 +163,10 @@ void TField::Clear() {
 }
 
 QString TField::AsString() const {
-    const QVariant value = Value();
+    return TextOf(Value());
+}
+
+QString TField::TextOf(const QVariant& value) const {
     return IsNullValue(value) ? QString() : ValueText(value);
 }
 
@@ -214,10 +217,9 @@ void TField::SetAsDateTime(const QDateTime& value) {
     SetValue(value);
 }
 
-QString TField::DisplayText() const {
-    const QVariant value = Value();
+QString TField::DisplayTextOf(const QVariant& value) const {
     if (IsNullValue(value) || DisplayFormat.isEmpty()) {
-        return AsString();
+        return TextOf(value);
     }
     switch (def_.DataType) {
         case TFieldType::ftSmallint:
@@ -228,9 +230,11 @@ QString TField::DisplayText() const {
         case TFieldType::ftDate:
         case TFieldType::ftTime:
         case TFieldType::ftDateTime:
-            return FormatDateTime(DisplayFormat, AsDateTime());
+            return FormatDateTime(DisplayFormat, value.typeId() == QMetaType::QTime
+                                                     ? QDateTime(kZeroDate, value.toTime())
+                                                     : ToDateTime(value).toDateTime());
         default:
-            return AsString();
+            return TextOf(value);
     }
 }
 

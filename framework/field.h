@@ -75,7 +75,10 @@ class TField {
     void SetAsDateTime(const QDateTime& value);
 
     // The value as grids and labels show it: through DisplayFormat when one is set.
-    QString DisplayText() const;
+    QString DisplayText() const { return DisplayTextOf(Value()); }
+    // The same for a value of any row of this field.
+    QString DisplayTextOf(const QVariant& value) const;
+    QString TextOf(const QVariant& value) const;
 
     // The value converted to this field's type; raises EConvertError for text that does not
     // read as a number, date or time.
@@ -88,7 +91,9 @@ class TField {
 };
 
 // Whether a value is NULL in the database's sense.
-inline bool IsNullValue(const QVariant& value) { return !value.isValid() || value.isNull(); }
+inline bool IsNullValue(const QVariant& value) {
+    return !value.isValid() || value.isNull();
+}
 
 // Text of a number as the framework's FloatToStr writes it (15 significant digits, the
 // program's decimal separator).

@@ -16,14 +16,18 @@ bool HasServerPart(const QString& text) {
 }
 
 // The database a designed path names: its folder ("dados", "interfac", "BKPPED"), or the file
-// itself when it sits directly in the program's root folder ("TUTORIAL.BD").
+// itself when it sits directly in the program's own folder ("C:\VELKORAN\TUTORIAL.BD").
 QString NameFromPath(const QString& path) {
-    QStringList parts =
-        path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
-    if (parts.size() >= 3) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QStringList parts = path.split(separators, Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        return {};
+    }
+    const QString file = parts.last();
+    if (parts.size() >= 3 &&
+        parts.at(parts.size() - 2).compare(QStringLiteral("velkoran"), Qt::CaseInsensitive) != 0) {
         return parts.at(parts.size() - 2).toLower();
     }
-    QString file = parts.isEmpty() ? QString() : parts.last();
     return file.left(file.indexOf(u'.')).toLower();
 }
 

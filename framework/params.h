@@ -19,6 +19,9 @@ class TParams {
     void Clear() { items_.clear(); }
     // Binds every parameter that the prepared query's text uses.
     void BindTo(QSqlQuery& query) const;
+    // The statement with "?" in place of each ":NAME" outside quotes, and the values in that
+    // order. Raises EDatabaseError for a name without a value.
+    QString ToPositional(const QString& sql, std::vector<QVariant>& values) const;
 
   private:
     std::vector<std::pair<QString, QVariant>> items_;

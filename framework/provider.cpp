@@ -102,12 +102,6 @@ Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fie
     return statement;
 }
 
-void Run(QSqlQuery& query, const QString& sql) {
-    if (!query.exec(sql)) {
-        throw EReconcileError(query.lastError().text());
-    }
-}
-
 }  // namespace
 
 TDataSetProvider::TDataSetProvider(TSQLDataSet* dataSet, const QString& name)
@@ -121,21 +115,26 @@ QString TDataSetProvider::UpdateTableName() const {
 }
 
 // Fields made from a result carry no flags; they take the table's primary key.
-void TDataSetProvider::MarkKeyColumns(std::vector<TFieldDef>& fields) const {
-    QSqlQuery query(DataSet->SQLConnection->Database());
-    query.prepare(
-        QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
-                       "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                       "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?"));
-    query.addBindValue(UpdateTableName().toUpper());
-    if (!query.exec()) {
-        return;
-    }
-    while (query.next()) {
-        for (TFieldDef& field : fields) {
-            if (field.Name.compare(query.value(0).toString(), Qt::CaseInsensitive) == 0) {
-                field.ProviderFlags |= pfInKey;
+void TDataSetProvider::MarkKeyColumns(std::vector<TFieldDef>& fields) {
+    const QString table = UpdateTableName().toUpper();
+    if (table != keyTable_) {
+        keyColumns_.clear();
+        QSqlQuery query(DataSet->SQLConnection->Database());
+        query.prepare(QStringLiteral(
+            "SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
+            "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+            "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?"));
+        query.addBindValue(table);
+        if (query.exec()) {
+            while (query.next()) {
+                keyColumns_ << query.value(0).toString();
             }
+            keyTable_ = table;
+        }
+    }
+    for (TFieldDef& field : fields) {
+        if (keyColumns_.contains(field.Name, Qt::CaseInsensitive)) {
+            field.ProviderFlags |= pfInKey;
         }
     }
 }
@@ -160,6 +159,7 @@ TDataSetProvider::TPacket TDataSetProvider::GetRecords(const QString& commandTex
     }
     if (!keyed) {
         MarkKeyColumns(packet.Fields);
+        DataSet->SQLConnection->ReleaseAfterUse();
     }
     return packet;
 }
@@ -170,17 +170,7 @@ void TDataSetProvider::ApplyOne(const std::vector<TFieldDef>& fields,
     if (statement.Sql.isEmpty()) {
         return;
     }
-    QSqlQuery query(DataSet->SQLConnection->Database());
-    if (!query.prepare(statement.Sql)) {
-        throw EReconcileError(query.lastError().text());
-    }
-    for (const QVariant& value : statement.Values) {
-        query.addBindValue(value);
-    }
-    if (!query.exec()) {
-        throw EReconcileError(query.lastError().text());
-    }
-    const int affected = query.numRowsAffected();
+    const int affected = DataSet->SQLConnection->ExecuteValues(statement.Sql, statement.Values);
     if (affected == 0) {
         throw EReconcileError(QStringLiteral("Record not found or changed by another user"));
     }
@@ -194,29 +184,41 @@ TApplyResult TDataSetProvider::ApplyUpdates(const std::vector<TFieldDef>& fields
                                             int maxErrors) {
     TApplyResult result;
     TSQLConnection& connection = *DataSet->SQLConnection;
-    connection.StartTransaction();
+    // Inside a transaction of the caller the batch is undone to its savepoint and the caller
+    // commits; otherwise the batch has its own transaction.
+    const bool own = !connection.InTransaction();
+    const auto undoBatch = [&] {
+        if (own) {
+            connection.Rollback();
+        } else {
+            connection.ExecuteValues(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_BATCH"), {});
+        }
+    };
+    if (own) {
+        connection.StartTransaction();
+    } else {
+        connection.ExecuteValues(QStringLiteral("SAVEPOINT VELKORAN_BATCH"), {});
+    }
     try {
-        QSqlQuery control(connection.Database());
-        for (size_t i = 0; i < changes.size(); ++i) {
-            Run(control, QStringLiteral("SAVEPOINT VELKORAN_CHANGE"));
+        for (size_t i = 0; i < changes.size() && !result.RolledBack; ++i) {
+            connection.ExecuteValues(QStringLiteral("SAVEPOINT VELKORAN_CHANGE"), {});
             try {
                 ApplyOne(fields, changes[i]);
             } catch (const EDatabaseError& error) {
-                Run(control, QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_CHANGE"));
+                connection.ExecuteValues(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_CHANGE"),
+                                         {});
                 result.Failures.push_back({i, error.Message()});
-                if (maxErrors != -1 && static_cast<int>(result.Failures.size()) > maxErrors) {
-                    result.RolledBack = true;
-                    break;
-                }
+                result.RolledBack =
+                    maxErrors != -1 && static_cast<int>(result.Failures.size()) > maxErrors;
             }
         }
     } catch (...) {
-        connection.Rollback();
+        undoBatch();
         throw;
     }
     if (result.RolledBack) {
-        connection.Rollback();
-    } else {
+        undoBatch();
+    } else if (own) {
         connection.Commit();
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "framework/field.h"
@@ -36,8 +37,9 @@ struct TApplyResult {
 // every original value and changed with ROWS 1. Every statement must touch exactly one row;
 // anything else is a failure and its effect is undone. All values are bound as parameters.
 //
-// The whole batch runs in one transaction. maxErrors 0 stops at the first failure and keeps
-// nothing; -1 applies every change and keeps the good ones; n stops after n failures.
+// The whole batch runs in one read-committed transaction (or in the connection's transaction
+// when one is active, which the caller then commits). maxErrors 0 stops at the first failure
+// and keeps nothing; -1 applies every change and keeps the good ones; n stops after n failures.
 class TDataSetProvider {
   public:
     explicit TDataSetProvider(TSQLDataSet* dataSet = nullptr, const QString& name = {});
@@ -61,8 +63,12 @@ class TDataSetProvider {
     QString UpdateTableName() const;
 
   private:
-    void MarkKeyColumns(std::vector<TFieldDef>& fields) const;
+    void MarkKeyColumns(std::vector<TFieldDef>& fields);
     void ApplyOne(const std::vector<TFieldDef>& fields, const TUpdateRequest& change) const;
+
+    // The primary key of the update table, read once per table.
+    QString keyTable_;
+    QStringList keyColumns_;
 };
 
 }  // namespace velkoran

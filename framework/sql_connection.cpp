@@ -1,10 +1,10 @@
 #include "framework/sql_connection.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <atomic>
 
 #include "framework/db_errors.h"
+#include "framework/firebird_transaction.h"
 
 namespace velkoran {
 
@@ -27,6 +27,7 @@ TSQLConnection::TSQLConnection(const QString& name) : Name(name), qtName_(NextQt
 }
 
 TSQLConnection::~TSQLConnection() {
+    transaction_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(qtName_, false);
         db.close();
@@ -102,9 +103,7 @@ void TSQLConnection::Open() {
 }
 
 void TSQLConnection::Close() {
-    if (inTransaction_) {
-        Rollback();
-    }
+    transaction_.reset();
     QSqlDatabase::database(qtName_, false).close();
 }
 
@@ -117,62 +116,55 @@ QSqlDatabase TSQLConnection::Database() {
     return QSqlDatabase::database(qtName_, false);
 }
 
-// Outside a transaction the statement gets its own, committed here: the driver's implicit
-// commit would drop a failure (a DDL statement fails only at commit).
 int TSQLConnection::Execute(const QString& sql, const TParams& params) {
-    const bool ownTransaction = !inTransaction_;
-    if (ownTransaction) {
-        StartTransaction();
+    std::vector<QVariant> values;
+    const QString positional = params.ToPositional(sql, values);
+    return ExecuteValues(positional, values);
+}
+
+int TSQLConnection::ExecuteValues(const QString& sql, const std::vector<QVariant>& values) {
+    if (transaction_ != nullptr) {
+        return transaction_->Execute(sql, values);
     }
+    StartTransaction();
     int affected = 0;
     try {
-        QSqlQuery query(Database());
-        if (!query.prepare(sql)) {
-            throw EDatabaseError(query.lastError().text());
-        }
-        params.BindTo(query);
-        if (!query.exec()) {
-            throw EDatabaseError(query.lastError().text());
-        }
-        affected = query.numRowsAffected();
+        affected = transaction_->Execute(sql, values);
     } catch (...) {
-        if (ownTransaction) {
-            Rollback();
-        }
+        Rollback();
         throw;
     }
-    if (ownTransaction) {
-        Commit();
-    }
+    Commit();
     return affected;
 }
 
 void TSQLConnection::StartTransaction() {
-    QSqlDatabase db = Database();
-    if (!db.transaction()) {
-        throw EDatabaseError(db.lastError().text());
+    if (transaction_ != nullptr) {
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
     }
-    inTransaction_ = true;
+    transaction_ = std::make_unique<FirebirdTransaction>(Database());
 }
 
 void TSQLConnection::Commit() {
-    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-    inTransaction_ = false;
-    if (!db.commit()) {
-        throw EDatabaseError(db.lastError().text());
+    if (transaction_ == nullptr) {
+        return;
     }
+    const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
+    transaction->Commit();
     ReleaseAfterUse();
 }
 
 void TSQLConnection::Rollback() {
-    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-    inTransaction_ = false;
-    db.rollback();
+    if (transaction_ == nullptr) {
+        return;
+    }
+    const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
+    transaction->Rollback();
     ReleaseAfterUse();
 }
 
 void TSQLConnection::ReleaseAfterUse() {
-    if (!KeepConnection && !inTransaction_) {
+    if (!KeepConnection && transaction_ == nullptr) {
         QSqlDatabase::database(qtName_, false).close();
     }
 }

@@ -3,11 +3,16 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
 
 #include "framework/firebird_target.h"
 #include "framework/params.h"
 
 namespace velkoran {
+
+class FirebirdTransaction;
 
 // A connection to one of the system's Firebird databases, configured like its Windows
 // counterpart: parameter lines ("DriverName=Interbase", "Database=...", "User_Name=sysdba",
@@ -17,8 +22,8 @@ namespace velkoran {
 // dataset Open or statement, not when configured.
 //
 // The client library names (LibraryName, VendorLib, GetDriverFunc) are kept and reported; on
-// Linux the linked Firebird client serves every connection. Text travels as Unicode between the
-// driver and the server, which stores it in WIN1252 columns.
+// Linux the linked Firebird client serves every connection. Text travels as UTF-8 between the
+// client and the server, which stores it in WIN1252 columns.
 class TSQLConnection {
   public:
     explicit TSQLConnection(const QString& name = {});
@@ -53,13 +58,18 @@ class TSQLConnection {
     void Close();
     bool Connected() const;
 
-    // Runs one statement with bound parameters and returns the rows it affected.
+    // Runs one statement with bound parameters (":NAME") and returns the rows it inserted,
+    // updated or deleted. Outside a transaction it runs in one of its own, committed at once.
     int Execute(const QString& sql, const TParams& params = {});
+    // The same with "?" placeholders and the values in their order.
+    int ExecuteValues(const QString& sql, const std::vector<QVariant>& values);
 
+    // A read-committed transaction that waits on locks; statements run through Execute join
+    // it until Commit or Rollback.
     void StartTransaction();
     void Commit();
     void Rollback();
-    bool InTransaction() const { return inTransaction_; }
+    bool InTransaction() const { return transaction_ != nullptr; }
 
     // The open Qt connection, opening it first when needed.
     QSqlDatabase Database();
@@ -69,7 +79,7 @@ class TSQLConnection {
 
   private:
     QString qtName_;
-    bool inTransaction_ = false;
+    std::unique_ptr<FirebirdTransaction> transaction_;
 };
 
 }  // namespace velkoran

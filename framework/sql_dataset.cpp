@@ -53,6 +53,7 @@ TSQLDataSet::TSQLDataSet(TSQLConnection* connection, const QString& name)
     : TDataSet(name), SQLConnection(connection) {}
 
 void TSQLDataSet::SetCommandText(const QString& text) {
+    Close();
     commandText_ = text;
     Params.Clear();
 }

@@ -16,13 +16,14 @@ using TRow = std::vector<QVariant>;
 // The SQL dataset of a triplet: the SELECT text with its bound parameters and one typed field
 // per column (designed fields keep their flags, such as pfInKey on key columns). Open reads
 // every row of the result; the provider takes them from here. It also serves handlers as an
-// ad-hoc query (First, Next, Eof, FieldByName).
+// ad-hoc query (First, Next, Eof, FieldByName). Reads run in a transaction of their own, so
+// they do not see what a transaction begun with StartTransaction has not committed yet.
 class TSQLDataSet : public TDataSet {
   public:
     explicit TSQLDataSet(TSQLConnection* connection = nullptr, const QString& name = {});
 
     TSQLConnection* SQLConnection;
-    // Setting it forgets the parameters of the previous text.
+    // Setting it closes the dataset and forgets the parameters of the previous text.
     void SetCommandText(const QString& text);
     QString CommandText() const { return commandText_; }
     TParams Params;

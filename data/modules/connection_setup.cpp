@@ -1,7 +1,7 @@
 #include "data/modules/connection_setup.h"
 
+#include "framework/module_connection.h"
 #include "platform/program_folder.h"
-#include "platform/text_file.h"
 
 namespace velkoran {
 
@@ -14,15 +14,7 @@ void DesignConnection(TSQLConnection& connection, const ConnectionDesign& design
 }
 
 void PointAtServer(TSQLConnection& connection, const QString& serverSetting, const QString& path) {
-    const std::optional<QString> line = readFirstLine(ProgramFolder() + "CaminhoGDS.txt");
-    if (line && !line->isEmpty()) {
-        QString folder = line->left(100);
-        if (!folder.endsWith(QLatin1Char('\\')))
-            folder += QLatin1Char('\\');
-        connection.VendorLib = folder + "GDS32.DLL";
-    }
-    connection.Close();
-    connection.SetParamValue(QStringLiteral("DataBase"), serverSetting + path);
+    PointModuleConnection(connection, ProgramFolder(), serverSetting, path);
 }
 
 }  // namespace velkoran

@@ -19,6 +19,12 @@ TDM::TDM(const DatabaseServers& servers) {
                      {"SQLConnectionTutorial", "IBConnection", "C:\\VELKORAN\\TUTORIAL.BD", ""});
     for (const Triplet& triplet : Triplets())
         DesignTriplet("TDM", triplet);
+    qryFormaFar.DatabaseName = QStringLiteral("VLKRDADOS");
+    qryFormaFar.TableName = QStringLiteral("formafar.DB");
+    qryFormaFar.OrderBy = QStringLiteral("FORMAFARMA");
+    qryFormaFar.AddField({"FormaFarma", TFieldType::ftString, 15});
+    qryFormaFar.AddField({"CustoFixo", TFieldType::ftFloat});
+    qryFormaFar.AddField({"Validade", TFieldType::ftString, 20});
     for (TClientDataSet* dataSet : {&PEDIFORM, &COMPEDID, &ENTREGAR, &ITENS, &MEDICOS, &COMPONEN})
         ApplyOn(*dataSet, 0, kAfterPost | kAfterDelete);
     ApplyOn(Movest, 0, kAfterPost);

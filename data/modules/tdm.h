@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/modules/database_servers.h"
+#include "data/modules/paradox_query.h"
 #include "data/modules/triplet.h"
 #include "framework/sql_connection.h"
 
@@ -20,6 +21,8 @@ class TDM {
     TSQLConnection sqlconECFATS{"sqlconECFATS"};
     TSQLConnection SQLConnectionTutorial{"SQLConnectionTutorial"};
     TSQLQuery SQLQuery1{&SQLConnection1, "SQLQuery1"};
+    // "SELECT * FROM FORMAFAR ORDER BY FORMAFARMA" on the legacy table of the alias VLKRDADOS.
+    TParadoxQuery qryFormaFar{"qryFormaFar"};
 
     TSQLDataSet SQLDS_Pedidos{&SQLConnection1, "SQLDS_Pedidos"};
     TDataSetProvider DSP_PEDIDOS{&SQLDS_Pedidos, "DSP_PEDIDOS"};
@@ -128,7 +131,7 @@ class TDM {
     // Points the connections at the servers of the settings; opens nothing.
     void DataModuleCreate(const DatabaseServers& servers);
 
-    // Posting or closing applies at once (Parts of the order side add their rules here).
+    // Posting or closing applies at once; the order rules of the central database add theirs.
     void PEDIDOSAfterPost(TClientDataSet& dataSet);
     void PEDIDOSBeforeClose(TClientDataSet& dataSet);
     void PEDIFORMBeforeClose(TClientDataSet& dataSet);

@@ -1,6 +1,6 @@
 #include "data/schema/catalog.h"
 
-#include "data/schema/catalog_parts.h"
+#include "data/schema/table_lists.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -84,8 +84,8 @@ const Column* Table::column(const QString& name) const {
 
 const std::vector<Table>& Tables() {
     static const std::vector<Table> tables = [] {
-        std::vector<Table> all = parts::OrderTables();
-        std::vector<Table> reference = parts::ReferenceTables();
+        std::vector<Table> all = lists::OrderTables();
+        std::vector<Table> reference = lists::ReferenceTables();
         all.insert(all.end(), reference.begin(), reference.end());
         return all;
     }();

@@ -1,6 +1,6 @@
-#include "data/schema/catalog_parts.h"
+#include "data/schema/table_lists.h"
 
-namespace velkoran::schema::parts {
+namespace velkoran::schema::lists {
 
 std::vector<Table> OrderTables() {
     return {
@@ -638,4 +638,4 @@ std::vector<Table> OrderTables() {
     };
 }
 
-}  // namespace velkoran::schema::parts
+}  // namespace velkoran::schema::lists

@@ -1,6 +1,6 @@
-#include "data/schema/catalog_parts.h"
+#include "data/schema/table_lists.h"
 
-namespace velkoran::schema::parts {
+namespace velkoran::schema::lists {
 
 std::vector<Table> ReferenceTables() {
     return {
@@ -125,4 +125,4 @@ std::vector<Table> ReferenceTables() {
     };
 }
 
-}  // namespace velkoran::schema::parts
+}  // namespace velkoran::schema::lists

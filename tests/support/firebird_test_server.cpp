@@ -160,8 +160,10 @@ void FirebirdTestServer::Stop() {
     if (server_.state() == QProcess::NotRunning) {
         return;
     }
+    // The server sometimes lingers after SIGTERM once a login has failed; its files are
+    // throw-away, so it gets a short grace period only.
     server_.terminate();
-    if (!server_.waitForFinished(10000)) {
+    if (!server_.waitForFinished(3000)) {
         server_.kill();
         server_.waitForFinished(5000);
     }

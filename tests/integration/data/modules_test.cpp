@@ -42,10 +42,6 @@ TEST_F(ModuleTest, EveryDatasetOfEveryModuleOpensOnAFreshSchema) {
     for (const ModuleTriplets& module : modules) {
         for (const Triplet& triplet : module.triplets) {
             SCOPED_TRACE(std::string(module.module) + "." + triplet.sql->Name.toStdString());
-            // The tutorial's designed path is mapped by the framework; see the module tests of
-            // the connections for what it names.
-            if (triplet.client == &dm_->Tutorial)
-                continue;
             const Reading& reading = ReadingOf(module.module, triplet.sql->Name);
             ASSERT_NO_THROW(triplet.client->Open());
             EXPECT_EQ(FieldNames(*triplet.client), CatalogNames(reading));
@@ -59,7 +55,7 @@ TEST_F(ModuleTest, EveryDatasetOfEveryModuleOpensOnAFreshSchema) {
             ++opened;
         }
     }
-    EXPECT_EQ(opened, 59);
+    EXPECT_EQ(opened, 60);
     ASSERT_NO_THROW(dm3_->sqlSIGN.Open());
     EXPECT_EQ(dm3_->sqlSIGN.FieldByName("RETORNO").AsInteger(), 0);
     dm3_->sqlSIGN.Close();
@@ -283,4 +279,51 @@ TEST_F(ModuleTest, ItemsCloseShowingWhatCouldNotBeSaved) {
     EXPECT_FALSE(items.Active());
     ASSERT_EQ(prompts_.texts().size(), before + 1);
     EXPECT_FALSE(prompts_.texts().last().isEmpty());
+}
+
+// A table without a key is changed by all the row's original values, one row at a time: two
+// identical rows never change or vanish together.
+TEST_F(ModuleTest, AKeylessRowIsChangedAlone) {
+    const SeedRow defaults{
+        "PADRAO", kInterface, {{"RECEBIDOPOR", "MARIA"}, {"TIPOPEDIDO", "Pedido"}}};
+    const SeedRow company{"DADOSGER", kCentral, {{"FIRMA", "FARMACIA MODELO LTDA"}}};
+    CreateModules({defaults, defaults, company, company});
+    TClientDataSet& padrao = dm2_->Padrao;
+    padrao.Open();
+    ASSERT_EQ(padrao.RecordCount(), 2);
+    padrao.Edit();
+    padrao.FieldByName("TIPOPEDIDO").SetAsString(QString::fromUtf8("Orçam"));
+    padrao.Post();
+    padrao.Close();
+    EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where TIPOPEDIDO = 'Pedido'"), 1);
+
+    TClientDataSet& dadosGer = dm5_->DadosGer;
+    dadosGer.Open();
+    dadosGer.Last();
+    dadosGer.Delete();
+    dadosGer.Close();
+    EXPECT_EQ(Count(kCentral, "select count(*) from DADOSGER"), 1);
+}
+
+// The stock query of the order screen joins the batches with their products; every column it
+// names is on the central server.
+TEST_F(ModuleTest, TheStockListOfTheOrderScreenOpens) {
+    CreateModules({{"COMPONEN", kCentral, {{"CODIGO", "7891"}, {"DESCONTO", 5.0}}},
+                   {"ESTLOTE",
+                    kCentral,
+                    {{"DESCRICAO", "DIPIRONA"},
+                     {"LOTE", "L1"},
+                     {"FORNECEDOR", "F"},
+                     {"CODIGO", "7891"},
+                     {"LABORATORIO", "Almoxarifado"}}}});
+    const QString camposEstoq =
+        "A.DESCRICAO, A.LOTE, A.FORNECEDOR, A.CODIGO, A.SALDOCORRENTE, A.CODIGOEAN, "
+        "A.FABRICANTE, A.VALIDADE, A.SITUACAO, A.LABORATORIO, B.DESCONTO, B.DENSIDADE, "
+        "B.GRUPO, B.UNID, B.UNID_VENDA, B.CUSTOUNITR, B.DIVISORUNID, B.PRECOR, B.CONTROLADA";
+    dm_->SQLDS_Estoq.SetCommandText("Select " + camposEstoq +
+                                    " from ESTLOTE A, COMPONEN B where A.CODIGO = B.CODIGO");
+    dm_->Estoq.Open();
+    ASSERT_EQ(dm_->Estoq.RecordCount(), 1);
+    EXPECT_EQ(dm_->Estoq.FieldByName("DESCRICAO").AsString(), "DIPIRONA");
+    dm_->Estoq.Close();
 }

@@ -159,13 +159,18 @@ TEST_F(EventOrder, EveryOperationFiresItsEventsInTheClassicOrder) {
     }
 }
 
-TEST_F(EventOrder, OpeningAnEmptyTableDoesNotScroll) {
+TEST_F(EventOrder, AnEmptyTableOpensWithoutScrollAndEditInserts) {
     const auto t = Make(QStringLiteral("SELECT ID FROM VAZIA"), QStringLiteral("V"));
     Record(t->cds, log);
     t->cds.Open();
     EXPECT_EQ(log, (Events{"V.BeforeOpen", "V.AfterOpen"}));
     EXPECT_TRUE(t->cds.Eof());
     EXPECT_TRUE(t->cds.Bof());
+    log.clear();
+    t->cds.Edit();  // nothing to edit: the dataset inserts instead
+    EXPECT_EQ(log, (Events{"V.BeforeInsert", "V.BeforeScroll", "V.OnNewRecord", "V.AfterInsert",
+                           "V.AfterScroll"}));
+    EXPECT_EQ(t->cds.State(), TDataSetState::dsInsert);
 }
 
 TEST_F(EventOrder, LocateInsideAfterScrollNests) {

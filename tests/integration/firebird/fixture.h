@@ -10,6 +10,7 @@
 #include "framework/sql_connection.h"
 #include "framework/sql_dataset.h"
 #include "tests/support/embedded_data_folder.h"
+#include "tests/support/qt_printers.h"
 
 namespace velkoran {
 

@@ -83,9 +83,9 @@ TEST_F(ModuleConnections, DataBaseTextOfEveryConnectionForTheServerSettings) {
 TEST_F(ModuleConnections, EmptyServerSettingsLeadToTheEmbeddedFiles) {
     Modules modules({});
     const std::map<QString, QString> names = {
-        {"TDM5.SQLConnection5", "dados"},    {"TDM.sqlconECFATS", "local"},
-        {"TDM2.SQLConnection1", "interfac"}, {"TDM3.SQLConnection1", "bkpped"},
-        {"TDM3.Brondessa", "local"},
+        {"TDM5.SQLConnection5", "dados"},          {"TDM.sqlconECFATS", "local"},
+        {"TDM.SQLConnectionTutorial", "tutorial"}, {"TDM2.SQLConnection1", "interfac"},
+        {"TDM3.SQLConnection1", "bkpped"},         {"TDM3.Brondessa", "local"},
     };
     for (const auto& [name, connection] : modules.connections()) {
         if (!names.count(name))
