@@ -16,48 +16,54 @@ QStringList columnsOf(const QString& list) {
     return names;
 }
 
-// Each list has its columns, from the first to the last, and every name is a column of its
-// table, so the SQL texts built from them run. (COMPRAS is not among the tables this program
-// reads, so its names have nothing to meet.)
-TEST(ColumnLists, EachListNamesTheColumnsOfItsTable) {
+// A list is put into the run-time SQL text of a dataset, so it must select exactly the fields
+// that dataset declares, in their order.
+TEST(ColumnLists, EachListSelectsTheFieldsOfItsDataset) {
     SetFormulaColumnLists();
     SetColumnLists();
-    struct List {
-        const QString* columns;
-        const char* table;
+    struct Case {
+        const QString* list;
+        const char* module;
+        const char* dataSet;
+    };
+    const Case cases[] = {
+        {&CamposMovest, "TDM", "SQLDS_Movest"},     {&CamposConvenio, "TDM4", "SQLDS_Convenio"},
+        {&CamposComponen, "TDM", "SQLDS_Componen"}, {&CamposClientes, "TDM", "SQLDS_Clientes"},
+        {&CamposMedicos, "TDM", "SQLDS_Medicos"},   {&CamposContasPR, "TDM", "SQLDS_ContasPR"},
+        {&CamposItens, "TDM2", "SQLDS_Itens"},      {&CamposEntregar, "TDM2", "SQLDS_Entregar"},
+        {&CamposPedidos, "TDM2", "SQLDS_Pedidos"},  {&CamposCompForm, "TDM", "SQLDS_CompForm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataSet);
+        EXPECT_EQ(*c.list, schema::ColumnList(schema::ReadingOf(c.module, c.dataSet)));
+    }
+}
+
+// The lists no dataset declares as they are: the purchases (a table this program does not
+// read) and the formulas, whose designed text spaces its commas unevenly.
+TEST(ColumnLists, ListsOfOtherTablesHaveTheirColumns) {
+    SetFormulaColumnLists();
+    SetColumnLists();
+    struct Case {
+        const QString* list;
         int count;
         const char* first;
         const char* last;
     };
-    const List lists[] = {
-        {&CamposMovest, "MOVEST", 21, "CODMOVEST", "VALIDADE"},
-        {&CamposConvenio, "CONVENIO", 21, "CODIGOCONVENIO", "ENTRA_COMISSAO"},
-        {&CamposCompras, nullptr, 27, "ESTACAO", "OBSERVACAO"},
-        {&CamposComponen, "COMPONEN", 63, "CODIGO", "GRUPOPRECO"},
-        {&CamposClientes, "CLIENTES", 36, "ESTACAO", "CREDITOUTILIZADO"},
-        {&CamposMedicos, "MEDICOS", 22, "CRM", "UFCONSELHO"},
-        {&CamposContasPR, "CONTASPR", 25, "CODIGOCPR", "OBSERVACAO"},
-        {&CamposItens, "ITENS", 32, "ESTACAO", "NUMDAV"},
-        {&CamposEntregar, "ENTREGAR", 16, "ESTACAO", "IMPORTADO"},
-        {&CamposPedidos, "PEDIDOS", 62, "ESTACAO", "CODLIVRO"},
-        {&CamposFormulas, "FORMULAS", 16, "CODIGOFORM", "ROTULO"},
-        {&CamposCompForm, "COMPFORM", 9, "CODIGOCF", "COMPONENTE"},
+    const Case cases[] = {
+        {&CamposCompras, 27, "ESTACAO", "OBSERVACAO"},
+        {&CamposFormulas, 16, "CODIGOFORM", "ROTULO"},
     };
-    for (const List& list : lists) {
-        const QStringList names = columnsOf(*list.columns);
-        SCOPED_TRACE(names.value(0).toStdString());
-        ASSERT_EQ(names.size(), list.count);
-        EXPECT_EQ(names.first(), QLatin1String(list.first));
-        EXPECT_EQ(names.last(), QLatin1String(list.last));
-        EXPECT_EQ(QStringList(names).removeDuplicates(), 0);
-        if (list.table == nullptr) {
-            continue;
-        }
-        const schema::Table* table = schema::FindTable(QLatin1String(list.table));
-        ASSERT_NE(table, nullptr);
-        for (const QString& name : names) {
-            EXPECT_NE(table->column(name), nullptr) << name.toStdString();
-        }
+    for (const Case& c : cases) {
+        const QStringList names = columnsOf(*c.list);
+        SCOPED_TRACE(c.first);
+        ASSERT_EQ(names.size(), c.count);
+        EXPECT_EQ(names.first(), QLatin1String(c.first));
+        EXPECT_EQ(names.last(), QLatin1String(c.last));
+    }
+    const schema::Table* formulas = schema::FindTable(QStringLiteral("FORMULAS"));
+    for (const QString& name : columnsOf(CamposFormulas)) {
+        EXPECT_NE(formulas->column(name), nullptr) << name.toStdString();
     }
 }
 
