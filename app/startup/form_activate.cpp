@@ -1,5 +1,6 @@
 #include "app/startup/form_activate.h"
 
+#include "app/handle_exception.h"
 #include "app/session/login_values.h"
 #include "app/startup/column_lists.h"
 #include "app/startup/company_record.h"
@@ -17,8 +18,29 @@ namespace {
 
 constexpr qsizetype kCompanyWidth = 60;
 
-QString text(const TClientDataSet& dataSet, const char* field) {
-    return dataSet.FieldByName(QLatin1String(field)).AsString();
+struct CompanyRecord {
+    QString firma;
+    QString cgc;
+    QString cnpj;
+};
+
+// The company record's one row. A record that cannot be read cannot pass the check either:
+// the error is reported and the program ends, rather than failing again at every activation
+// that the error's own message box causes when it closes.
+CompanyRecord ReadCompanyRecord() {
+    try {
+        TClientDataSet& company = Created(DM5).DadosGer;
+        company.Open();
+        const auto text = [&company](const char* field) {
+            return company.FieldByName(QLatin1String(field)).AsString();
+        };
+        CompanyRecord record{text("FIRMA"), text("CGC"), text("CNPJ")};
+        company.Close();
+        return record;
+    } catch (const std::exception&) {
+        HandleException(std::current_exception());
+        Halt(kFatalStartStatus);
+    }
 }
 
 void SwitchSeparators() {
@@ -30,19 +52,14 @@ void SwitchSeparators() {
 }
 
 void CheckCompanyRecord() {
-    TClientDataSet& company = Created(DM5).DadosGer;
-    company.Open();
-    const std::optional<QString> problem =
-        CompanyRecordProblem(text(company, "FIRMA"), text(company, "CGC"), text(company, "CNPJ"));
-    company.Close();
-    if (problem) {
+    const CompanyRecord checked = ReadCompanyRecord();
+    if (const auto problem = CompanyRecordProblem(checked.firma, checked.cgc, checked.cnpj)) {
         ShowMessage(*problem);
         Halt(kFatalStartStatus);
     }
-    company.Open();
-    CompanyName = text(company, "FIRMA").left(kCompanyWidth);
-    CompanyCNPJ = text(company, "CNPJ").left(kCompanyWidth);
-    company.Close();
+    const CompanyRecord record = ReadCompanyRecord();
+    CompanyName = record.firma.left(kCompanyWidth);
+    CompanyCNPJ = record.cnpj.left(kCompanyWidth);
 }
 
 }  // namespace

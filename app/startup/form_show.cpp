@@ -110,13 +110,13 @@ void StoreDefaultDates() {
         defaults.Edit();
     }
     const QDate today = Today();
-    defaults.FieldByName(QStringLiteral("DATAPEDIDO")).SetAsDateTime(QDateTime(today, QTime()));
+    defaults.FieldByName(QStringLiteral("DATAPEDIDO")).SetAsDateTime(today.startOfDay());
     TField& delivery = defaults.FieldByName(QStringLiteral("DATAENTREGA"));
     const QDate stored = delivery.IsNull() ? QDate() : delivery.AsDateTime().date();
     const QDate rule =
         DeliveryDateRule(today, DeliveryDaysAfterFriday, DeliveryDaysMonToThu, stored);
     if (rule != stored) {
-        delivery.SetAsDateTime(QDateTime(rule, QTime()));
+        delivery.SetAsDateTime(rule.startOfDay());
     }
     defaults.Post();
     DefaultDeliveryDate = delivery.AsDateTime().date();

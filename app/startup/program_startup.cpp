@@ -55,17 +55,21 @@ std::unique_ptr<Module> CreateModule() {
     return CreateReported<Module>([] { return std::make_unique<Module>(SettingsServers()); });
 }
 
+// The window exists whatever its creation handler meets; an error there is reported, as
+// errors of event handlers are.
 std::unique_ptr<TForm1> CreateForm1() {
-    return CreateReported<TForm1>([] {
-        auto form = std::make_unique<TForm1>();
-        TForm1* created = form.get();
-        created->OnShow = [created] { FormShow(*created); };
-        created->OnActivate = [] { FormActivate(); };
-        created->OnClose = [] { FormClose(); };
-        ConnectLoginPanel(*created, [created] { Login(*created); });
+    auto form = std::make_unique<TForm1>();
+    TForm1* created = form.get();
+    created->OnShow = [created] { FormShow(*created); };
+    created->OnActivate = [] { FormActivate(); };
+    created->OnClose = [] { FormClose(); };
+    ConnectLoginPanel(*created, [created] { Login(*created); });
+    try {
         FormCreate(*created);
-        return form;
-    });
+    } catch (const std::exception&) {
+        HandleException(std::current_exception());
+    }
+    return form;
 }
 
 }  // namespace
@@ -104,7 +108,7 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     program->dm3 = CreateModule<TDM3>();
     program->form1 = CreateForm1();
     Form1 = program->form1.get();
-    program->form3 = CreateReported<TForm3>([] { return std::make_unique<TForm3>(); });
+    program->form3 = std::make_unique<TForm3>();
     Form3 = program->form3.get();
     return program;
 }
@@ -114,9 +118,7 @@ int RunProgram(VelkoranApplication& application) {
     if (!program) {
         return kFatalStartStatus;
     }
-    if (program->form1) {
-        program->form1->show();
-    }
+    program->form1->show();
     return application.exec();
 }
 

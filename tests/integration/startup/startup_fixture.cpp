@@ -3,8 +3,8 @@
 #include "app/scrambler/password_scrambler.h"
 #include "app/session/login_values.h"
 #include "app/velkoran_application.h"
-#include "data/modules/tdm5.h"
 #include "data/seed/demo_seed.h"
+#include "framework/sql_connection.h"
 #include "platform/format_settings.h"
 #include "platform/program_folder.h"
 #include "platform/text_file.h"
@@ -60,13 +60,11 @@ void StartupTest::SetUp() {
 }
 
 void StartupTest::TearDown() {
-    if (program_ && DM5 != nullptr) {
-        // The databases serve every test: the company record goes back to the demo's.
-        ExecuteCentral(
-            QStringLiteral("update DADOSGER set FIRMA = 'FARMACIA MODELO LTDA', CGC = '', "
-                           "CNPJ = '11222333000181'"));
-    }
     program_.reset();
+    // The databases serve every test: what a test changes goes back to the demo's.
+    ExecuteCentral(QStringLiteral(
+        "update DADOSGER set FIRMA = 'FARMACIA MODELO LTDA', CGC = '', CNPJ = '11222333000181'"));
+    ExecuteCentral(QStringLiteral("delete from ACRESHOM"));
     setProgramFolder({});
 }
 
@@ -107,7 +105,11 @@ void StartupTest::ShowAndActivate() {
 }
 
 void StartupTest::ExecuteCentral(const QString& sql) {
-    DM5->SQLConnection5.Execute(sql);
+    TSQLConnection connection;
+    connection.Params = TSQLConnection::InterbaseParams(
+        QStringLiteral(":C:\\velkoran\\dados\\velkoran.bd"), QStringLiteral("win1252"));
+    connection.Execute(sql);
+    connection.Close();
 }
 
 QString StartupTest::ProgramPath(const QString& name) const {

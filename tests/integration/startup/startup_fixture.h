@@ -40,7 +40,7 @@ class StartupTest : public ::testing::Test {
     void ShowAndActivate();
     // Processes events until the condition holds, for five seconds at most.
     static bool WaitUntil(const std::function<bool()>& condition);
-    // Runs a statement on the central database through the company module's connection.
+    // Runs a statement on the central database, embedded in the data folder.
     void ExecuteCentral(const QString& sql);
 
     QString ProgramPath(const QString& name) const;

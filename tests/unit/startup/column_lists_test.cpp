@@ -9,45 +9,71 @@ namespace velkoran {
 namespace {
 
 QStringList columnsOf(const QString& list) {
-    return list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList names = list.split(QLatin1Char(','));
+    for (QString& name : names) {
+        name = name.trimmed();
+    }
+    return names;
 }
 
-// Every name of every list is a column of its table, so the SQL texts built from them run.
-// (COMPRAS is not among the tables this program reads, so its list has nothing to meet.)
-TEST(ColumnLists, EveryNameIsAColumnOfItsTable) {
+// A list is put into the run-time SQL text of a dataset, so it must select exactly the fields
+// that dataset declares, in their order.
+TEST(ColumnLists, EachListSelectsTheFieldsOfItsDataset) {
     SetFormulaColumnLists();
     SetColumnLists();
-    struct List {
-        const QString* columns;
-        const char* table;
-        const char* alias;
+    struct Case {
+        const QString* list;
+        const char* module;
+        const char* dataSet;
     };
-    const List lists[] = {
-        {&CamposMovest, "MOVEST", ""},     {&CamposConvenio, "CONVENIO", ""},
-        {&CamposComponen, "COMPONEN", ""}, {&CamposClientes, "CLIENTES", ""},
-        {&CamposMedicos, "MEDICOS", ""},   {&CamposContasPR, "CONTASPR", ""},
-        {&CamposItens, "ITENS", ""},       {&CamposEntregar, "ENTREGAR", ""},
-        {&CamposPedidos, "PEDIDOS", ""},   {&CamposPedidosA, "PEDIDOS", "A."},
-        {&CamposFormulas, "FORMULAS", ""}, {&CamposCompForm, "COMPFORM", ""},
+    const Case cases[] = {
+        {&CamposMovest, "TDM", "SQLDS_Movest"},     {&CamposConvenio, "TDM4", "SQLDS_Convenio"},
+        {&CamposComponen, "TDM", "SQLDS_Componen"}, {&CamposClientes, "TDM", "SQLDS_Clientes"},
+        {&CamposMedicos, "TDM", "SQLDS_Medicos"},   {&CamposContasPR, "TDM", "SQLDS_ContasPR"},
+        {&CamposItens, "TDM2", "SQLDS_Itens"},      {&CamposEntregar, "TDM2", "SQLDS_Entregar"},
+        {&CamposPedidos, "TDM2", "SQLDS_Pedidos"},  {&CamposCompForm, "TDM", "SQLDS_CompForm"},
     };
-    for (const List& list : lists) {
-        SCOPED_TRACE(list.table);
-        const schema::Table* table = schema::FindTable(QLatin1String(list.table));
-        ASSERT_NE(table, nullptr);
-        const QStringList names = columnsOf(*list.columns);
-        EXPECT_FALSE(names.isEmpty());
-        for (QString name : names) {
-            name = name.trimmed();
-            ASSERT_TRUE(name.startsWith(QLatin1String(list.alias))) << name.toStdString();
-            EXPECT_NE(table->column(name.mid(qstrlen(list.alias))), nullptr) << name.toStdString();
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataSet);
+        EXPECT_EQ(*c.list, schema::ColumnList(schema::ReadingOf(c.module, c.dataSet)));
+    }
+}
+
+// The lists no dataset declares as they are: the purchases (a table this program does not
+// read) and the formulas, whose designed text spaces its commas unevenly.
+TEST(ColumnLists, ListsOfOtherTablesHaveTheirColumns) {
+    SetFormulaColumnLists();
+    SetColumnLists();
+    struct Case {
+        const QString* list;
+        int count;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {&CamposCompras, 27, "ESTACAO", "OBSERVACAO"},
+        {&CamposFormulas, 16, "CODIGOFORM", "ROTULO"},
+    };
+    for (const Case& c : cases) {
+        const QStringList names = columnsOf(*c.list);
+        SCOPED_TRACE(c.first);
+        ASSERT_EQ(names.size(), c.count);
+        EXPECT_EQ(names.first(), QLatin1String(c.first));
+        EXPECT_EQ(names.last(), QLatin1String(c.last));
+    }
+    const schema::Table* formulas = schema::FindTable(QStringLiteral("FORMULAS"));
+    for (const QString& name : columnsOf(CamposFormulas)) {
+        EXPECT_NE(formulas->column(name), nullptr) << name.toStdString();
     }
 }
 
 TEST(ColumnLists, StockListJoinsBatchesAndProducts) {
     SetColumnLists();
-    for (QString name : columnsOf(CamposEstoq)) {
-        name = name.trimmed();
+    const QStringList names = columnsOf(CamposEstoq);
+    ASSERT_EQ(names.size(), 19);
+    EXPECT_EQ(names.first(), "A.DESCRICAO");
+    EXPECT_EQ(names.last(), "B.CONTROLADA");
+    for (const QString& name : names) {
         const char* table = name.startsWith(QLatin1String("A.")) ? "ESTLOTE" : "COMPONEN";
         EXPECT_NE(schema::FindTable(QLatin1String(table))->column(name.mid(2)), nullptr)
             << name.toStdString();
@@ -58,13 +84,10 @@ TEST(ColumnLists, AliasedOrderListFollowsTheOrderList) {
     SetColumnLists();
     const QStringList plain = columnsOf(CamposPedidos);
     const QStringList aliased = columnsOf(CamposPedidosA);
-    ASSERT_EQ(plain.size(), 62);
     ASSERT_EQ(aliased.size(), plain.size());
     for (qsizetype i = 0; i < plain.size(); ++i) {
-        EXPECT_EQ(aliased[i].trimmed(), "A." + plain[i].trimmed());
+        EXPECT_EQ(aliased[i], "A." + plain[i]);
     }
-    EXPECT_TRUE(CamposPedidos.startsWith("ESTACAO, NPEDIDO, NOME, ENDER1"));
-    EXPECT_TRUE(CamposPedidosA.endsWith("A.CCF, A.CODLIVRO"));
 }
 
 }  // namespace
