@@ -118,7 +118,11 @@ int RunProgram(VelkoranApplication& application) {
     if (!program) {
         return kFatalStartStatus;
     }
+    // Shown, the main window is also the active window, as it is on Windows: its activation
+    // handler prepares what the login and the order screen need, with or without a window
+    // manager to activate it.
     program->form1->show();
+    program->form1->activateWindow();
     return application.exec();
 }
 
