@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <ostream>
 
 namespace velkoran::testing {
 namespace {
@@ -127,6 +128,10 @@ struct InUseCase {
     std::vector<int> script;
     bool loggedIn;
 };
+
+void PrintTo(const InUseCase& c, std::ostream* os) {
+    *os << c.answers;
+}
 
 class StationInUseTest : public LoginTest, public ::testing::WithParamInterface<InUseCase> {};
 
@@ -272,6 +277,10 @@ struct CloseCase {
     const char* vetf;
     bool warned;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CloseWithOrderTest : public LoginTest, public ::testing::WithParamInterface<CloseCase> {};
 
