@@ -17,8 +17,9 @@ namespace velkoran {
 //
 // Its handlers come from the code that owns what they touch: OnShow runs once, the first time
 // the window is shown (a window shown again after being minimised does not run it again);
-// OnActivate runs each time the window becomes the active window, which includes the moment a
-// dialog or message box over it closes.
+// OnActivate runs when the window becomes the active window of the program: the first time, and
+// each time a dialog or message box over it closes. Coming back from another program does not
+// run it; that is the application's activation, not the window's.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -58,6 +59,7 @@ class TForm1 : public QMainWindow {
 
     QAbstractButton* cancelButton_ = nullptr;
     bool shown_ = false;
+    bool activatedByProgram_ = true;
 };
 
 // The window the start-up created, while it exists.
