@@ -52,12 +52,11 @@ void SwitchSeparators() {
 }
 
 void CheckCompanyRecord() {
-    const CompanyRecord checked = ReadCompanyRecord();
-    if (const auto problem = CompanyRecordProblem(checked.firma, checked.cgc, checked.cnpj)) {
+    const CompanyRecord record = ReadCompanyRecord();
+    if (const auto problem = CompanyRecordProblem(record.firma, record.cgc, record.cnpj)) {
         ShowMessage(*problem);
         Halt(kFatalStartStatus);
     }
-    const CompanyRecord record = ReadCompanyRecord();
     CompanyName = record.firma.left(kCompanyWidth);
     CompanyCNPJ = record.cnpj.left(kCompanyWidth);
 }

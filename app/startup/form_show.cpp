@@ -165,6 +165,7 @@ void FormShow(TForm1& form) {
 
     AutoLogoffMinutes = IntegerSettingOr(AutoLogoffMinutesText, kDefaultAutoLogoffMinutes);
     CheckSurchargeTable();
+    // The roll printout counts on a width in characters; a value that is none stops here.
     StrToInt(RequisitionWidth);
     DailyFormulaCapacity = IntegerSettingOr(DailyFormulaCapacityText, kNoFormulaLimit);
     form.search.Edit7->setText(OrderSearchDaysText(OrderSearchDays));

@@ -1,6 +1,7 @@
 #include "ui/form1/tform1.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -75,7 +76,11 @@ void TForm1::showEvent(QShowEvent* event) {
 
 bool TForm1::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate && OnActivate) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The window that takes over is already the active one: a window of the program when
+        // a dialog or message box opens, none when another program takes over.
+        activatedByProgram_ = QApplication::activeWindow() != nullptr;
+    } else if (event->type() == QEvent::WindowActivate && activatedByProgram_ && OnActivate) {
         OnActivate();
     }
     return handled;

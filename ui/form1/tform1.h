@@ -17,9 +17,10 @@ namespace velkoran {
 //
 // Its handlers come from the code that owns what they touch: OnShow runs once, the first time
 // the window is shown (a window shown again after being minimised does not run it again);
-// OnActivate runs each time the window becomes the active window, which includes the moment a
-// dialog or message box over it closes; OnClose runs when the window closes, which it always
-// does (it is the program's main window: closing it ends the program).
+// OnActivate runs when the window becomes the active window of the program: the first time, and
+// each time a dialog or message box over it closes. Coming back from another program does not
+// run it; that is the application's activation, not the window's. OnClose runs when the window
+// closes, which it always does (it is the program's main window: closing it ends the program).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -61,6 +62,7 @@ class TForm1 : public QMainWindow {
 
     QAbstractButton* cancelButton_ = nullptr;
     bool shown_ = false;
+    bool activatedByProgram_ = true;
 };
 
 // The window the start-up created, while it exists.

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace velkoran::testing {
 namespace {
@@ -37,6 +40,17 @@ TEST_F(StartupTest, MoreThanTenSurchargeRowsAreReportedOnce) {
         EXPECT_TRUE(program_->form1->login.PainelLogin->isVisible());
         program_.reset();
     }
+}
+
+TEST_F(StartupTest, EscOnTheLoginPanelClicksCancela) {
+    Start();
+    TForm1& form = *program_->form1;
+    EXPECT_EQ(form.CancelButton(), form.buttons.FechPedidos);
+    ShowAndActivate();
+    int clicks = 0;
+    QObject::connect(form.login.BotCancSenha, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QTest::keyClick(form.login.EditNome, Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(StartupTest, ARecentRememberedLogonIsReadBack) {

@@ -165,6 +165,14 @@ TEST_F(StartupTest, TheShowHandlerRunsOnceAndActivationRunsAgainAfterADialog) {
     QFile::remove(ProgramPath(QStringLiteral("DiagIni.txt")));
     QFile::remove(ProgramPath(QStringLiteral("versao.txt")));
 
+    QDialog dialog(&form);
+    dialog.show();
+    dialog.activateWindow();
+    WaitUntil([&] { return dialog.isActiveWindow(); });
+    dialog.close();
+    ShowAndActivate();
+    EXPECT_TRUE(QFile::exists(ProgramPath(QStringLiteral("versao.txt"))));
+
     form.showMinimized();
     QCoreApplication::processEvents();
     form.showNormal();
@@ -172,15 +180,18 @@ TEST_F(StartupTest, TheShowHandlerRunsOnceAndActivationRunsAgainAfterADialog) {
     form.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("DiagIni.txt"))));
+}
 
-    QDialog dialog(&form);
-    dialog.show();
-    dialog.activateWindow();
-    WaitUntil([&] { return dialog.isActiveWindow(); });
-    dialog.close();
+TEST_F(StartupTest, ComingBackFromAnotherProgramDoesNotRunTheActivationHandler) {
+    Start();
     ShowAndActivate();
-    EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("DiagIni.txt"))));
-    EXPECT_TRUE(QFile::exists(ProgramPath(QStringLiteral("versao.txt"))));
+    QFile::remove(ProgramPath(QStringLiteral("versao.txt")));
+    // What the window system does when the user goes to another program and comes back.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(program_->form1->isActiveWindow());
+    QApplication::setActiveWindow(program_->form1.get());
+    ASSERT_TRUE(program_->form1->isActiveWindow());
+    EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("versao.txt"))));
 }
 
 TEST_F(StartupTest, ActivationSwitchesTheSeparatorsAndReadsTheCompany) {
