@@ -3,6 +3,7 @@
 #include "framework/sql_connection.h"
 #include "platform/text_file.h"
 #include "tests/support/firebird_test_server.h"
+#include "tests/unit/platform/qt_printers.h"
 #include "tools/dbtool/database_setup.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,10 @@ class Station {
         }
     }
 
-    // The lines the station reported after its login (up to "OPEN").
-    QStringList LoginReport() {
+    // The lines the station reports from now to the first that starts with the key.
+    QStringList ReportUpTo(const QString& key) {
         QStringList lines;
-        while (lines.isEmpty() || !lines.last().startsWith("OPEN")) {
+        while (lines.isEmpty() || !lines.last().startsWith(key)) {
             if (!process_.canReadLine() && !process_.waitForReadyRead(60000)) {
                 ADD_FAILURE() << "no report; so far: " << lines.join('/').toStdString();
                 return lines;
@@ -61,6 +62,9 @@ class Station {
         }
         return lines;
     }
+
+    // Logs the user in; the station then reports up to "OPEN".
+    void LogIn() { process_.write("login\n"); }
 
     void Close() {
         process_.write("close\n");
@@ -113,17 +117,24 @@ TEST_F(TwoStationsTest, TwoStationsWorkAtOnceAndAThirdCopyIsAskedAboutAStationIn
     // JOAO's station is free for this test.
     central_.Execute("update ESTACOES set EMUSO = '' where ESTACAO = '02'");
 
+    // Both are up before either logs in; then both log in at once.
     Station maria(server_.ServerSetting(), {"maria", "1234"});
+    EXPECT_EQ(maria.ReportUpTo("READY"), QStringList{"READY"});
     Station joao(server_.ServerSetting(), {"joao", "4321"});
-    EXPECT_EQ(maria.LoginReport(), (QStringList{"STATION 01", "OPEN 1"}));
-    EXPECT_EQ(joao.LoginReport(), (QStringList{"STATION 02", "OPEN 1"}));
+    EXPECT_EQ(joao.ReportUpTo("READY"), QStringList{"READY"});
+    maria.LogIn();
+    joao.LogIn();
+    EXPECT_EQ(maria.ReportUpTo("OPEN"), (QStringList{"STATION 01", "OPEN 1"}));
+    EXPECT_EQ(joao.ReportUpTo("OPEN"), (QStringList{"STATION 02", "OPEN 1"}));
     EXPECT_EQ(InUse("01"), "S");
     EXPECT_EQ(InUse("02"), "S");
 
     // A second copy for MARIA is asked; leaving takes no station and releases none.
     {
         Station again(server_.ServerSetting(), {"maria", "1234", "yes"});
-        EXPECT_EQ(again.LoginReport(),
+        EXPECT_EQ(again.ReportUpTo("READY"), QStringList{"READY"});
+        again.LogIn();
+        EXPECT_EQ(again.ReportUpTo("OPEN"),
                   (QStringList{"PROMPT " + kInUseQuestion, "STATION", "OPEN 0"}));
         again.WaitForEnd();
     }

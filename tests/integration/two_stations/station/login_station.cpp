@@ -2,13 +2,13 @@
 //
 //   login_station <program folder> <name> <password> [yes|no]...
 //
-// Starts the program from the program folder (its settings file names the server), logs the
-// user in on the login panel with the answers given to its questions, and reports on standard
-// output, one line each:
+// Starts the program from the program folder (its settings file names the server) and reports
+// "READY" once its window is up. At the first line on standard input it logs the user in on
+// the login panel with the answers given to its questions, and reports, one line each:
 //   PROMPT <text>     every message and question, in order (CR shown as "|")
 //   STATION <code>    the station taken, empty when none
 //   OPEN <0|1>        whether the main window is still open
-// A window still open is closed when a line arrives on standard input, and "CLOSED" follows.
+// A window still open is closed at the next line on standard input, and "CLOSED" follows.
 #include "app/session/login_values.h"
 #include "app/startup/program_startup.h"
 #include "app/velkoran_application.h"
@@ -31,6 +31,11 @@ namespace {
 void Report(const char* key, const QString& value) {
     std::printf("%s %s\n", key, qPrintable(QString(value).replace(QLatin1Char('\r'), '|')));
     std::fflush(stdout);
+}
+
+void WaitForLine() {
+    std::string line;
+    std::getline(std::cin, line);
 }
 
 }  // namespace
@@ -59,19 +64,24 @@ int main(int argc, char** argv) {
     while (!form.isActiveWindow() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    for (const PromptRecord& record : prompts.records()) {
+        Report("PROMPT", record.text);
+    }
+    Report("READY", {});
+    WaitForLine();
+    const std::size_t shown = prompts.records().size();
     form.login.EditNome->setText(QString::fromLocal8Bit(argv[2]));
     form.login.EditSenhaU->setText(QString::fromLocal8Bit(argv[3]));
     form.login.BotOkSenha->click();
     QCoreApplication::processEvents();
 
-    for (const PromptRecord& record : prompts.records()) {
-        Report("PROMPT", record.text);
+    for (std::size_t i = shown; i < prompts.records().size(); ++i) {
+        Report("PROMPT", prompts.records()[i].text);
     }
     Report("STATION", CurrentStation);
     Report("OPEN", form.isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
     if (form.isVisible()) {
-        std::string line;
-        std::getline(std::cin, line);
+        WaitForLine();
         form.close();
         Report("CLOSED", {});
     }
