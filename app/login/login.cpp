@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <optional>
 
 namespace velkoran {
 

@@ -12,6 +12,7 @@
 #include "platform/prompts.h"
 
 #include <QFile>
+#include <optional>
 
 namespace velkoran {
 
