@@ -26,8 +26,10 @@ void Halt(int status) {
         }
         throw ProgramHalt(status);
     }
+    // At once: the exit handlers of the libraries (the database engine's among them) do not
+    // run, so none of them can hold the process up or put another status in its place.
     std::fflush(nullptr);
-    std::exit(status);
+    std::_Exit(status);
 }
 
 }  // namespace velkoran

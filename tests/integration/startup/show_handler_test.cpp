@@ -98,7 +98,7 @@ TEST_F(StartupTest, AnUnreachableServerIsReportedAndTheLoginPanelStaysHidden) {
     WriteSettings({{"IP DO SERVIDOR CENTRAL.........................:", "127.0.0.1/1"}});
     Start();
     program_->form1->show();
-    WaitUntil([&] { return halt_.Status().has_value(); });
+    WaitUntil([&] { return halt_->Status().has_value(); });
 
     const QStringList texts = prompts_.texts();
     ASSERT_GE(texts.size(), 4);
@@ -113,7 +113,7 @@ TEST_F(StartupTest, AnUnreachableServerIsReportedAndTheLoginPanelStaysHidden) {
     for (qsizetype i = 2; i < texts.size(); ++i) {
         EXPECT_EQ(prompts_.records()[i].buttons, unsigned(MB_OK | MB_ICONSTOP)) << i;
     }
-    EXPECT_EQ(halt_.Status(), kFatalStartStatus);
+    EXPECT_EQ(halt_->Status(), kFatalStartStatus);
     EXPECT_FALSE(program_->form1->login.PainelLogin->isVisible());
 }
 

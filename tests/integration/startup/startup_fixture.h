@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velkoran {
 
@@ -52,7 +53,8 @@ class StartupTest : public ::testing::Test {
     ScopedPrompts installedPrompts_{prompts_};
     FixedClock clock_{Friday()};
     ScopedClock installedClock_{clock_};
-    ScopedHaltTrap halt_;
+    // Reset to see the process end.
+    std::optional<ScopedHaltTrap> halt_{std::in_place};
     std::unique_ptr<Program> program_;
 };
 

@@ -280,10 +280,24 @@ TEST_F(StartupTest, AnInvalidCompanyEndsTheProgramWhenTheWindowIsActivated) {
     Start();
     ExecuteCentral(QStringLiteral("update DADOSGER set CGC = '', CNPJ = ''"));
     program_->form1->show();
-    WaitUntil([&] { return halt_.Status().has_value(); });
-    EXPECT_EQ(halt_.Status(), kFatalStartStatus);
+    WaitUntil([&] { return halt_->Status().has_value(); });
+    EXPECT_EQ(halt_->Status(), kFatalStartStatus);
     EXPECT_EQ(prompts_.texts(),
               QStringList{"Favor cadastrar o CNPJ da Empresa antes de executar esta rotina"});
+}
+
+// With the databases connected and the window up, a halt ends the process at once with its
+// status; nothing the libraries do at exit can change it.
+TEST_F(StartupTest, AHaltEndsTheProcessWithItsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Start();
+    ShowAndActivate();
+    EXPECT_EXIT(
+        {
+            halt_.reset();
+            Halt(kFatalStartStatus);
+        },
+        ::testing::ExitedWithCode(kFatalStartStatus), "");
 }
 
 }  // namespace
