@@ -1,0 +1,54 @@
+#include "app/login/order_screen_preparation.h"
+
+#include "app/session/login_values.h"
+#include "app/startup/column_lists.h"
+#include "app/startup/created_module.h"
+#include "data/modules/tdm2.h"
+#include "ui/form1/tform1.h"
+
+#include <QComboBox>
+
+namespace velkoran {
+
+namespace {
+
+constexpr qsizetype kOrderTypeWidth = 10;
+
+QString DefaultOrderType() {
+    TClientDataSet& defaults = Created(DM2).Padrao;
+    defaults.Open();
+    const QString type =
+        defaults.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString().left(kOrderTypeWidth);
+    defaults.Close();
+    return type;
+}
+
+}  // namespace
+
+void PrepareOrderScreen(TForm1& form) {
+    const QString type = DefaultOrderType();
+    // Any other default keeps the designed choices, which the order screen changes per order.
+    if (QStringList{"Pedido", "Orçam", "Repos"}.contains(type)) {
+        QComboBox& types = *form.order.DBComboBox5;
+        types.clear();
+        types.addItems({"Pedido", "Orçam", "Cancel", "Repos", "Remanej"});
+    }
+    LoadUserOrders();
+    form.EnableOrderButtons();
+    form.EnableOrderFields();
+}
+
+void LoadUserOrders() {
+    TDM2& dm2 = Created(DM2);
+    dm2.PEDIDOS.Close();
+    // The seller is bound, so that a name with an apostrophe selects its orders like any other.
+    dm2.SQLDS_Pedidos.SetCommandText(
+        QStringLiteral("Select ") + CamposPedidos +
+        QStringLiteral(" from PEDIDOS where (IMPORTADO = 'R' OR IMPORTADO IS NULL) and "
+                       "VENDEDOR = :VENDEDOR order by ESTACAO, NPEDIDO"));
+    dm2.SQLDS_Pedidos.Params.SetValue(QStringLiteral("VENDEDOR"), CurrentUserName);
+    dm2.PEDIDOS.Open();
+    dm2.PEDIDOS.Last();
+}
+
+}  // namespace velkoran

@@ -1,0 +1,83 @@
+#include "app/shutdown/form_close.h"
+
+#include "app/handle_exception.h"
+#include "app/session/login_values.h"
+#include "app/settings/settings.h"
+#include "app/startup/created_module.h"
+#include "app/startup/screen_values.h"
+#include "app/startup/startup_files.h"
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "platform/format_settings.h"
+#include "platform/prompts.h"
+
+#include <QFile>
+#include <optional>
+
+namespace velkoran {
+
+namespace {
+
+void RestoreSeparators() {
+    // Before the first activation nothing was saved and nothing was switched.
+    if (SavedDecimalSeparator.isNull()) {
+        return;
+    }
+    FormatSettings& format = processFormatSettings();
+    format.decimalSeparator = SavedDecimalSeparator;
+    format.thousandSeparator = SavedThousandSeparator;
+}
+
+// The current order of the work area when printing is mandatory and it is a "Pedido" or a
+// "Repos" that was never closed: its "station.number".
+std::optional<QString> UnprintedOrder() {
+    if (MandatoryRequisitionPrint != QLatin1String("Sim") || DM2 == nullptr) {
+        return std::nullopt;
+    }
+    const TClientDataSet& order = DM2->PEDIDOS;
+    const auto text = [&order](const char* field) {
+        return order.FieldByName(QLatin1String(field)).AsString();
+    };
+    const QString type = text("TIPOPEDIDO");
+    if (text("VETF").mid(1, 1) == QLatin1String("1") ||
+        (type != QLatin1String("Pedido") && type != QLatin1String("Repos"))) {
+        return std::nullopt;
+    }
+    return text("ESTACAO") + QLatin1Char('.') + text("NPEDIDO");
+}
+
+void WriteExitMarkers() {
+    try {
+        QFile::remove(WorkFolderFile(QStringLiteral("Em_Uso.txt")));
+        WriteTextFile(WorkFolderFile(QStringLiteral("Saida.txt")), {QStringLiteral("Fim")});
+    } catch (const std::exception&) {
+        // The markers only inform the other programs of the suite; closing goes on.
+    }
+}
+
+void ReleaseStation() {
+    TParams params;
+    params.SetValue(QStringLiteral("ESTACAO"), CurrentStation);
+    Created(DM).SQLConnection1.Execute(
+        QStringLiteral("Update ESTACOES set EMUSO = '' where ESTACAO = :ESTACAO"), params);
+}
+
+}  // namespace
+
+void FormClose() {
+    RestoreSeparators();
+    if (const std::optional<QString> order = UnprintedOrder()) {
+        ShowMessage(QStringLiteral("ATENÇÃO: O pedido ") + *order +
+                    QStringLiteral(" NÃO FOI IMPRESSO AINDA (2)."));
+        return;
+    }
+    WriteExitMarkers();
+    try {
+        ReleaseStation();
+    } catch (const std::exception&) {
+        // Reported like any other error; the window closes all the same.
+        HandleException(std::current_exception());
+    }
+}
+
+}  // namespace velkoran

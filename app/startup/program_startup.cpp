@@ -1,0 +1,129 @@
+#include "app/startup/program_startup.h"
+
+#include "app/handle_exception.h"
+#include "app/login/login.h"
+#include "app/settings/settings.h"
+#include "app/settings/settings_loader.h"
+#include "app/shutdown/form_close.h"
+#include "app/startup/form_activate.h"
+#include "app/startup/form_create.h"
+#include "app/startup/form_show.h"
+#include "app/startup/program_halt.h"
+#include "app/velkoran_application.h"
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/modules/tdm3.h"
+#include "data/modules/tdm4.h"
+#include "data/modules/tdm5.h"
+#include "framework/sql_connection.h"
+#include "platform/named_mutex.h"
+#include "platform/program_folder.h"
+#include "ui/form1/login_panel_handlers.h"
+#include "ui/form1/tform1.h"
+#include "ui/form3/tform3.h"
+
+namespace velkoran {
+
+namespace {
+
+// The embedded databases live in the folder "data" of the program folder, unless the folder
+// was already given (tests give their own).
+void PlaceEmbeddedDatabases() {
+    if (TSQLConnection::DataFolder().isEmpty()) {
+        TSQLConnection::SetDataFolder(ProgramFolder() + QStringLiteral("data"));
+    }
+}
+
+DatabaseServers SettingsServers() {
+    return {CentralServerAddress, BackupServerAddress};
+}
+
+// Creates one part of the program; an error is reported and leaves the part missing, so that
+// the parts after it are still created.
+template <typename Part, typename Create>
+std::unique_ptr<Part> CreateReported(Create create) {
+    try {
+        return create();
+    } catch (const std::exception&) {
+        HandleException(std::current_exception());
+        return nullptr;
+    }
+}
+
+template <typename Module>
+std::unique_ptr<Module> CreateModule() {
+    return CreateReported<Module>([] { return std::make_unique<Module>(SettingsServers()); });
+}
+
+// The window exists whatever its creation handler meets; an error there is reported, as
+// errors of event handlers are.
+std::unique_ptr<TForm1> CreateForm1() {
+    auto form = std::make_unique<TForm1>();
+    TForm1* created = form.get();
+    created->OnShow = [created] { FormShow(*created); };
+    created->OnActivate = [] { FormActivate(); };
+    created->OnClose = [] { FormClose(); };
+    ConnectLoginPanel(*created, [created] { Login(*created); });
+    try {
+        FormCreate(*created);
+    } catch (const std::exception&) {
+        HandleException(std::current_exception());
+    }
+    return form;
+}
+
+}  // namespace
+
+Program::Program() = default;
+
+Program::~Program() {
+    form3.reset();
+    form1.reset();
+    Form3 = nullptr;
+    Form1 = nullptr;
+    dm3.reset();
+    dm2.reset();
+    dm.reset();
+    dm4.reset();
+    dm5.reset();
+}
+
+std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
+    CreateNamedMutex(QStringLiteral("InstanciaIniciada"));
+    application.setApplicationDisplayName(QStringLiteral("VELKORAN - PedidosK"));
+    PlaceEmbeddedDatabases();
+    auto program = std::make_unique<Program>();
+    try {
+        // The first module reads the settings that every module's connection follows.
+        program->dm5 = CreateReported<TDM5>([] {
+            LoadSettingsFile();
+            return std::make_unique<TDM5>(SettingsServers());
+        });
+    } catch (const SettingsFileFatal&) {
+        return nullptr;
+    }
+    program->dm4 = CreateModule<TDM4>();
+    program->dm = CreateModule<TDM>();
+    program->dm2 = CreateModule<TDM2>();
+    program->dm3 = CreateModule<TDM3>();
+    program->form1 = CreateForm1();
+    Form1 = program->form1.get();
+    program->form3 = std::make_unique<TForm3>();
+    Form3 = program->form3.get();
+    return program;
+}
+
+int RunProgram(VelkoranApplication& application) {
+    const std::unique_ptr<Program> program = StartProgram(application);
+    if (!program) {
+        return kFatalStartStatus;
+    }
+    // Shown, the main window is also the active window, as it is on Windows: its activation
+    // handler prepares what the login and the order screen need, with or without a window
+    // manager to activate it.
+    program->form1->show();
+    program->form1->activateWindow();
+    return application.exec();
+}
+
+}  // namespace velkoran

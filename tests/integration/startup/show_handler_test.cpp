@@ -1,0 +1,121 @@
+#include "app/scrambler/password_scrambler.h"
+#include "app/session/login_values.h"
+#include "app/startup/form_show.h"
+#include "data/seed/demo_seed.h"
+#include "platform/prompts.h"
+#include "platform/text_file.h"
+#include "tests/integration/startup/startup_fixture.h"
+#include "tests/unit/platform/qt_printers.h"
+#include "ui/form1/tform1.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace velkoran::testing {
+namespace {
+
+TEST_F(StartupTest, MoreThanTenSurchargeRowsAreReportedOnce) {
+    WriteSettings({{"UTILIZAR TABELA DE ACRESCIMOS DA HOMEOPATIA....:", "Sim"}});
+    const QString message = QStringLiteral(
+        "Erro: A tabela de acréscimos da homeopatia não poderia ter mais de 10 registros. "
+        "Favor corrigir.");
+    const std::pair<int, QStringList> cases[] = {{10, {}}, {11, {message}}, {14, {message}}};
+    for (const auto& [rows, shown] : cases) {
+        SCOPED_TRACE(rows);
+        Start();
+        ExecuteCentral(QStringLiteral("delete from ACRESHOM"));
+        for (int row = 0; row < rows; ++row) {
+            ExecuteCentral(QStringLiteral("insert into ACRESHOM (DE, ATE, ACRESCIMO) "
+                                          "values (%1, %1, 1.5)")
+                               .arg(row));
+        }
+        prompts_ =
+            ScriptedPrompts([](const QString& problem) { ADD_FAILURE() << problem.toStdString(); });
+        ShowAndActivate();
+        EXPECT_EQ(prompts_.texts(), shown);
+        EXPECT_TRUE(program_->form1->login.PainelLogin->isVisible());
+        program_.reset();
+    }
+}
+
+TEST_F(StartupTest, EscOnTheLoginPanelClicksCancela) {
+    Start();
+    TForm1& form = *program_->form1;
+    EXPECT_EQ(form.CancelButton(), form.buttons.FechPedidos);
+    ShowAndActivate();
+    int clicks = 0;
+    QObject::connect(form.login.BotCancSenha, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QTest::keyClick(form.login.EditNome, Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StartupTest, ARecentRememberedLogonIsReadBack) {
+    const QString name = CodificaSenha(QStringLiteral("MARIA"));
+    QDir().mkpath(ProgramPath(QStringLiteral("Interfac")));
+    ASSERT_TRUE(writeLines(ProgramPath(QStringLiteral("Interfac/LOGON.LLF")),
+                           {name, "maria", "11/12/26", "08:00:00"}));
+    ASSERT_TRUE(
+        writeLines(ProgramPath(QStringLiteral("Interfac/ULTATIV.LLF")), {"11/12/26", "09:58:00"}));
+    Start();
+    ShowAndActivate();
+    EXPECT_TRUE(QFileInfo::exists(ProgramPath(QStringLiteral("Interfac/LOGON.LLF"))));
+    EXPECT_TRUE(QFileInfo::exists(ProgramPath(QStringLiteral("LOG"))));
+    EXPECT_EQ(CurrentUserName, name);
+    EXPECT_EQ(UpperLoginName, "MARIA");
+    EXPECT_EQ(UserAccess, schema::AccessGranting(QStringLiteral("MARIA"), 20));
+    // The user logs in again all the same.
+    EXPECT_TRUE(program_->form1->login.PainelLogin->isVisible());
+}
+
+TEST_F(StartupTest, OpenActivityLogGivesTheAccessOfAUserWhoMayReenter) {
+    struct Case {
+        const char* name;
+        QString scrambled;
+        QString access;
+    };
+    const Case cases[] = {
+        {"MARIA", CodificaSenha(QStringLiteral("MARIA")),
+         schema::AccessGranting(QStringLiteral("MARIA"), 20)},
+        {"PEDRO", CodificaSenha(QStringLiteral("PEDRO")), QString()},  // access text "AB"
+        {"NINGUEM", CodificaSenha(QStringLiteral("NINGUEM")), QString()},
+        {"", QString(), QString()},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentUserName = c.scrambled;
+        RememberedLoginName = QLatin1String(c.name);
+        EXPECT_EQ(OpenActivityLog(), c.access);
+    }
+    EXPECT_TRUE(QFileInfo::exists(ProgramPath(QStringLiteral("LOG"))));
+}
+
+TEST_F(StartupTest, AnUnreachableServerIsReportedAndTheLoginPanelStaysHidden) {
+    WriteSettings({{"IP DO SERVIDOR CENTRAL.........................:", "127.0.0.1/1"}});
+    Start();
+    program_->form1->show();
+    WaitUntil([&] { return halt_->Status().has_value(); });
+
+    const QStringList texts = prompts_.texts();
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts[0],
+              "Não foi possível abrir a tabela de cores personalizadas. Serão usadas as cores "
+              "padrão do sistema.");
+    EXPECT_EQ(texts[1],
+              "Sugestão: Verifique o parâmetro \"IP DO SERVIDOR CENTRAL\" no arquivo "
+              "\"VELKORAN.INI\".");
+    // The defaults table fails next and stops the show handler; the company record cannot
+    // be read either, and that ends the program.
+    for (qsizetype i = 2; i < texts.size(); ++i) {
+        EXPECT_EQ(prompts_.records()[i].buttons, unsigned(MB_OK | MB_ICONSTOP)) << i;
+    }
+    EXPECT_EQ(halt_->Status(), kFatalStartStatus);
+    EXPECT_FALSE(program_->form1->login.PainelLogin->isVisible());
+}
+
+}  // namespace
+}  // namespace velkoran::testing

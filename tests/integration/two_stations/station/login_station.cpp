@@ -1,0 +1,89 @@
+// One copy of the program at a station, for tests of several stations at once.
+//
+//   login_station <program folder> <name> <password> [yes|no]...
+//
+// Starts the program from the program folder (its settings file names the server) and reports
+// "READY" once its window is up. At the first line on standard input it logs the user in on
+// the login panel with the answers given to its questions, and reports, one line each:
+//   PROMPT <text>     every message and question, in order (CR shown as "|")
+//   STATION <code>    the station taken, empty when none
+//   OPEN <0|1>        whether the main window is still open
+// A window still open is closed at the next line on standard input, and "CLOSED" follows.
+#include "app/session/login_values.h"
+#include "app/startup/program_startup.h"
+#include "app/velkoran_application.h"
+#include "platform/program_folder.h"
+#include "platform/scripted_prompts.h"
+#include "ui/form1/tform1.h"
+
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace velkoran;
+
+namespace {
+
+void Report(const char* key, const QString& value) {
+    std::printf("%s %s\n", key, qPrintable(QString(value).replace(QLatin1Char('\r'), '|')));
+    std::fflush(stdout);
+}
+
+void WaitForLine() {
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: login_station <folder> <name> <password> [yes|no]...\n");
+        return 2;
+    }
+    VelkoranApplication application(argc, argv);
+    ScriptedPrompts prompts([](const QString& problem) { Report("UNEXPECTED", problem); });
+    for (int i = 4; i < argc; ++i) {
+        prompts.answer(QByteArray(argv[i]) == "yes" ? mrYes : mrNo);
+    }
+    ScopedPrompts installed(prompts);
+    setProgramFolder(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/'));
+
+    const std::unique_ptr<Program> program = StartProgram(application);
+    if (!program || !program->form1) {
+        return 3;
+    }
+    TForm1& form = *program->form1;
+    form.show();
+    form.activateWindow();
+    const QDeadlineTimer deadline(10000);
+    while (!form.isActiveWindow() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    for (const PromptRecord& record : prompts.records()) {
+        Report("PROMPT", record.text);
+    }
+    Report("READY", {});
+    WaitForLine();
+    const std::size_t shown = prompts.records().size();
+    form.login.EditNome->setText(QString::fromLocal8Bit(argv[2]));
+    form.login.EditSenhaU->setText(QString::fromLocal8Bit(argv[3]));
+    form.login.BotOkSenha->click();
+    QCoreApplication::processEvents();
+
+    for (std::size_t i = shown; i < prompts.records().size(); ++i) {
+        Report("PROMPT", prompts.records()[i].text);
+    }
+    Report("STATION", CurrentStation);
+    Report("OPEN", form.isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (form.isVisible()) {
+        WaitForLine();
+        form.close();
+        Report("CLOSED", {});
+    }
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "ui/form1/tform1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+
+namespace velkoran {
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(" VELKORAN  -  Dispensação de Medicamentos - versão 2014"));
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+    // Created in the order of the design, so that later panels lie over earlier ones.
+    order = buildOrderPanel(client);
+    buttons = buildOrderButtons(client);
+    orderDate = buildOrderDatePanel(client);
+    password = buildPasswordPanel(client);
+    search = buildOrderSearchPanel(client);
+    stock = buildStockPanel(client);
+    productEntry = buildProductEntryPanel(client);
+    login = buildLoginPanel(client);
+    // Until the login panel shows, Esc leaves the program as "Sai&r" does.
+    cancelButton_ = buttons.FechPedidos;
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &TForm1::clickCancelButton);
+}
+
+void TForm1::SetOrderButtonsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             buttons.BotAddItem, order.DBNavigator2, buttons.BitBtn5, buttons.FechPedidos,
+             buttons.BitBtn7, buttons.ImprimirPedido, buttons.BitBtn2, buttons.BotMontarOM}) {
+        control->setEnabled(enabled);
+    }
+}
+
+void TForm1::SetOrderFieldsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             order.DBComboBox5, order.DBGridItens, order.DBEditPedCRM, order.DBComboConselho,
+             order.DBComboUFConselho, order.DBEdit13, order.DBEdit14, order.DBEdit18}) {
+        control->setEnabled(enabled);
+    }
+}
+
+void TForm1::SetCancelButton(QAbstractButton* button) {
+    cancelButton_ = button;
+}
+
+void TForm1::clickCancelButton() {
+    if (cancelButton_ != nullptr && cancelButton_->isVisible() && cancelButton_->isEnabled()) {
+        cancelButton_->click();
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) {
+        return;
+    }
+    shown_ = true;
+    if (OnShow) {
+        OnShow();
+    }
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The window that takes over is already the active one: a window of the program when
+        // a dialog or message box opens, none when another program takes over.
+        activatedByProgram_ = QApplication::activeWindow() != nullptr;
+    } else if (event->type() == QEvent::WindowActivate && activatedByProgram_ && OnActivate) {
+        OnActivate();
+    }
+    return handled;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (OnClose) {
+        OnClose();
+    }
+    event->accept();
+}
+
+}  // namespace velkoran

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/form1/login_panel.h"
+#include "ui/form1/order_buttons.h"
+#include "ui/form1/order_panel.h"
+#include "ui/form1/side_panels.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAbstractButton;
+
+namespace velkoran {
+
+// The main window: the login panel and, after login, the order screen with its button column
+// and the panels that open over it. Positions and sizes are absolute, as designed.
+//
+// Its handlers come from the code that owns what they touch: OnShow runs once, the first time
+// the window is shown (a window shown again after being minimised does not run it again);
+// OnActivate runs when the window becomes the active window of the program: the first time, and
+// each time a dialog or message box over it closes. Coming back from another program does not
+// run it; that is the application's activation, not the window's. OnClose runs when the window
+// closes, which it always does (it is the program's main window: closing it ends the program).
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    std::function<void()> OnShow;
+    std::function<void()> OnActivate;
+    std::function<void()> OnClose;
+
+    // The order buttons and the order fields, switched as groups.
+    void DisableOrderButtons() { SetOrderButtonsEnabled(false); }
+    void EnableOrderButtons() { SetOrderButtonsEnabled(true); }
+    void DisableOrderFields() { SetOrderFieldsEnabled(false); }
+    void EnableOrderFields() { SetOrderFieldsEnabled(true); }
+
+    // The button that Esc clicks while it can take the focus; nullptr for none.
+    void SetCancelButton(QAbstractButton* button);
+    QAbstractButton* CancelButton() const { return cancelButton_; }
+
+    LoginPanel login;
+    OrderPanel order;
+    OrderButtons buttons;
+    PasswordPanel password;
+    OrderDatePanel orderDate;
+    OrderSearchPanel search;
+    StockPanel stock;
+    ProductEntryPanel productEntry;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void SetOrderButtonsEnabled(bool enabled);
+    void SetOrderFieldsEnabled(bool enabled);
+    void clickCancelButton();
+
+    QAbstractButton* cancelButton_ = nullptr;
+    bool shown_ = false;
+    bool activatedByProgram_ = true;
+};
+
+// The window the start-up created, while it exists.
+extern TForm1* Form1;
+
+}  // namespace velkoran
