@@ -12,6 +12,7 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"
+#include "data/rules/central_rules.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
@@ -120,6 +121,7 @@ void StoreDefaultDates() {
     }
     defaults.Post();
     DefaultDeliveryDate = delivery.AsDateTime().date();
+    SetWorkingDeliveryDate(DefaultDeliveryDate);
 }
 
 void ShowLoginPanel(TForm1& form) {

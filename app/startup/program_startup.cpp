@@ -9,6 +9,7 @@
 #include "app/startup/form_create.h"
 #include "app/startup/form_show.h"
 #include "app/startup/program_halt.h"
+#include "app/startup/program_rule_inputs.h"
 #include "app/velkoran_application.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
@@ -92,6 +93,7 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     CreateNamedMutex(QStringLiteral("InstanciaIniciada"));
     application.setApplicationDisplayName(QStringLiteral("VELKORAN - PedidosK"));
     PlaceEmbeddedDatabases();
+    InstallProgramRuleInputs();
     auto program = std::make_unique<Program>();
     try {
         // The first module reads the settings that every module's connection follows.

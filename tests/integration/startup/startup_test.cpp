@@ -5,6 +5,8 @@
 #include "app/velkoran_application.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"
+#include "data/rules/central_rules.h"
+#include "data/rules/rule_inputs.h"
 #include "platform/format_settings.h"
 #include "tests/integration/startup/startup_fixture.h"
 #include "tests/unit/platform/qt_printers.h"
@@ -143,6 +145,10 @@ TEST_F(StartupTest, ShowLeavesTheLoginPanelAndPreparesTheOrderScreen) {
     EXPECT_EQ(defaults.FieldByName("DATAPEDIDO").AsDateTime().date(), QDate(2026, 12, 11));
     EXPECT_EQ(defaults.FieldByName("DATAENTREGA").AsDateTime().date(), QDate(2026, 12, 14));
     defaults.Close();
+    // The order rules watch the capacity of that date and read the program's own values.
+    EXPECT_EQ(WorkingDeliveryDate(), QDate(2026, 12, 14));
+    EXPECT_EQ(CurrentRuleInputs().DailyFormulaCapacity, 100000);
+    EXPECT_EQ(CurrentRuleInputs().SharedFolderName, SharedFolderName);
 
     QStringList sellers;
     for (int i = 0; i < form.order.DBEdit18->count(); ++i) {
