@@ -299,8 +299,11 @@ TEST_P(CloseWithOrderTest, AnUnprintedOrderKeepsTheStationInUse) {
 
     EXPECT_FALSE(program_->form1->isVisible());
     if (c.warned) {
+        // Moving to the last order at login already leaves the unprinted order once, and the
+        // order rules warn about it then; the close warns again.
         EXPECT_EQ(prompts_.texts(),
-                  QStringList{"ATENÇÃO: O pedido 01.8 NÃO FOI IMPRESSO AINDA (2)."});
+                  (QStringList{"ATENÇÃO: O pedido 01.8 NÃO FOI IMPRESSO AINDA (3).",
+                               "ATENÇÃO: O pedido 01.8 NÃO FOI IMPRESSO AINDA (2)."}));
         EXPECT_TRUE(QFile::exists(ProgramPath("Interfac01/Em_Uso.txt")));
         EXPECT_FALSE(QFile::exists(ProgramPath("Interfac01/Saida.txt")));
         EXPECT_EQ(Station("EMUSO", "01"), "S");
