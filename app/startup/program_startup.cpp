@@ -16,6 +16,7 @@
 #include "data/modules/tdm3.h"
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
+#include "framework/firebird_signals.h"
 #include "framework/sql_connection.h"
 #include "platform/named_mutex.h"
 #include "platform/program_folder.h"
@@ -125,6 +126,11 @@ int RunProgram(VelkoranApplication& application) {
     // manager to activate it.
     program->form1->show();
     program->form1->activateWindow();
+    // Asked to end, the program closes its main window as a clerk would, which frees the
+    // station.
+    TForm1* form1 = program->form1.get();
+    RouteFirebirdShutdownSignals(
+        [form1] { QMetaObject::invokeMethod(form1, &TForm1::close, Qt::QueuedConnection); });
     return application.exec();
 }
 

@@ -1,0 +1,77 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace velkoran::testing {
+namespace {
+
+// The program, copied into a program folder of its own with the demo databases embedded and
+// settings without a server address, as a clerk's machine would hold it.
+class ShutdownSignalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_EQ(QProcess::execute(QStringLiteral(VELKORAN_DBTOOL),
+                                    {QStringLiteral("--demo"), folder_.filePath("data")}),
+                  0);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELKORAN_PROGRAM), folder_.filePath("velkoran")));
+        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"),
+                               {"IP DO SERVIDOR CENTRAL.........................: ",
+                                "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
+                                "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
+                                "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
+                                "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
+                                "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"}));
+    }
+
+    // Waits up to half a minute for the show handler's trace file, which tells that the
+    // program has attached its databases and shows its login panel.
+    bool WaitUntilShown() const {
+        for (int tries = 0; tries < 300; ++tries) {
+            if (QFile::exists(folder_.filePath("DiagIni.txt"))) {
+                return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    QTemporaryDir folder_;
+};
+
+// Asked to end by a signal once its databases are attached, the program closes its main window
+// the ordinary way, writing its exit file, instead of running on without its database engine.
+TEST_F(ShutdownSignalTest, TerminationClosesTheMainWindowTheOrdinaryWay) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(folder_.filePath("Interfac/Saida.txt"));
+        QFile::remove(folder_.filePath("DiagIni.txt"));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder_.path());
+        program.start(folder_.filePath("velkoran"), {});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(WaitUntilShown());
+
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+
+        ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        QFile exitFile(folder_.filePath("Interfac/Saida.txt"));
+        ASSERT_TRUE(exitFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(exitFile.readAll(), "Fim\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace velkoran::testing
