@@ -117,6 +117,18 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
 }
 
 int RunProgram(VelkoranApplication& application) {
+    // Asked to end, the program closes its main window as a clerk would, which frees the
+    // station; a request during start-up is served once the event loop runs.
+    RouteFirebirdShutdownSignals([&application] {
+        QMetaObject::invokeMethod(
+            &application,
+            [] {
+                if (Form1 != nullptr) {
+                    Form1->close();
+                }
+            },
+            Qt::QueuedConnection);
+    });
     const std::unique_ptr<Program> program = StartProgram(application);
     if (!program) {
         return kFatalStartStatus;
@@ -126,11 +138,6 @@ int RunProgram(VelkoranApplication& application) {
     // manager to activate it.
     program->form1->show();
     program->form1->activateWindow();
-    // Asked to end, the program closes its main window as a clerk would, which frees the
-    // station.
-    TForm1* form1 = program->form1.get();
-    RouteFirebirdShutdownSignals(
-        [form1] { QMetaObject::invokeMethod(form1, &TForm1::close, Qt::QueuedConnection); });
     return application.exec();
 }
 
