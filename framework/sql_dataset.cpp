@@ -50,7 +50,7 @@ std::vector<TFieldDef> ColumnsOf(const QSqlRecord& record) {
 }  // namespace
 
 TSQLDataSet::TSQLDataSet(TSQLConnection* connection, const QString& name)
-    : TDataSet(name), SQLConnection(connection) {}
+    : TReadOnlyRowsDataSet(name), SQLConnection(connection) {}
 
 void TSQLDataSet::SetCommandText(const QString& text) {
     Close();
@@ -59,24 +59,17 @@ void TSQLDataSet::SetCommandText(const QString& text) {
 }
 
 void TSQLDataSet::Open() {
-    if (active_) {
+    if (Active()) {
         return;
     }
     if (SQLConnection == nullptr) {
         DatabaseError(QStringLiteral("Missing SQLConnection property"));
     }
-    rows_.clear();
-    if (SQLConnection->InTransaction()) {
-        ReadInTransaction();
-    } else {
-        ReadInOwnTransaction();
-    }
-    cursor_ = 0;
-    active_ = true;
+    SetRows(SQLConnection->InTransaction() ? ReadInTransaction() : ReadInOwnTransaction());
     SQLConnection->ReleaseAfterUse();
 }
 
-void TSQLDataSet::ReadInOwnTransaction() {
+std::vector<TRow> TSQLDataSet::ReadInOwnTransaction() {
     std::vector<QVariant> values;
     const QString positional = Params.ToPositional(commandText_, values);
     QSqlQuery query(SQLConnection->Database());
@@ -91,57 +84,37 @@ void TSQLDataSet::ReadInOwnTransaction() {
         DatabaseError(query.lastError().text());
     }
     const std::vector<int> map = BindFields(ColumnsOf(query.record()));
+    std::vector<TRow> rows;
     while (query.next()) {
         TRow row(map.size());
         for (size_t i = 0; i < map.size(); ++i) {
             row[i] = query.value(map[i]);
         }
-        rows_.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
     if (query.lastError().isValid()) {
         DatabaseError(query.lastError().text());
     }
+    return rows;
 }
 
-void TSQLDataSet::ReadInTransaction() {
+std::vector<TRow> TSQLDataSet::ReadInTransaction() {
     FirebirdTransaction::TResult result = SQLConnection->SelectInTransaction(commandText_, Params);
     const std::vector<int> map = BindFields(result.Columns);
+    std::vector<TRow> rows;
     for (TRow& source : result.Rows) {
         TRow row(map.size());
         for (size_t i = 0; i < map.size(); ++i) {
             row[i] = std::move(source[map[i]]);
         }
-        rows_.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-}
-
-void TSQLDataSet::Close() {
-    rows_.clear();
-    active_ = false;
-}
-
-void TSQLDataSet::Next() {
-    if (cursor_ < rows_.size()) {
-        ++cursor_;
-    }
+    return rows;
 }
 
 QVariant TSQLDataSet::FieldValue(int index) const {
-    if (!active_ || Eof()) {
-        return {};
-    }
-    return rows_[cursor_].at(index);
-}
-
-void TSQLDataSet::SetFieldValue(int, const QVariant&) {
-    DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-}
-
-std::vector<TRow> TSQLDataSet::TakeRows() {
-    std::vector<TRow> rows = std::move(rows_);
-    rows_.clear();
-    cursor_ = 0;
-    return rows;
+    const TRow* row = CurrentRow();
+    return row == nullptr ? QVariant() : row->at(index);
 }
 
 int TSQLQuery::ExecSQL() {

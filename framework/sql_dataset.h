@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <vector>
 
-#include "framework/dataset.h"
 #include "framework/params.h"
+#include "framework/read_only_rows.h"
 
 namespace velkoran {
 
@@ -16,7 +16,7 @@ class TSQLConnection;
 // every row of the result; the provider takes them from here. It also serves handlers as an
 // ad-hoc query (First, Next, Eof, FieldByName). While the connection has a transaction the
 // rows are read inside it, so they include its uncommitted changes.
-class TSQLDataSet : public TDataSet {
+class TSQLDataSet : public TReadOnlyRowsDataSet {
   public:
     explicit TSQLDataSet(TSQLConnection* connection = nullptr, const QString& name = {});
 
@@ -27,28 +27,17 @@ class TSQLDataSet : public TDataSet {
     TParams Params;
 
     void Open();
-    void Close();
-    bool Active() const override { return active_; }
-
-    void First() { cursor_ = 0; }
-    void Next();
-    bool Eof() const { return cursor_ >= rows_.size(); }
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
 
     QVariant FieldValue(int index) const override;
-    void SetFieldValue(int index, const QVariant& value) override;
 
     // Hands the rows over (the dataset is left without them).
-    std::vector<TRow> TakeRows();
+    std::vector<TRow> TakeRows() { return TakeAllRows(); }
 
   private:
-    void ReadInOwnTransaction();
-    void ReadInTransaction();
+    std::vector<TRow> ReadInOwnTransaction();
+    std::vector<TRow> ReadInTransaction();
 
     QString commandText_;
-    std::vector<TRow> rows_;
-    size_t cursor_ = 0;
-    bool active_ = false;
 };
 
 // The free query of a module, for ad-hoc SELECTs and, through ExecSQL, other statements.

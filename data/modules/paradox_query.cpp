@@ -119,10 +119,10 @@ QString AliasFolder(const QString& alias) {
     return found != Aliases().end() ? found->second : TSQLConnection::DataFolder();
 }
 
-TParadoxQuery::TParadoxQuery(const QString& name) : TDataSet(name) {}
+TParadoxQuery::TParadoxQuery(const QString& name) : TReadOnlyRowsDataSet(name) {}
 
 void TParadoxQuery::Open() {
-    if (active_)
+    if (Active())
         return;
     const QString wanted = QDir(AliasFolder(DatabaseName)).filePath(TableName);
     const QString path = findFileIgnoringCase(wanted);
@@ -167,29 +167,14 @@ void TParadoxQuery::Open() {
         });
     }
     columns_ = BindFields(defs);
-    rows_ = std::move(rows);
-    cursor_ = 0;
-    active_ = true;
-}
-
-void TParadoxQuery::Close() {
-    rows_.clear();
-    active_ = false;
-}
-
-void TParadoxQuery::Next() {
-    if (cursor_ < rows_.size())
-        ++cursor_;
+    SetRows(std::move(rows));
 }
 
 QVariant TParadoxQuery::FieldValue(int index) const {
-    if (!active_ || Eof())
+    const TRow* row = CurrentRow();
+    if (row == nullptr)
         return {};
-    return rows_[cursor_][static_cast<size_t>(columns_[static_cast<size_t>(index)])];
-}
-
-void TParadoxQuery::SetFieldValue(int, const QVariant&) {
-    DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    return (*row)[static_cast<size_t>(columns_[static_cast<size_t>(index)])];
 }
 
 }  // namespace velkoran
