@@ -13,6 +13,7 @@
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"
 #include "data/rules/central_rules.h"
+#include "data/rules/rule_inputs.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
@@ -32,7 +33,6 @@ namespace velkoran {
 namespace {
 
 constexpr int kDefaultAutoLogoffMinutes = 5;
-constexpr int kNoFormulaLimit = 100000;
 constexpr int kMostSurchargeRows = 10;
 constexpr qsizetype kKeyWidth = 20;
 constexpr qsizetype kAccessWidth = 50;
