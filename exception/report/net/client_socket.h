@@ -58,10 +58,6 @@ class TZivovaDuvClientSocket {
     void ReadReply(std::string& text);
 
     bool Connected() const { return connected_; }
-    int Handle() const { return handle_; }
-    const std::string& Host() const { return host_; }
-    std::uint16_t Port() const { return port_; }
-    std::uint32_t Timeout() const { return timeoutMs_; }
     const std::string& SocketLog() const { return socketLog_; }
 
     TLogEvent OnLog;

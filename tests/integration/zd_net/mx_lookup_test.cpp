@@ -21,15 +21,15 @@ using namespace zivovaduv::test;
 // fallback is 127.0.0.1 too, both on Port.
 class MXLookup : public ::testing::Test {
   protected:
-    void UseServersOn(std::uint16_t port) {
+    void SetUp() override {
         char pattern[] = "/tmp/zd_net_resolv_XXXXXX";
         close(mkstemp(pattern));
         resolvConf = pattern;
         std::ofstream(resolvConf) << "nameserver 127.0.0.1\n";
         DNSSettings().ResolvConf = resolvConf;
         DNSSettings().FallbackServer = "127.0.0.1";
-        DNSSettings().Port = port;
     }
+    void UseServersOn(std::uint16_t port) { DNSSettings().Port = port; }
     void TearDown() override {
         unlink(resolvConf.c_str());
         DNSSettings() = {};

@@ -57,7 +57,7 @@ TEST(SMTPClient, AMultiLineReplyCountsByItsFirstCodeAndEndsAtItsFinalLine) {
         peer.Pause(150);
         peer.Send("250 AUTH LOGIN\r\n");
         // Sent before the client speaks again: it belongs to no reply yet.
-        peer.Pause(150);
+        peer.Pause(300);
         peer.Send("554 late\r\n");
         peer.ReadLine();
     });
