@@ -1,0 +1,122 @@
+#include "exception/report/mail/desktop_mail.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "exception/capture/utils/last_error.h"
+#include "exception/capture/utils/paths.h"
+#include "exception/capture/utils/strings.h"
+#include "exception/report/mail/child_process.h"
+#include "exception/report/mail/cp1252_utf8.h"
+#include "exception/report/mail/smtp_sender.h"
+
+namespace zivovaduv {
+
+namespace {
+
+// The file under its display name, so that the mail program attaches it so named: a hard
+// link in the private folder, or a copy where no link can be made. The file itself when
+// neither works.
+std::string LinkUnderDisplayName(const std::string& fileName, const std::string& displayName) {
+    const std::string folder = GetTempFolder();
+    if (folder.empty() || displayName.empty()) {
+        return fileName;
+    }
+    const std::string linkFolder = folder + "mail" + PathDelim;
+    const std::string link = linkFolder + ExtractFileName(displayName);
+    std::error_code error;
+    std::filesystem::create_directories(linkFolder, error);
+    std::filesystem::remove(link, error);
+    std::filesystem::create_hard_link(fileName, link, error);
+    if (error) {
+        error.clear();
+        std::filesystem::copy_file(fileName, link, error);
+    }
+    return error ? fileName : link;
+}
+
+}  // namespace
+
+bool SendMAPIMail(const std::vector<std::string>& recipients, std::string_view subject,
+                  std::string_view body, const std::vector<std::string>& files,
+                  const std::vector<std::string>& extraFiles,
+                  const TDisplayNameFunction& displayName) {
+    std::vector<std::string> arguments = {
+        "--utf8", "--subject", Cp1252ToUtf8(SqueezeControlChars(ExpandEnvironmentVars(subject))),
+        "--body", Cp1252ToUtf8(ExpandEnvironmentVars(body))};
+    auto attach = [&](const std::string& name) {
+        const std::string fileName = ExpandEnvironmentVars(name);
+        if (!fileName.empty() && FileExists(fileName)) {
+            const std::string fullName = std::filesystem::absolute(fileName).string();
+            arguments.push_back("--attach");
+            arguments.push_back(LinkUnderDisplayName(fullName, displayName(fullName)));
+        }
+    };
+    for (const std::string& fileName : files) {
+        attach(fileName);
+    }
+    for (const std::string& fileName : extraFiles) {
+        attach(fileName);
+    }
+    for (const std::string& recipient : recipients) {
+        arguments.push_back(Cp1252ToUtf8(recipient));
+    }
+
+    const TChildOutcome outcome = RunAndWait("xdg-email", arguments);
+    if (!outcome.Started) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailMAPIError, "Cannot open the MAPI dll.");
+        return false;
+    }
+    if (outcome.ExitCode != 0) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailMAPIError, "Cannot send the MAPI message.");
+        return false;
+    }
+    return true;
+}
+
+bool SendMAPIMailTo(std::string_view recipients, std::string_view subject, std::string_view body,
+                    const std::vector<std::string>& files,
+                    const TDisplayNameFunction& displayName) {
+    return SendMAPIMail(SplitRecipients(recipients), subject, body, files, {}, displayName);
+}
+
+bool SendShellMail(std::string_view recipients, std::string_view subject, std::string_view body,
+                   std::string_view reportText) {
+    const std::string url =
+        "mailto:" + ExpandEnvironmentVars(recipients) +
+        "?Subject=" + EncodeMailtoText(ExpandEnvironmentVars(subject)) + "&Body=" +
+        EncodeMailtoText(ExpandEnvironmentVars(body) + "\r\n\r\n\r\n" + std::string(reportText));
+    const TChildOutcome outcome = RunAndWait("xdg-open", {url});
+    if (!outcome.Started) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailShellError,
+                          std::strerror(outcome.StartError));
+        return false;
+    }
+    if (outcome.ExitCode != 0) {
+        SetZivovaDuvError(
+            TZivovaDuvErrorCode::eeEmailShellError,
+            "\"xdg-open\" ended with exit code " + std::to_string(outcome.ExitCode) + ".");
+        return false;
+    }
+    return true;
+}
+
+std::string EncodeMailtoText(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size() * 3);
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+            (c >= 'a' && c <= 'z') || byte >= 128) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+}  // namespace zivovaduv

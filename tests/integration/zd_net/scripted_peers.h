@@ -1,0 +1,143 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Loopback peers that follow a script written in the test: a TCP server for one connection
+// and a UDP responder that answers each datagram as the test says.
+namespace zivovaduv::test {
+
+inline int BoundLoopbackSocket(int type, std::uint16_t& port) {
+    const int handle = socket(AF_INET, type, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    return handle;
+}
+
+// The server's end of the one connection a script talks over.
+class ScriptedConnection {
+  public:
+    explicit ScriptedConnection(int handle) : handle_(handle) {}
+    void Send(const std::string& text) { send(handle_, text.data(), text.size(), MSG_NOSIGNAL); }
+    void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // The next line with its CR LF; empty when the client sent none within two seconds.
+    std::string ReadLine() {
+        for (;;) {
+            const std::size_t end = buffered_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffered_.substr(0, end + 1);
+                buffered_.erase(0, end + 1);
+                return line;
+            }
+            pollfd entry{handle_, POLLIN, 0};
+            char chunk[4096];
+            if (poll(&entry, 1, 2000) <= 0) {
+                return {};
+            }
+            const ssize_t count = recv(handle_, chunk, sizeof chunk, 0);
+            if (count <= 0) {
+                return {};
+            }
+            buffered_.append(chunk, static_cast<std::size_t>(count));
+        }
+    }
+
+  private:
+    int handle_;
+    std::string buffered_;
+};
+
+// Accepts one connection and runs Script on it; the connection closes when the script ends.
+class ScriptedTCPServer {
+  public:
+    explicit ScriptedTCPServer(std::function<void(ScriptedConnection&)> script) {
+        listener_ = BoundLoopbackSocket(SOCK_STREAM, port_);
+        listen(listener_, 1);
+        thread_ = std::thread([this, script = std::move(script)] {
+            pollfd entry{listener_, POLLIN, 0};
+            if (poll(&entry, 1, 10000) <= 0) {
+                return;
+            }
+            const int handle = accept(listener_, nullptr, nullptr);
+            ScriptedConnection connection(handle);
+            script(connection);
+            close(handle);
+        });
+    }
+    ~ScriptedTCPServer() {
+        thread_.join();
+        close(listener_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+// Answers the N-th datagram (from 0) with what Answer gives for it; an empty answer sends
+// nothing back.
+class ScriptedUDPResponder {
+  public:
+    using TAnswer = std::function<std::string(const std::string& query, int index)>;
+
+    explicit ScriptedUDPResponder(TAnswer answer) {
+        handle_ = BoundLoopbackSocket(SOCK_DGRAM, port_);
+        thread_ = std::thread([this, answer = std::move(answer)] {
+            while (!stop_) {
+                pollfd entry{handle_, POLLIN, 0};
+                if (poll(&entry, 1, 20) <= 0) {
+                    continue;
+                }
+                char buffer[1500];
+                sockaddr_in from{};
+                socklen_t size = sizeof from;
+                const ssize_t count = recvfrom(handle_, buffer, sizeof buffer, 0,
+                                               reinterpret_cast<sockaddr*>(&from), &size);
+                if (count < 0) {
+                    continue;
+                }
+                const std::string query(buffer, static_cast<std::size_t>(count));
+                const std::string reply = answer(query, queries_++);
+                if (!reply.empty()) {
+                    sendto(handle_, reply.data(), reply.size(), 0,
+                           reinterpret_cast<sockaddr*>(&from), size);
+                }
+            }
+        });
+    }
+    ~ScriptedUDPResponder() {
+        stop_ = true;
+        thread_.join();
+        close(handle_);
+    }
+    std::uint16_t Port() const { return port_; }
+    int Queries() const { return queries_; }
+
+  private:
+    int handle_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> queries_{0};
+    std::thread thread_;
+};
+
+}  // namespace zivovaduv::test
