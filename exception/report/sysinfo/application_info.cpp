@@ -8,6 +8,7 @@
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/sysinfo/mail_date.h"
+#include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"
 
 namespace zivovaduv {
@@ -24,28 +25,30 @@ std::time_t LibraryStartTime() {
 }
 
 std::string GetStartDateText() {
-    return FormatMailDate(startTime);
+    return ProtectedGetter([] { return FormatMailDate(startTime); });
 }
 
 std::string GetApplicationNameText() {
-    return ExtractFileName(GetExecutableFileName());
+    return ProtectedGetter([] { return ExtractFileName(GetExecutableFileName()); });
 }
 
 std::string GetParametersText() {
-    const std::optional<std::string> commandLine = ReadSystemSource("/proc/self/cmdline");
-    if (!commandLine) {
-        return {};
-    }
-    std::string text;
-    const std::vector<std::string> arguments = SplitString(*commandLine, std::string(1, '\0'));
-    // The kernel ends every argument with a zero byte, so the last piece is empty.
-    for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
-        if (!text.empty()) {
-            text += ' ';
+    return ProtectedGetter([] {
+        const std::optional<std::string> commandLine = ReadSystemSource("/proc/self/cmdline");
+        std::string text;
+        if (!commandLine) {
+            return text;
         }
-        text += '"' + arguments[i] + '"';
-    }
-    return text;
+        const std::vector<std::string> arguments = SplitString(*commandLine, std::string(1, '\0'));
+        // The kernel ends every argument with a zero byte, so the last piece is empty.
+        for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += '"' + arguments[i] + '"';
+        }
+        return text;
+    });
 }
 
 std::time_t ParseBuildStamp(const std::string& bytes) {
@@ -61,52 +64,57 @@ std::time_t ParseBuildStamp(const std::string& bytes) {
 }
 
 std::string GetCompilationDateText() {
-    try {
+    return ProtectedGetter([] {
         const auto section = ReadElfSection(GetExecutableFileName(), kBuildStampSection);
         const std::time_t stamp =
             section ? ParseBuildStamp(std::string(section->begin(), section->end())) : 0;
         return stamp != 0 ? FormatMailDate(stamp) : std::string();
-    } catch (...) {
-        return {};
-    }
+    });
 }
 
 std::string GetUpTimeText(std::time_t now) {
-    return TimeSpanToText(static_cast<double>(now - startTime) / 86400.0);
+    return ProtectedGetter(
+        [now] { return TimeSpanToText(static_cast<double>(now - startTime) / 86400.0); });
 }
 
 std::string GetExceptionAddressText(std::uintptr_t address) {
-    return address != 0 ? IntToHex(address, sizeof(void*) * 2) : std::string();
+    return ProtectedGetter(
+        [address] { return address != 0 ? IntToHex(address, sizeof(void*) * 2) : std::string(); });
 }
 
 std::string GetExceptionModuleText(std::uintptr_t address) {
-    if (address == 0) {
-        return {};
-    }
-    return ExtractFileName(GetLongModuleFileName(reinterpret_cast<const void*>(address)));
+    return ProtectedGetter([address] {
+        return address != 0
+                   ? ExtractFileName(GetLongModuleFileName(reinterpret_cast<const void*>(address)))
+                   : std::string();
+    });
 }
 
 std::string GetExceptionTypeText(const std::exception_ptr& exception) {
-    const std::type_info* type = ExceptionClass(exception);
-    return type != nullptr ? ClassName(*type) : "Unknown exception type";
+    return ProtectedGetter([&exception] {
+        const std::type_info* type = ExceptionClass(exception);
+        return type != nullptr ? ClassName(*type) : std::string("Unknown exception type");
+    });
 }
 
 std::string GetExceptionMessageText(const std::exception_ptr& exception) {
-    std::string message = "Unknown error message.";
-    if (exception) {
-        try {
-            std::rethrow_exception(exception);
-        } catch (const Exception& error) {
-            message = error.Message();
-        } catch (const std::exception& error) {
-            message = error.what();
-        } catch (...) {
+    return ProtectedGetter([&exception] {
+        std::string message = "Unknown error message.";
+        if (exception) {
+            try {
+                std::rethrow_exception(exception);
+            } catch (const Exception& error) {
+                message = error.Message();
+            } catch (const std::exception& error) {
+                message = error.what();
+            } catch (...) {
+            }
         }
-    }
-    if (message.empty() || message.back() != '.') {
-        message += '.';
-    }
-    return message;
+        if (message.empty() || message.back() != '.') {
+            message += '.';
+        }
+        return message;
+    });
 }
 
 }  // namespace zivovaduv

@@ -12,21 +12,13 @@
 
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
+#include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_formats.h"
 #include "exception/report/sysinfo/system_sources.h"
 
 namespace zivovaduv {
 
 namespace {
-
-template <typename Getter>
-std::string Protected(Getter getter) noexcept {
-    try {
-        return getter();
-    } catch (...) {
-        return {};
-    }
-}
 
 std::optional<struct statvfs> ProgramFileSystem() {
     struct statvfs info {};
@@ -82,11 +74,11 @@ using TCupsFreeDests = void (*)(int numDests, TCupsDest* dests);
 }  // namespace
 
 std::string GetComputerNameText() {
-    return Protected([] { return GetComputerName(); });
+    return ProtectedGetter([] { return GetComputerName(); });
 }
 
 std::string GetTotalMemoryText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         struct sysinfo info {};
         return sysinfo(&info) == 0
                    ? FormatMemorySize(static_cast<std::uint64_t>(info.totalram) * info.mem_unit)
@@ -95,7 +87,7 @@ std::string GetTotalMemoryText() {
 }
 
 std::string GetFreeMemoryText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         if (const auto meminfo = ReadSystemSource("/proc/meminfo")) {
             if (const auto available = FindKeyValue(*meminfo, "MemAvailable", ':')) {
                 return FormatMemorySize(std::strtoull(available->c_str(), nullptr, 10) * 1024);
@@ -109,7 +101,7 @@ std::string GetFreeMemoryText() {
 }
 
 std::string GetTotalDiskText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const auto info = ProgramFileSystem();
         return info ? FormatDiskSize(static_cast<std::uint64_t>(info->f_blocks) * info->f_frsize)
                     : std::string();
@@ -117,7 +109,7 @@ std::string GetTotalDiskText() {
 }
 
 std::string GetFreeDiskText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const auto info = ProgramFileSystem();
         return info ? FormatDiskSize(static_cast<std::uint64_t>(info->f_bavail) * info->f_frsize)
                     : std::string();
@@ -125,7 +117,7 @@ std::string GetFreeDiskText() {
 }
 
 std::string GetSystemUpTimeText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         struct sysinfo info {};
         return sysinfo(&info) == 0 ? TimeSpanToText(static_cast<double>(info.uptime) / 86400.0)
                                    : std::string();
@@ -133,7 +125,7 @@ std::string GetSystemUpTimeText() {
 }
 
 std::string GetProcessorText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const std::string cpuinfo = ReadSystemSource("/proc/cpuinfo").value_or("");
         const std::string model = FindKeyValue(cpuinfo, "model name", ':').value_or("");
         if (!model.empty()) {
@@ -150,7 +142,7 @@ std::string GetProcessorText() {
 }
 
 std::string GetDisplayModeText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const auto screen = ScreenFacts();
         return screen ? FormatDisplayMode(screen->Width, screen->Height, screen->Depth)
                       : std::string();
@@ -158,7 +150,7 @@ std::string GetDisplayModeText() {
 }
 
 std::string GetDisplayDPIText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const auto screen = ScreenFacts();
         if (!screen || screen->WidthMillimetres <= 0) {
             return std::string();
@@ -169,7 +161,7 @@ std::string GetDisplayDPIText() {
 }
 
 std::string GetVideoCardText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const auto uevent = ReadSystemSource("/sys/class/drm/card0/device/uevent");
         if (!uevent) {
             return std::string();
@@ -187,7 +179,7 @@ std::string GetVideoCardText() {
 }
 
 std::string GetPrinterText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         // Loaded once and never unloaded: the library keeps per-thread data whose
         // destructors must stay callable for the life of the process.
         static void* const library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);

@@ -7,20 +7,12 @@
 
 #include "exception/capture/utils/strings.h"
 #include "exception/capture/utils/system_tests.h"
+#include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"
 
 namespace zivovaduv {
 
 namespace {
-
-template <typename Getter>
-std::string Protected(Getter getter) noexcept {
-    try {
-        return getter();
-    } catch (...) {
-        return {};
-    }
-}
 
 std::optional<utsname> KernelNames() {
     utsname names{};
@@ -33,7 +25,7 @@ std::optional<utsname> KernelNames() {
 }  // namespace
 
 std::string GetOSTypeText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
             if (const auto release = ReadSystemSource(file)) {
                 const std::string name = FindKeyValue(*release, "PRETTY_NAME", '=').value_or("");
@@ -48,21 +40,21 @@ std::string GetOSTypeText() {
 }
 
 std::string GetOSBuildText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const auto names = KernelNames();
         return names ? std::string(names->release) : std::string();
     });
 }
 
 std::string GetOSUpdateText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const auto names = KernelNames();
         return names ? Trim(names->version) : std::string();
     });
 }
 
 std::string GetOSLanguageText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         if (const auto locale = ReadSystemSource("/etc/default/locale")) {
             const std::string language = FindKeyValue(*locale, "LANG", '=').value_or("");
             if (!language.empty()) {
@@ -80,7 +72,7 @@ std::string GetOSLanguageText() {
 }
 
 std::string GetOSCharsetText() {
-    return Protected([] { return std::to_string(GetDefaultCharset()); });
+    return ProtectedGetter([] { return std::to_string(GetDefaultCharset()); });
 }
 
 }  // namespace zivovaduv

@@ -8,6 +8,7 @@
 #include "exception/capture/utils/ini_file.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/gui/gui_adapter.h"
+#include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"
 
 namespace zivovaduv {
@@ -77,19 +78,10 @@ std::uint64_t ParseHex(const std::optional<std::string>& text) {
     return text ? std::strtoull(text->c_str(), nullptr, 16) : 0;
 }
 
-template <typename Getter>
-std::string Protected(Getter getter) noexcept {
-    try {
-        return getter();
-    } catch (...) {
-        return {};
-    }
-}
-
 }  // namespace
 
 std::string GetUserIDText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         passwd entry{};
         passwd* found = nullptr;
         char buffer[4096];
@@ -102,7 +94,7 @@ std::string GetUserIDText() {
 }
 
 std::string GetUserNameText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         passwd entry{};
         passwd* found = nullptr;
         char buffer[4096];
@@ -119,11 +111,12 @@ std::string GetUserNameText() {
 }
 
 std::string GetUserEmailText() {
-    return Protected([] { return ReadZivovaDuvIniString("ZivovaDuv.ini", "User", "Email", ""); });
+    return ProtectedGetter(
+        [] { return ReadZivovaDuvIniString("ZivovaDuv.ini", "User", "Email", ""); });
 }
 
 std::string GetCompanyText() {
-    return Protected([] { return RegistryFirst("RegisteredOrganization", "DefCompany"); });
+    return ProtectedGetter([] { return RegistryFirst("RegisteredOrganization", "DefCompany"); });
 }
 
 std::vector<TPrivilege> CapabilityPrivileges(std::uint64_t permitted, std::uint64_t effective) {
@@ -142,7 +135,7 @@ std::vector<TPrivilege> CapabilityPrivileges(std::uint64_t permitted, std::uint6
 }
 
 std::string GetPrivilegesText() {
-    return Protected([] {
+    return ProtectedGetter([] {
         const std::optional<std::string> status = ReadSystemSource("/proc/self/status");
         if (!status) {
             return std::string();
@@ -154,19 +147,19 @@ std::string GetPrivilegesText() {
 }
 
 std::string GetFormClassText() {
-    return Protected([] { return RecordedFocus().FormClass; });
+    return ProtectedGetter([] { return RecordedFocus().FormClass; });
 }
 
 std::string GetFormTextText() {
-    return Protected([] { return SqueezeControlChars(RecordedFocus().FormText); });
+    return ProtectedGetter([] { return SqueezeControlChars(RecordedFocus().FormText); });
 }
 
 std::string GetControlClassText() {
-    return Protected([] { return RecordedFocus().ControlClass; });
+    return ProtectedGetter([] { return RecordedFocus().ControlClass; });
 }
 
 std::string GetControlTextText() {
-    return Protected([] { return SqueezeControlChars(RecordedFocus().ControlText); });
+    return ProtectedGetter([] { return SqueezeControlChars(RecordedFocus().ControlText); });
 }
 
 }  // namespace zivovaduv
