@@ -76,9 +76,4 @@ void FreeScreenshot() {
     held.reset();
 }
 
-std::optional<TScreenshotCapture> HeldScreenshot() {
-    std::lock_guard<std::mutex> guard(stateLock);
-    return held;
-}
-
 }  // namespace zivovaduv

@@ -14,6 +14,13 @@
 // waits. One capture is held at a time, from CaptureScreenshot to FreeScreenshot.
 namespace zivovaduv {
 
+// A captured picture and where its top left corner lies on the screen.
+struct TScreenshotCapture {
+    TRgbImage Image;
+    int OriginX = 0;
+    int OriginY = 0;
+};
+
 enum class TScreenshotResult {
     Captured,
     NoDisplay,  // no X server to ask: the report goes without a picture
@@ -33,13 +40,5 @@ bool SaveScreenshotToFile(const std::string& fileName);
 bool WriteScreenshotPNG(std::vector<std::uint8_t>& stream);
 
 void FreeScreenshot();
-
-// The held capture and where its top left corner lies on the screen.
-struct TScreenshotCapture {
-    TRgbImage Image;
-    int OriginX = 0;
-    int OriginY = 0;
-};
-std::optional<TScreenshotCapture> HeldScreenshot();
 
 }  // namespace zivovaduv
