@@ -61,6 +61,20 @@ function(velkoran_bench name)
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINK} benchmark::benchmark)
 endfunction()
 
+# velkoran_build_stamp(<target>)
+# Stores the link time (seconds since 1970, as text) in the ELF section ZDBUILDSTAMP of the
+# linked program, where the exception report reads its compilation date. The section is not
+# loaded and survives strip.
+function(velkoran_build_stamp target)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.buildstamp)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND sh -c "date +%s > '${stamp}'"
+        COMMAND ${CMAKE_OBJCOPY} --remove-section=ZDBUILDSTAMP
+                --add-section ZDBUILDSTAMP=${stamp}
+                --set-section-flags ZDBUILDSTAMP=noload,readonly $<TARGET_FILE:${target}>
+        VERBATIM)
+endfunction()
+
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.
 function(velkoran_add_subfolders)
     file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)

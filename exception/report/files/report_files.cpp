@@ -1,0 +1,163 @@
+#include "exception/report/files/report_files.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/utils/paths.h"
+#include "exception/capture/utils/strings.h"
+
+namespace zivovaduv {
+
+namespace {
+
+std::atomic<bool> screenshotTaken{false};
+std::atomic<bool> htmlPageCaptured{false};
+
+std::string LogNamePart(const TZivovaDuvModuleOptions& options) {
+    return ExtractFileName(ExpandEnvironmentVars(options.GetLogFileName()));
+}
+
+bool Has(const TZivovaDuvModuleOptions& options, std::uint16_t flag) {
+    return (options.AttachOptions() & flag) != 0;
+}
+
+bool WriteWholeFile(const std::string& fileName, std::string_view text) {
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace
+
+std::string GetLogCopyFileName(const TZivovaDuvModuleOptions& options) {
+    return GetTempFolder() + LogNamePart(options);
+}
+
+std::string GetScreenshotFileName(const TZivovaDuvModuleOptions& options) {
+    return Has(options, kAttachScreenshot) ? GetTempFolder() + "Screenshot.png" : std::string();
+}
+
+std::string GetTakenScreenshotFileName(const TZivovaDuvModuleOptions& options) {
+    return ScreenshotTaken() ? GetScreenshotFileName(options) : std::string();
+}
+
+std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options) {
+    return Has(options, kAttachLastHTMLPage) ? GetTempFolder() + "LastHTMLPage.html"
+                                             : std::string();
+}
+
+std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options) {
+    return HTMLPageCaptured() ? GetLastHTMLPageFileName(options) : std::string();
+}
+
+std::string GetXMLFileName(const TZivovaDuvModuleOptions& options) {
+    return Has(options, kAttachXMLCopy)
+               ? GetTempFolder() + ChangeFileExt(LogNamePart(options), ".xml")
+               : std::string();
+}
+
+std::string GetZipFileName() {
+    return GetTempFolder() + "BugReport.zip";
+}
+
+std::string GetTempBinFileName(std::uintptr_t moduleHandle) {
+    return GetTempFolder() + IntToHex(static_cast<std::uint64_t>(getpid()), 8) +
+           IntToHex(moduleHandle, 8) + ".bin";
+}
+
+void SetScreenshotTaken(bool taken) {
+    screenshotTaken = taken;
+}
+
+bool ScreenshotTaken() {
+    return screenshotTaken;
+}
+
+void SetHTMLPageCaptured(bool captured) {
+    htmlPageCaptured = captured;
+}
+
+bool HTMLPageCaptured() {
+    return htmlPageCaptured;
+}
+
+std::string MakeUniqueFileName(std::string_view fileName, std::uint16_t attachOptions,
+                               std::string_view computerName, const std::tm& exceptionTime) {
+    const std::string name = ExtractFileName(fileName);
+    const std::string extension = ExtractFileExt(name);
+    std::string base = name.substr(0, name.size() - extension.size());
+    if ((attachOptions & kAttachNamesWithComputer) != 0) {
+        base += "__" + std::string(computerName);
+    }
+    if ((attachOptions & kAttachNamesWithTime) != 0) {
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &exceptionTime);
+        base += "__" + std::string(stamp);
+    }
+    return base + extension;
+}
+
+void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text) {
+    const std::string fileName = GetLastHTMLPageFileName(options);
+    if (!fileName.empty()) {
+        WriteWholeFile(fileName, text);
+    }
+}
+
+std::string LoadTextFile(const std::string& fileName) {
+    if (fileName.empty() || !FileExists(fileName)) {
+        return {};
+    }
+    std::ifstream file(fileName, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return file.bad() ? std::string() : text.str();
+}
+
+void SplitToStrings(std::string_view text, std::vector<std::string>& list,
+                    std::string_view separators) {
+    for (const std::string& piece : SplitString(text, separators)) {
+        std::string trimmed = Trim(piece);
+        if (!trimmed.empty()) {
+            list.push_back(std::move(trimmed));
+        }
+    }
+}
+
+std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options) {
+    std::vector<std::string> list;
+    SplitToStrings(options.AdditionalFiles(), list, ";");
+    if (!forEmail || !options.AppendReportToMessage()) {
+        list.push_back(GetLogCopyFileName(options));
+    }
+    for (const std::string& name :
+         {GetTakenScreenshotFileName(options), GetCapturedHTMLPageFileName(options),
+          GetXMLFileName(options)}) {
+        if (!name.empty()) {
+            list.push_back(name);
+        }
+    }
+    return list;
+}
+
+bool SaveLogAsXML(const TZivovaDuvModuleOptions& options, const std::string& reproduceText,
+                  const TLogXMLExporter& exporter) {
+    const std::string xmlFileName = GetXMLFileName(options);
+    if (xmlFileName.empty()) {
+        return false;
+    }
+    try {
+        return WriteWholeFile(xmlFileName,
+                              exporter(LoadTextFile(GetLogCopyFileName(options)), reproduceText));
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace zivovaduv

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exception/capture/options/module_options.h"
+
+// The files a sent report travels with, all in the process's private temporary folder
+// (GetTempFolder): the log copy, the screenshot, the last HTML page, the XML log, the zip and
+// the options image. A name that the options switch off is empty.
+namespace zivovaduv {
+
+// The log file's name part (environment references expanded) in the temporary folder.
+std::string GetLogCopyFileName(const TZivovaDuvModuleOptions& options);
+// "Screenshot.png" with AttachOptions flag 16.
+std::string GetScreenshotFileName(const TZivovaDuvModuleOptions& options);
+// The screenshot's name when one was saved for the exception in hand.
+std::string GetTakenScreenshotFileName(const TZivovaDuvModuleOptions& options);
+// "LastHTMLPage.html" with AttachOptions flag 64.
+std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options);
+// The last HTML page's name when a page was captured.
+std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options);
+// The log file's name part with ".xml", with AttachOptions flag 8.
+std::string GetXMLFileName(const TZivovaDuvModuleOptions& options);
+std::string GetZipFileName();
+// Process id and module handle, each at least eight hexadecimal digits, then ".bin".
+std::string GetTempBinFileName(std::uintptr_t moduleHandle);
+
+// Whether the exception in hand has a saved screenshot or a captured web page; the
+// screenshot and the web output set these.
+void SetScreenshotTaken(bool taken);
+bool ScreenshotTaken();
+void SetHTMLPageCaptured(bool captured);
+bool HTMLPageCaptured();
+
+// The name under which a file travels inside the zip and in uploads: its name part, then
+// with AttachOptions flag 512 "__" + ComputerName, then with flag 256 "__" + the exception
+// time as yyyymmddhhnnss, both before the extension.
+std::string MakeUniqueFileName(std::string_view fileName, std::uint16_t attachOptions,
+                               std::string_view computerName, const std::tm& exceptionTime);
+
+// Writes Text to the last-HTML-page file when that has a name; failures are swallowed.
+void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text);
+// The whole file, or empty when it cannot be read.
+std::string LoadTextFile(const std::string& fileName);
+// Adds the trimmed, non-empty pieces of Text cut at any of Separators.
+void SplitToStrings(std::string_view text, std::vector<std::string>& list,
+                    std::string_view separators);
+
+// The files to attach: the options' AdditionalFiles, the log copy (not for an e-mail that
+// carries the report in its text), then the taken screenshot, the captured page and the XML
+// log when they have names.
+std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options);
+
+// Turns the text of a log file, with the user's steps to reproduce, into the XML export.
+using TLogXMLExporter =
+    std::function<std::string(const std::string& logText, const std::string& reproduceText)>;
+
+// Writes the log copy as XML to GetXMLFileName when that has a name. False when there was
+// nothing to write or it failed (the exporter's exceptions included).
+bool SaveLogAsXML(const TZivovaDuvModuleOptions& options, const std::string& reproduceText,
+                  const TLogXMLExporter& exporter);
+
+}  // namespace zivovaduv

@@ -1,0 +1,41 @@
+#include "exception/report/gui/gui_adapter.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace zivovaduv {
+
+namespace {
+
+std::atomic<TZivovaDuvGuiAdapter*> installedAdapter{nullptr};
+std::mutex recordedLock;
+TZivovaDuvFocusSnapshot recorded;
+
+}  // namespace
+
+void SetGuiAdapter(TZivovaDuvGuiAdapter* adapter) {
+    installedAdapter = adapter;
+}
+
+void RecordFocusSnapshot() {
+    TZivovaDuvFocusSnapshot snapshot;
+    if (TZivovaDuvGuiAdapter* adapter = installedAdapter) {
+        try {
+            snapshot = adapter->TakeFocusSnapshot();
+        } catch (...) {
+            snapshot = {};
+        }
+    }
+    if (snapshot.ControlIsPassword) {
+        snapshot.ControlText.assign(snapshot.ControlText.size(), '*');
+    }
+    std::lock_guard<std::mutex> guard(recordedLock);
+    recorded = std::move(snapshot);
+}
+
+TZivovaDuvFocusSnapshot RecordedFocus() {
+    std::lock_guard<std::mutex> guard(recordedLock);
+    return recorded;
+}
+
+}  // namespace zivovaduv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <string>
+
+// The "Application" and "Exception" values of the report. No getter raises; what cannot be
+// read is empty unless a fallback text is named.
+namespace zivovaduv {
+
+// When the library came up with the program.
+std::time_t LibraryStartTime();
+std::string GetStartDateText();
+// The main program's file name, without its folder.
+std::string GetApplicationNameText();
+// Every parameter after the program's name in double quotes, one blank between them.
+std::string GetParametersText();
+// The build time stamped into the main program, as a local mail date; empty when the
+// program carries no stamp.
+std::string GetCompilationDateText();
+// Time since LibraryStartTime, up to Now.
+std::string GetUpTimeText(std::time_t now);
+
+// The exception's address at pointer width; empty for 0.
+std::string GetExceptionAddressText(std::uintptr_t address);
+// File name of the module holding the address.
+std::string GetExceptionModuleText(std::uintptr_t address);
+// Class name of the exception object, or "Unknown exception type".
+std::string GetExceptionTypeText(const std::exception_ptr& exception);
+// The object's message ending in "."; "Unknown error message." when it has none.
+std::string GetExceptionMessageText(const std::exception_ptr& exception);
+
+// The seconds-since-1970 build stamp from the bytes of a module's stamp section; 0 when
+// they hold no such number.
+std::time_t ParseBuildStamp(const std::string& bytes);
+// Name of the ELF section holding the build stamp.
+inline constexpr const char* kBuildStampSection = "ZDBUILDSTAMP";
+
+}  // namespace zivovaduv

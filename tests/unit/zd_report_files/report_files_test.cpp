@@ -1,0 +1,165 @@
+#include "exception/report/files/report_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/utils/paths.h"
+
+namespace zivovaduv {
+namespace {
+
+std::tm At(int year, int month, int day, int hour, int minute, int second) {
+    std::tm time{};
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_sec = second;
+    return time;
+}
+
+class TReportFilesTest : public ::testing::Test {
+  protected:
+    TReportFilesTest() : FOptions("/opt/velkoran/velkoran", false) {
+        FOptions.SetOutputPath("/var/log/velkoran");
+    }
+    void TearDown() override {
+        SetScreenshotTaken(false);
+        SetHTMLPageCaptured(false);
+    }
+    TZivovaDuvModuleOptions FOptions;
+};
+
+TEST(TMakeUniqueFileNameTest, AddsComputerThenTime) {
+    struct TCase {
+        std::uint16_t Flags;
+        const char* FileName;
+        const char* Expected;
+    } const cases[] = {
+        {0, "/tmp/x/Screenshot.png", "Screenshot.png"},
+        {kAttachNamesWithComputer, "Screenshot.png", "Screenshot__PC1.png"},
+        {kAttachNamesWithTime, "Screenshot.png", "Screenshot__20261205143000.png"},
+        {kAttachNamesWithTime | kAttachNamesWithComputer, "/tmp/x/Screenshot.png",
+         "Screenshot__PC1__20261205143000.png"},
+        {kAttachNamesWithTime | kAttachNamesWithComputer, "README", "README__PC1__20261205143000"},
+        {kAttachNamesWithComputer, "/tmp/a.b/log", "log__PC1"},
+        {kAttachNamesWithComputer, "archive.tar.gz", "archive.tar__PC1.gz"},
+    };
+    for (const TCase& test : cases) {
+        EXPECT_EQ(MakeUniqueFileName(test.FileName, test.Flags, "PC1", At(2026, 12, 5, 14, 30, 0)),
+                  test.Expected)
+            << test.FileName << " flags " << test.Flags;
+    }
+}
+
+TEST_F(TReportFilesTest, NamesFollowTheAttachFlags) {
+    const std::string temp = GetTempFolder();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.back(), '/');
+
+    FOptions.SetAttachOptions(0);
+    EXPECT_EQ(GetLogCopyFileName(FOptions), temp + "velkoran.zdl");
+    EXPECT_EQ(GetScreenshotFileName(FOptions), "");
+    EXPECT_EQ(GetLastHTMLPageFileName(FOptions), "");
+    EXPECT_EQ(GetXMLFileName(FOptions), "");
+    EXPECT_EQ(GetZipFileName(), temp + "BugReport.zip");
+
+    FOptions.SetAttachOptions(kAttachScreenshot | kAttachLastHTMLPage | kAttachXMLCopy);
+    EXPECT_EQ(GetScreenshotFileName(FOptions), temp + "Screenshot.png");
+    EXPECT_EQ(GetLastHTMLPageFileName(FOptions), temp + "LastHTMLPage.html");
+    EXPECT_EQ(GetXMLFileName(FOptions), temp + "velkoran.xml");
+    EXPECT_EQ(GetTakenScreenshotFileName(FOptions), "");
+    EXPECT_EQ(GetCapturedHTMLPageFileName(FOptions), "");
+    SetScreenshotTaken(true);
+    SetHTMLPageCaptured(true);
+    EXPECT_EQ(GetTakenScreenshotFileName(FOptions), temp + "Screenshot.png");
+    EXPECT_EQ(GetCapturedHTMLPageFileName(FOptions), temp + "LastHTMLPage.html");
+
+    // The log name keeps environment references of the output path expanded.
+    setenv("ZD_TEST_LOG", "logs/Erros", 1);
+    FOptions.SetOutputPath("/srv/%ZD_TEST_LOG%.zdl");
+    EXPECT_EQ(GetLogCopyFileName(FOptions), temp + "Erros.zdl");
+    EXPECT_EQ(GetXMLFileName(FOptions), temp + "Erros.xml");
+}
+
+TEST_F(TReportFilesTest, TempBinNameHoldsProcessAndModule) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%08X0000ABCD.bin", static_cast<unsigned>(getpid()));
+    EXPECT_EQ(GetTempBinFileName(0xABCD), GetTempFolder() + expected);
+    EXPECT_EQ(ExtractFileName(GetTempBinFileName(0x7F12345678AB)).substr(8), "7F12345678AB.bin");
+}
+
+TEST_F(TReportFilesTest, AttachmentsList) {
+    const std::string temp = GetTempFolder();
+    FOptions.SetAdditionalFiles(" /data/a.txt ;; ;/data/b.db;");
+
+    FOptions.SetAttachOptions(0);
+    EXPECT_EQ(GetAttachmentsList(true, FOptions),
+              (std::vector<std::string>{"/data/a.txt", "/data/b.db", temp + "velkoran.zdl"}));
+
+    FOptions.SetAttachOptions(kAttachScreenshot | kAttachLastHTMLPage | kAttachXMLCopy);
+    FOptions.SetAppendReportToMessage(true);
+    // Nothing was taken or captured yet: only the XML log joins.
+    EXPECT_EQ(GetAttachmentsList(false, FOptions),
+              (std::vector<std::string>{"/data/a.txt", "/data/b.db", temp + "velkoran.zdl",
+                                        temp + "velkoran.xml"}));
+    SetScreenshotTaken(true);
+    SetHTMLPageCaptured(true);
+    EXPECT_EQ(GetAttachmentsList(true, FOptions),
+              (std::vector<std::string>{"/data/a.txt", "/data/b.db", temp + "Screenshot.png",
+                                        temp + "LastHTMLPage.html", temp + "velkoran.xml"}));
+}
+
+TEST_F(TReportFilesTest, SaveLogAsXMLHandsTheLogCopyToTheExporter) {
+    FOptions.SetAttachOptions(kAttachXMLCopy);
+    std::ofstream(GetLogCopyFileName(FOptions), std::ios::binary) << "item one\r\n";
+    std::string seenLog;
+    std::string seenSteps;
+    const auto exporter = [&](const std::string& log, const std::string& steps) {
+        seenLog = log;
+        seenSteps = steps;
+        return std::string("<ZivovaDuv/>");
+    };
+    EXPECT_TRUE(SaveLogAsXML(FOptions, "click Save", exporter));
+    EXPECT_EQ(seenLog, "item one\r\n");
+    EXPECT_EQ(seenSteps, "click Save");
+    EXPECT_EQ(LoadTextFile(GetXMLFileName(FOptions)), "<ZivovaDuv/>");
+
+    const auto failing = [](const std::string&, const std::string&) -> std::string {
+        throw std::runtime_error("broken log");
+    };
+    EXPECT_FALSE(SaveLogAsXML(FOptions, "", failing));
+
+    FOptions.SetAttachOptions(0);
+    bool called = false;
+    EXPECT_FALSE(SaveLogAsXML(FOptions, "", [&](const std::string&, const std::string&) {
+        called = true;
+        return std::string();
+    }));
+    EXPECT_FALSE(called);
+}
+
+TEST_F(TReportFilesTest, SmallFileRoutines) {
+    EXPECT_EQ(LoadTextFile(GetTempFolder() + "missing.txt"), "");
+    EXPECT_EQ(LoadTextFile(""), "");
+    EXPECT_EQ(LoadTextFile(GetTempFolder()), "");
+
+    FOptions.SetAttachOptions(0);
+    SaveLastHTMLPage(FOptions, "<html>ignored</html>");
+    EXPECT_FALSE(FileExists(GetTempFolder() + "LastHTMLPage.html"));
+    FOptions.SetAttachOptions(kAttachLastHTMLPage);
+    SaveLastHTMLPage(FOptions, "<html>\r\npage</html>");
+    EXPECT_EQ(LoadTextFile(GetLastHTMLPageFileName(FOptions)), "<html>\r\npage</html>");
+
+    std::vector<std::string> list{"kept"};
+    SplitToStrings(" a , b;;c ,", list, ",;");
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", "a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace zivovaduv
