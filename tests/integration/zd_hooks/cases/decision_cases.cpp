@@ -72,10 +72,11 @@ struct TGuard {
 
 __attribute__((noinline)) void ThroughRaiiFrames(int depth) {
     TGuard guard{"frame"};
-    if (depth == 0) {
+    if (depth > 0) {
+        ThroughRaiiFrames(depth - 1);
+    } else {
         Throw();
     }
-    ThroughRaiiFrames(depth - 1);
 }
 
 __attribute__((noinline)) void NoexceptBoundary() noexcept {
