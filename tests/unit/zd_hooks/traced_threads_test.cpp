@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -67,6 +68,11 @@ void ExpectTraced(const TSeen& seen) {
         fromHere = fromHere || InThisProgram(address);
     }
     EXPECT_TRUE(fromHere) << "the creator's stack reaches the creating code";
+    // A framework thread reports that it finished a moment before the thread itself ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Listed(seen.ThreadID) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_FALSE(Listed(seen.ThreadID)) << "a thread that ended leaves the list";
 }
 

@@ -72,11 +72,10 @@ struct TGuard {
 
 __attribute__((noinline)) void ThroughRaiiFrames(int depth) {
     TGuard guard{"frame"};
-    if (depth > 0) {
-        ThroughRaiiFrames(depth - 1);
-    } else {
-        Throw();
+    if (depth == 0) {
+        throw std::runtime_error("raised");
     }
+    ThroughRaiiFrames(depth - 1);
 }
 
 __attribute__((noinline)) void NoexceptBoundary() noexcept {
