@@ -25,6 +25,8 @@ struct THandledDecision {
     int Count = 0;  // handling frames found
     std::uint8_t ResultCode = kResultNormal;
     THandlerKind FirstKind = THandlerKind::None;
+    // Frames from the raising code to the first handling frame (0: the raising code itself).
+    int HandlerDepth = 0;
 };
 
 class TDecisionCache {

@@ -96,6 +96,8 @@ void CountHandler(TWalkState& state, THandlerKind kind) {
     THandledDecision& decision = state.Result->Decision;
     if (decision.Count == 0) {
         decision.FirstKind = kind;
+        decision.HandlerDepth =
+            state.Snapshot->Count > 0 ? static_cast<int>(state.Snapshot->Count) - 1 : 0;
     }
     ++decision.Count;
     decision.Handled = true;
@@ -172,7 +174,13 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
         }
     }
     TRaiseSnapshot& snapshot = *state.Snapshot;
-    if (state.RaiserFound && snapshot.Count < kSnapshotFrames) {
+    const THandledDecision& decision = result.Decision;
+    const bool pastHandler =
+        decision.Handled && static_cast<int>(snapshot.Count) > decision.HandlerDepth;
+    if (pastHandler && result.FromCache) {
+        return _URC_END_OF_STACK;
+    }
+    if (state.RaiserFound && !pastHandler && snapshot.Count < kSnapshotFrames) {
         snapshot.ProgramCounters[snapshot.Count] = snapshot.Count == 0 && fault != 0 ? fault : pc;
         snapshot.FrameAddresses[snapshot.Count] = _Unwind_GetCFA(context);
         ++snapshot.Count;

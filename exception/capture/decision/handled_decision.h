@@ -12,7 +12,8 @@
 // frame's personality routine is asked, in search phase, whether it catches. A catch-all
 // clause counts as kind 1, a class clause as kind 2; a noexcept boundary (the run time would
 // terminate there) or the end of the stack means unhandled. The same walk takes the raise
-// snapshot.
+// snapshot: to the end of the stack for an unhandled exception, to the handling frame for a
+// handled one (the frames further out are still live when its handler runs).
 namespace zivovaduv {
 
 struct TRaiseWalk {
