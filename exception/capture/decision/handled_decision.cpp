@@ -216,9 +216,6 @@ TRaiseWalkResult IsExceptionHandled(const TRaiseWalk& walk, TRaiseSnapshot& snap
         DecisionCache().StoreDecision(ThrownType(ThrownObject(walk.Exception)), result.Address,
                                       result.FrameHead, result.Decision);
     }
-    if (walk.ForceHandled) {
-        result.Decision.Handled = true;
-    }
     return result;
 }
 

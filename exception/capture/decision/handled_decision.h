@@ -23,7 +23,6 @@ struct TRaiseWalk {
     std::uintptr_t HookEntry = 0;
     // The faulting instruction when the exception stands for a hardware fault, else 0.
     std::uintptr_t FaultAddress = 0;
-    bool ForceHandled = false;
 };
 
 struct TRaiseWalkResult {

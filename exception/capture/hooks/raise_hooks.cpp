@@ -78,7 +78,7 @@ void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry
     }
     TRaiseData& raise = state.Raise;
     const TRaiseWalkResult result =
-        IsExceptionHandled(TRaiseWalk{exception, hookEntry, fault, false}, raise.Snapshot);
+        IsExceptionHandled(TRaiseWalk{exception, hookEntry, fault}, raise.Snapshot);
     raise.Snapshot.ThreadID = thread;
     // A rethrow of the object last raised keeps the place where it was first raised.
     if (!rethrow || raise.Object != object) {
