@@ -66,6 +66,11 @@ struct TGuard {
     ~TGuard() { Print(std::string("cleanup ") + Name); }
 };
 
+// Its destructor faults; destructors are noexcept, so the fault's exception ends the program.
+struct TFaultingGuard {
+    ~TFaultingGuard() { *nullPointer = 3; }
+};
+
 [[noreturn]] __attribute__((noinline)) void Throw() {
     throw std::runtime_error("raised");
 }
@@ -150,6 +155,13 @@ int RunCase(const std::string& name) {
             Print("unreachable");
         } catch (const zivovaduv::EAccessViolation& error) {
             Print(std::string("caught ") + error.what());
+        }
+    } else if (name == "fault_in_cleanup") {
+        try {
+            TFaultingGuard guard;
+            Throw();
+        } catch (...) {
+            Print("caught");
         }
     } else if (name == "integer_division") {
         try {
