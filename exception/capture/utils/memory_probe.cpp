@@ -63,12 +63,16 @@ bool IsValidObject(const void* object) noexcept {
         !SafeRead(static_cast<const void* const*>(type) + 1, &name, sizeof name)) {
         return false;
     }
-    // The name ends somewhere in readable memory; read it a piece at a time, never across
+    return IsReadableString(name, 1024);
+}
+
+bool IsReadableString(const char* text, std::size_t maxLength) noexcept {
+    // The text ends somewhere in readable memory; read it a piece at a time, never across
     // a page boundary, up to its terminator.
     constexpr std::size_t kPage = 4096;
     std::size_t length = 0;
-    while (length < 1024) {
-        const auto at = reinterpret_cast<std::uintptr_t>(name) + length;
+    while (length < maxLength) {
+        const auto at = reinterpret_cast<std::uintptr_t>(text) + length;
         char piece[64];
         const std::size_t size = std::min(sizeof piece, kPage - at % kPage);
         if (!SafeRead(reinterpret_cast<const void*>(at), piece, size)) {

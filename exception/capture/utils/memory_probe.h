@@ -13,6 +13,9 @@ bool IsValidBlockAddr(const void* address, std::size_t size) noexcept;
 // Copies Size bytes when all are readable; false (and nothing copied) otherwise.
 bool SafeRead(const void* address, void* buffer, std::size_t size) noexcept;
 
+// True when Text is readable up to a terminator within MaxLength bytes and is not empty.
+bool IsReadableString(const char* text, std::size_t maxLength) noexcept;
+
 // True when Object looks like a live polymorphic C++ object: the object, its virtual
 // table pointer, the type record and the type's name are all readable.
 bool IsValidObject(const void* object) noexcept;

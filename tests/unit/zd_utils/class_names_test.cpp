@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "exception/capture/errors.h"
@@ -62,6 +63,27 @@ TEST(ObjectInheritsFrom, TestsLiveObjectsAndRejectsGarbage) {
     EXPECT_FALSE(ObjectInheritsFromName(nullptr, "Exception"));
     const long garbage[2] = {12345, 0};
     EXPECT_FALSE(ObjectInheritsFromName(garbage, "Exception"));
+}
+
+// Objects that pass every readability test but whose type records are not type records: the
+// record's first word, or a base class pointer inside a real-looking record, is garbage.
+TEST(ObjectInheritsFrom, CorruptTypeRecordIsNotAClass) {
+    static const char name[] = "9EGarbage";
+    const void* garbageRecord[2] = {name, name};
+    const void* table[2] = {garbageRecord, nullptr};
+    const void* object[1] = {&table[1]};
+    EXPECT_EQ(ObjectClass(object), nullptr);
+    EXPECT_FALSE(ObjectInheritsFromName(object, "Exception"));
+
+    // A single-base record copied from a real one, with its base pointing at garbage.
+    const void* realRecord[3] = {};
+    std::memcpy(realRecord, &typeid(EAbort), sizeof realRecord);
+    const long junk[4] = {1, 2, 3, 4};
+    realRecord[2] = junk;
+    const void* corruptTable[2] = {realRecord, nullptr};
+    const void* corruptObject[1] = {&corruptTable[1]};
+    EXPECT_TRUE(ObjectInheritsFromName(corruptObject, "EAbort"));
+    EXPECT_FALSE(ObjectInheritsFromName(corruptObject, "Exception"));
 }
 
 TEST(ExceptionClass, ReadsTheTypeOfAnyThrownObject) {

@@ -1,0 +1,222 @@
+#include "exception/capture/decision/handled_decision.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "exception/capture/decision/eh_data.h"
+#include "exception/capture/hooks/cxa_exception.h"
+
+namespace zivovaduv {
+
+namespace {
+
+std::atomic<std::uintptr_t> startWrapperEntry{0};
+
+// Code ranges of the C++ run time and the unwinder; frames inside them between the hook and
+// the program (the throw routines) are not the raising code.
+struct TCodeRange {
+    std::uintptr_t Low = 0;
+    std::uintptr_t High = 0;
+};
+TCodeRange runtimeRanges[2];
+
+// The executable segment of the module that holds Address.
+void FindModuleTextRange(const void* address, TCodeRange& range) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0) {
+        return;
+    }
+    struct TSearch {
+        std::uintptr_t Base;
+        TCodeRange* Range;
+    } search{reinterpret_cast<std::uintptr_t>(info.dli_fbase), &range};
+    dl_iterate_phdr(
+        [](dl_phdr_info* module, std::size_t, void* data) {
+            auto* wanted = static_cast<TSearch*>(data);
+            std::uintptr_t low = UINTPTR_MAX;
+            for (int i = 0; i < module->dlpi_phnum; ++i) {
+                if (module->dlpi_phdr[i].p_type == PT_LOAD) {
+                    low = std::min<std::uintptr_t>(
+                        low, module->dlpi_addr + module->dlpi_phdr[i].p_vaddr);
+                }
+            }
+            if ((low & ~std::uintptr_t{0xFFF}) != wanted->Base) {
+                return 0;
+            }
+            for (int i = 0; i < module->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& header = module->dlpi_phdr[i];
+                if (header.p_type == PT_LOAD && (header.p_flags & PF_X)) {
+                    wanted->Range->Low = module->dlpi_addr + header.p_vaddr;
+                    wanted->Range->High = wanted->Range->Low + header.p_memsz;
+                }
+            }
+            return 1;
+        },
+        &search);
+}
+
+void FindRuntimeRanges() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        FindModuleTextRange(reinterpret_cast<const void*>(&abi::__cxa_throw), runtimeRanges[0]);
+        FindModuleTextRange(reinterpret_cast<const void*>(&_Unwind_Backtrace), runtimeRanges[1]);
+    });
+}
+
+bool InRuntime(std::uintptr_t pc) {
+    for (const TCodeRange& range : runtimeRanges) {
+        if (pc >= range.Low && pc < range.High) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct TWalkState {
+    const TRaiseWalk* Walk;
+    TRaiseSnapshot* Snapshot;
+    TRaiseWalkResult* Result;
+    bool FrameworkThread;
+    std::uintptr_t StartWrapper;
+    bool PastHook = false;
+    bool RaiserFound = false;
+    bool Decided = false;
+    // A catch-all met first in a framework thread: it is the thread procedure's when the next
+    // frame out is the start wrapper.
+    bool PendingThreadProcedure = false;
+};
+
+void CountHandler(TWalkState& state, THandlerKind kind) {
+    THandledDecision& decision = state.Result->Decision;
+    if (decision.Count == 0) {
+        decision.FirstKind = kind;
+        decision.HandlerDepth =
+            state.Snapshot->Count > 0 ? static_cast<int>(state.Snapshot->Count) - 1 : 0;
+    }
+    ++decision.Count;
+    decision.Handled = true;
+}
+
+void AskFrame(TWalkState& state, _Unwind_Context* context, std::uintptr_t lookup) {
+    if (_Unwind_GetLanguageSpecificData(context) == 0) {
+        return;
+    }
+    const TPersonalityRoutine personality = FindPersonality(lookup);
+    if (personality == nullptr) {
+        return;
+    }
+    _Unwind_Exception* exception = state.Walk->Exception;
+    if (personality(1, _UA_SEARCH_PHASE, exception->exception_class, exception, context) !=
+        _URC_HANDLER_FOUND) {
+        return;
+    }
+    THandlerKind kind = THandlerKind::CatchAll;
+    if (IsCxxException(exception)) {
+        const TCxaExceptionHeader* header = HeaderOf(exception);
+        if (header->HandlerSwitchValue <= 0) {
+            // No clause: the run time terminates here (noexcept, a throwing destructor) or
+            // the exception breaks an exception specification. Nothing further out is reached.
+            state.Decided = true;
+            return;
+        }
+        kind = IsCatchAllFilter(header->LanguageSpecificData, header->HandlerSwitchValue)
+                   ? THandlerKind::CatchAll
+                   : THandlerKind::Typed;
+    }
+    if (kind == THandlerKind::CatchAll && state.FrameworkThread &&
+        state.Result->Decision.Count == 0) {
+        state.PendingThreadProcedure = true;
+        return;
+    }
+    CountHandler(state, kind);
+}
+
+_Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
+    auto& state = *static_cast<TWalkState*>(data);
+    const std::uintptr_t regionStart = _Unwind_GetRegionStart(context);
+    if (!state.PastHook) {
+        state.PastHook = regionStart == state.Walk->HookEntry;
+        return _URC_NO_REASON;
+    }
+    if (state.Result->FrameHead == 0) {
+        state.Result->FrameHead = _Unwind_GetCFA(context);
+    }
+    int beforeInstruction = 0;
+    const std::uintptr_t pc = _Unwind_GetIPInfo(context, &beforeInstruction);
+    const std::uintptr_t lookup = beforeInstruction ? pc : pc - 1;
+    if (state.PendingThreadProcedure) {
+        state.PendingThreadProcedure = false;
+        if (regionStart != 0 && regionStart == state.StartWrapper) {
+            state.Result->Decision.ResultCode = kResultFrameworkThread;
+            state.Decided = true;
+        } else {
+            CountHandler(state, THandlerKind::CatchAll);
+        }
+    }
+    TRaiseWalkResult& result = *state.Result;
+    const std::uintptr_t fault = state.Walk->FaultAddress;
+    if (!state.RaiserFound && (fault != 0 ? lookup == fault : !InRuntime(pc))) {
+        state.RaiserFound = true;
+        result.Address = fault != 0 ? fault : pc;
+        result.AddressIsReturn = fault == 0;
+        result.RaiserFrame = _Unwind_GetCFA(context);
+        if (!state.Decided &&
+            DecisionCache().FindDecision(ThrownType(ThrownObject(state.Walk->Exception)),
+                                         result.Address, result.FrameHead, result.Decision)) {
+            result.FromCache = true;
+            state.Decided = true;
+        }
+    }
+    TRaiseSnapshot& snapshot = *state.Snapshot;
+    const THandledDecision& decision = result.Decision;
+    const bool pastHandler =
+        decision.Handled && static_cast<int>(snapshot.Count) > decision.HandlerDepth;
+    if (pastHandler && result.FromCache) {
+        return _URC_END_OF_STACK;
+    }
+    if (state.RaiserFound && !pastHandler && snapshot.Count < kSnapshotFrames) {
+        snapshot.ProgramCounters[snapshot.Count] = snapshot.Count == 0 && fault != 0 ? fault : pc;
+        snapshot.FrameAddresses[snapshot.Count] = _Unwind_GetCFA(context);
+        ++snapshot.Count;
+    }
+    if (!state.Decided) {
+        AskFrame(state, context, lookup);
+    }
+    return _URC_NO_REASON;
+}
+
+}  // namespace
+
+bool IsUnwinderAddress(std::uintptr_t address) {
+    FindRuntimeRanges();
+    return address >= runtimeRanges[1].Low && address < runtimeRanges[1].High;
+}
+
+void SetThreadStartWrapperEntry(std::uintptr_t entry) noexcept {
+    startWrapperEntry.store(entry, std::memory_order_relaxed);
+}
+
+TRaiseWalkResult IsExceptionHandled(const TRaiseWalk& walk, TRaiseSnapshot& snapshot) {
+    FindRuntimeRanges();
+    TRaiseWalkResult result;
+    snapshot.Count = 0;
+    TWalkState state{&walk, &snapshot, &result, ThreadRaiseState().FrameworkThread,
+                     startWrapperEntry.load(std::memory_order_relaxed)};
+    _Unwind_Backtrace(VisitFrame, &state);
+    if (state.PendingThreadProcedure) {
+        CountHandler(state, THandlerKind::CatchAll);
+    }
+    if (state.RaiserFound && !result.FromCache) {
+        DecisionCache().StoreDecision(ThrownType(ThrownObject(walk.Exception)), result.Address,
+                                      result.FrameHead, result.Decision);
+    }
+    return result;
+}
+
+}  // namespace zivovaduv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <unwind.h>
+
+#include <cstdint>
+
+// The bodies of the executable's raise, end-of-catch and module hooks. Each does nothing
+// while the hooks are inactive, nothing while the thread is already inside a hook, and leaves
+// errno as it found it.
+namespace zivovaduv {
+
+// An exception is raised (Rethrow: raised again); HookEntry is the calling hook's entry.
+void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry, bool rethrow);
+
+// A catch block of the calling thread is about to end.
+void EndOfHandlerHook();
+
+// The program loaded a module.
+void ModuleLoadedHook(void* handle);
+
+}  // namespace zivovaduv

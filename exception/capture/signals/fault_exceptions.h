@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "exception/capture/errors.h"
+#include "exception/capture/hooks/raise_data.h"
+
+// The framework's exception classes for processor faults. A fault in the program's own code
+// (built with -fnon-call-exceptions) is raised as one of them at the faulting instruction and
+// takes the road of every other exception.
+namespace zivovaduv {
+
+class EExternal : public Exception {
+  public:
+    EExternal(std::string message, const TPendingFault& fault)
+        : Exception(std::move(message)), fault_(fault) {}
+
+    int Signal() const { return fault_.Signal; }
+    int Code() const { return fault_.Code; }
+    std::uintptr_t FaultAddress() const { return fault_.FaultAddress; }
+    std::uintptr_t ExceptionAddress() const { return fault_.ProgramCounter; }
+
+  private:
+    TPendingFault fault_;
+};
+
+class EAccessViolation : public EExternal {
+  public:
+    using EExternal::EExternal;
+};
+
+class EPrivilege : public EExternal {
+  public:
+    using EExternal::EExternal;
+};
+
+class EExternalException : public EExternal {
+  public:
+    using EExternal::EExternal;
+};
+
+class EIntError : public EExternal {
+  public:
+    using EExternal::EExternal;
+};
+
+class EDivByZero : public EIntError {
+  public:
+    using EIntError::EIntError;
+};
+
+class EIntOverflow : public EIntError {
+  public:
+    using EIntError::EIntError;
+};
+
+class EMathError : public EExternal {
+  public:
+    using EExternal::EExternal;
+};
+
+class EInvalidOp : public EMathError {
+  public:
+    using EMathError::EMathError;
+};
+
+class EZeroDivide : public EMathError {
+  public:
+    using EMathError::EMathError;
+};
+
+class EOverflow : public EMathError {
+  public:
+    using EMathError::EMathError;
+};
+
+class EUnderflow : public EMathError {
+  public:
+    using EMathError::EMathError;
+};
+
+// Throws the class that stands for Fault, with the framework's message.
+[[noreturn]] void RaiseFaultException(const TPendingFault& fault);
+
+}  // namespace zivovaduv

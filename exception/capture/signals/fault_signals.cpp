@@ -1,0 +1,303 @@
+#include "exception/capture/signals/fault_signals.h"
+
+#include <fcntl.h>
+#include <link.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/hooks/real_routines.h"
+#include "exception/capture/signals/fault_capture.h"
+#include "exception/capture/signals/fault_exceptions.h"
+#include "exception/capture/threads/alternate_stack.h"
+
+extern "C" void zd_FaultTrampoline();
+extern "C" [[noreturn]] void zd_RaisePendingFault();
+
+// Entered, in place of the faulting instruction, once the fault handler has returned. The
+// handler pushed the faulting instruction's address plus one as a return address, so the
+// unwinder sees the faulting function as the caller and looks up the faulting instruction's
+// handlers. The stack is realigned for the call; the frame is described by its CFI.
+asm(R"(
+    .text
+    .globl zd_FaultTrampoline
+    .hidden zd_FaultTrampoline
+    .type zd_FaultTrampoline, @function
+zd_FaultTrampoline:
+    .cfi_startproc
+    pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
+    movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    andq $-16, %rsp
+    call zd_RaisePendingFault@PLT
+    ud2
+    .cfi_endproc
+    .size zd_FaultTrampoline, .-zd_FaultTrampoline
+)");
+
+extern "C" void zd_RaisePendingFault() {
+    zivovaduv::TThreadRaiseState& state = zivovaduv::ThreadRaiseState();
+    const zivovaduv::TPendingFault fault = state.PendingFault;
+    state.PendingFault = {};
+    state.FaultRaiseAddress = fault.ProgramCounter;
+    zivovaduv::RaiseFaultException(fault);
+}
+
+namespace zivovaduv {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::uintptr_t kOverflowReach = 64 * 1024;
+
+// Everything the handler touches is set up here at installation.
+struct TFaultState {
+    bool Installed = false;
+    struct sigaction Previous[NSIG] = {};
+    std::uintptr_t OwnCodeLow = 0;
+    std::uintptr_t OwnCodeHigh = 0;
+    int TimeoutMs = 0;
+    int WakePipe[2] = {-1, -1};
+    int DonePipe[2] = {-1, -1};
+    pthread_t Worker{};
+    std::atomic<pid_t> WorkerThreadID{0};
+    std::atomic<pid_t> FirstFaultThread{0};
+    std::atomic<bool> FirstFaultDone{false};
+    TFaultCapture Slot;
+};
+
+TFaultState faults;
+
+pid_t KernelThreadID() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// The executable's own code: the first module dl_iterate_phdr lists is the program.
+void FindOwnCode() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* module, std::size_t, void*) {
+            for (int i = 0; i < module->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& header = module->dlpi_phdr[i];
+                if (header.p_type == PT_LOAD && (header.p_flags & PF_X)) {
+                    faults.OwnCodeLow = module->dlpi_addr + header.p_vaddr;
+                    faults.OwnCodeHigh = faults.OwnCodeLow + header.p_memsz;
+                }
+            }
+            return 1;
+        },
+        nullptr);
+}
+
+void* StandbyWorker(void*) {
+    faults.WorkerThreadID.store(KernelThreadID());
+    char token = 0;
+    for (;;) {
+        const ssize_t got = read(faults.WakePipe[0], &token, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return nullptr;
+        }
+        if (TZivovaDuvRaiseSink* sink = ActiveSink(); sink != nullptr) {
+            try {
+                sink->FaultCaptured(faults.Slot);
+            } catch (...) {
+            }
+        }
+        while (write(faults.DonePipe[1], &token, 1) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+long long MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void WaitForWorker() {
+    const long long deadline = MonotonicMs() + faults.TimeoutMs;
+    for (long long left = faults.TimeoutMs; left > 0; left = deadline - MonotonicMs()) {
+        pollfd done{faults.DonePipe[0], POLLIN, 0};
+        const int ready = poll(&done, 1, static_cast<int>(left));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return;
+        }
+    }
+}
+
+void WaitForFirstFault() {
+    const long long deadline = MonotonicMs() + faults.TimeoutMs;
+    while (!faults.FirstFaultDone.load() && MonotonicMs() < deadline) {
+        timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+bool IsStackOverflow(const siginfo_t* info, const ucontext_t* context,
+                     const TThreadRaiseState& state) {
+    if (info->si_signo != SIGSEGV) {
+        return false;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const auto stackPointer = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
+    if (state.StackLow != 0 && address < state.StackLow + 4096 &&
+        address + 16 * kOverflowReach >= state.StackLow) {
+        return true;
+    }
+    return address < stackPointer + 4096 && stackPointer - address < kOverflowReach;
+}
+
+// A fault the faulting thread can raise as an exception: a processor fault (not a signal
+// someone sent) at an instruction of the program's own code, while the library is active and
+// the thread is neither inside the library nor already raising a fault.
+bool CanRaiseAsException(int signal, const siginfo_t* info, const ucontext_t* context,
+                         const TThreadRaiseState& state) {
+    const auto pc = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
+    return signal != SIGABRT && info->si_code > 0 && pc >= faults.OwnCodeLow &&
+           pc < faults.OwnCodeHigh && HooksActive() && !state.InsideHook.load() &&
+           !state.ProcessingBusy && state.PendingFault.Signal == 0 &&
+           state.FaultRaiseAddress == 0 && !IsStackOverflow(info, context, state) &&
+           KernelThreadID() != faults.WorkerThreadID.load();
+}
+
+// Makes the thread leave the handler into the trampoline, as if the faulting instruction had
+// called it.
+void RedirectToTrampoline(int signal, const siginfo_t* info, ucontext_t* context,
+                          TThreadRaiseState& state) {
+    greg_t* registers = context->uc_mcontext.gregs;
+    const auto pc = static_cast<std::uintptr_t>(registers[REG_RIP]);
+    state.PendingFault.Signal = signal;
+    state.PendingFault.Code = info->si_code;
+    state.PendingFault.FaultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    state.PendingFault.ProgramCounter = pc;
+    state.PendingFault.Write = (registers[REG_ERR] & 2) != 0;
+    const auto stackPointer = static_cast<std::uintptr_t>(registers[REG_RSP]) - sizeof(void*);
+    *reinterpret_cast<std::uintptr_t*>(stackPointer) = pc + 1;
+    registers[REG_RSP] = static_cast<greg_t>(stackPointer);
+    registers[REG_RIP] = reinterpret_cast<greg_t>(&zd_FaultTrampoline);
+}
+
+void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* context,
+                       const TThreadRaiseState& state, pid_t thread) {
+    const bool reportedAlready = signal == SIGABRT && state.UnhandledDispatched;
+    if (!reportedAlready && ActiveSink() != nullptr && faults.WorkerThreadID.load() != 0 &&
+        thread != faults.WorkerThreadID.load()) {
+        TFaultCapture& slot = faults.Slot;
+        slot.ThreadID = thread;
+        slot.Signal = signal;
+        std::memcpy(&slot.Info, info, sizeof slot.Info);
+        std::memcpy(&slot.Context, context, sizeof slot.Context);
+        slot.StackLow = state.StackLow;
+        slot.StackHigh = state.StackHigh;
+        slot.StackOverflow = IsStackOverflow(info, context, state);
+        slot.InsideLibrary = state.InsideHook.load() || state.ProcessingBusy;
+        const char token = 1;
+        if (write(faults.WakePipe[1], &token, 1) == 1) {
+            WaitForWorker();
+        }
+    }
+    faults.FirstFaultDone.store(true);
+}
+
+void FaultHandler(int signal, siginfo_t* info, void* rawContext) {
+    const int savedErrno = errno;
+    auto* context = static_cast<ucontext_t*>(rawContext);
+    TThreadRaiseState& state = ThreadRaiseState();
+    if (CanRaiseAsException(signal, info, context, state)) {
+        RedirectToTrampoline(signal, info, context, state);
+        errno = savedErrno;
+        return;
+    }
+    const pid_t thread = KernelThreadID();
+    pid_t none = 0;
+    if (faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
+        CaptureFirstFault(signal, info, context, state, thread);
+    } else if (thread != faults.WorkerThreadID.load()) {
+        WaitForFirstFault();
+    }
+    // The earlier action takes the signal again, with its original information; it is
+    // blocked until this handler returns.
+    sigaction(signal, &faults.Previous[signal], nullptr);
+    syscall(SYS_rt_tgsigqueueinfo, getpid(), thread, signal, info);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+bool InstallFaultSignals(const TFaultSignalOptions& options) {
+    if (faults.Installed) {
+        return true;
+    }
+    faults.TimeoutMs = options.CaptureTimeoutMs;
+    FindOwnCode();
+    if (pipe2(faults.WakePipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (pipe2(faults.DonePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(faults.WakePipe[0]);
+        close(faults.WakePipe[1]);
+        return false;
+    }
+    // The worker takes no asynchronous signal, so that a fault's handler never runs there
+    // for someone else's signal.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const int started =
+        RealRoutines().PthreadCreate(&faults.Worker, nullptr, StandbyWorker, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (started != 0) {
+        for (int fd :
+             {faults.WakePipe[0], faults.WakePipe[1], faults.DonePipe[0], faults.DonePipe[1]}) {
+            close(fd);
+        }
+        return false;
+    }
+    // A fault right after installation must find the worker ready.
+    while (faults.WorkerThreadID.load() == 0) {
+        timespec pause{0, 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    EnsureAlternateStack();
+    struct sigaction action {};
+    action.sa_sigaction = FaultHandler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kSignals) {
+        sigaction(signal, &action, &faults.Previous[signal]);
+    }
+    faults.Installed = true;
+    return true;
+}
+
+void UninstallFaultSignals() {
+    if (!faults.Installed) {
+        return;
+    }
+    for (int signal : kSignals) {
+        sigaction(signal, &faults.Previous[signal], nullptr);
+    }
+    close(faults.WakePipe[1]);
+    pthread_join(faults.Worker, nullptr);
+    close(faults.WakePipe[0]);
+    close(faults.DonePipe[0]);
+    close(faults.DonePipe[1]);
+    faults.WorkerThreadID.store(0);
+    faults.Installed = false;
+}
+
+}  // namespace zivovaduv

@@ -1,0 +1,129 @@
+#include "exception/capture/threads/thread_start.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "exception/capture/decision/handled_decision.h"
+#include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/hooks/stack_capture.h"
+#include "exception/capture/threads/alternate_stack.h"
+#include "exception/capture/threads/threads_list.h"
+
+namespace zivovaduv {
+
+namespace {
+
+constexpr std::size_t kCallingStackFrames = 64;
+
+std::atomic<const void*> frameworkModuleBase{nullptr};
+
+struct TThreadStart {
+    void* (*Routine)(void*);
+    void* Parameter;
+    pid_t Creator;
+    std::vector<std::uintptr_t> CallingStack;
+    bool Framework;
+};
+
+// Takes the calling thread's record out of the list when the thread ends.
+struct TThreadExitGuard {
+    bool Traced = false;
+    ~TThreadExitGuard() {
+        if (Traced) {
+            TracedThreads().RemoveCurrentThread();
+        }
+    }
+};
+thread_local TThreadExitGuard exitGuard;
+
+bool InFrameworkModule(void* (*routine)(void*)) {
+    const void* base = frameworkModuleBase.load(std::memory_order_relaxed);
+    Dl_info info{};
+    return base != nullptr && dladdr(reinterpret_cast<const void*>(routine), &info) != 0 &&
+           info.dli_fbase == base;
+}
+
+void RecordCurrentThread(TZivovaDuvThreadRecord record) {
+    TThreadRaiseState& state = ThreadRaiseState();
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* low = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
+            record.StackLow = reinterpret_cast<std::uintptr_t>(low);
+            record.StackTop = record.StackLow + size;
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    record.ThreadID = CurrentThreadID();
+    record.Handle = pthread_self();
+    state.StackLow = record.StackLow;
+    state.StackHigh = record.StackTop;
+    state.FrameworkThread = record.FrameworkThread;
+    EnsureAlternateStack();
+    exitGuard.Traced = true;
+    TracedThreads().Add(std::move(record));
+}
+
+void* ThreadStartWrapper(void* data) {
+    std::unique_ptr<TThreadStart> start(static_cast<TThreadStart*>(data));
+    TZivovaDuvThreadRecord record;
+    record.CallingThreadID = start->Creator;
+    record.StartRoutine = start->Routine;
+    record.StartParameter = start->Parameter;
+    record.FrameworkThread = start->Framework;
+    record.ThreadObject = start->Framework ? start->Parameter : nullptr;
+    record.CallingStack = std::move(start->CallingStack);
+    RecordCurrentThread(std::move(record));
+    void* (*routine)(void*) = start->Routine;
+    void* parameter = start->Parameter;
+    start.reset();
+    return routine(parameter);
+}
+
+}  // namespace
+
+int HookedPthreadCreate(TPthreadCreate real, std::uintptr_t hookEntry, pthread_t* thread,
+                        const pthread_attr_t* attributes, void* (*start)(void*), void* parameter) {
+    if (!HooksActive()) {
+        return real(thread, attributes, start, parameter);
+    }
+    const int savedErrno = errno;
+    SetThreadStartWrapperEntry(reinterpret_cast<std::uintptr_t>(&ThreadStartWrapper));
+    TracedThreads().PurgeDeadThreads();
+    auto* block = new (std::nothrow)
+        TThreadStart{start, parameter, CurrentThreadID(),
+                     CaptureCallerStack(hookEntry, kCallingStackFrames), InFrameworkModule(start)};
+    int result = 0;
+    if (block == nullptr) {
+        result = real(thread, attributes, start, parameter);
+    } else {
+        result = real(thread, attributes, ThreadStartWrapper, block);
+        if (result != 0) {
+            delete block;
+        }
+    }
+    errno = savedErrno;
+    return result;
+}
+
+void SetFrameworkThreadModule(const void* address) {
+    Dl_info info{};
+    frameworkModuleBase.store(address != nullptr && dladdr(address, &info) != 0 ? info.dli_fbase
+                                                                                : nullptr);
+}
+
+void TraceCurrentThread() {
+    if (exitGuard.Traced) {
+        return;
+    }
+    RecordCurrentThread(TZivovaDuvThreadRecord{});
+}
+
+}  // namespace zivovaduv

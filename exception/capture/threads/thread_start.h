@@ -1,0 +1,27 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+
+// Thread creation while the library is active: each new thread runs through a start wrapper
+// that records it in the traced-threads list, with its stack bounds and its creator's call
+// stack, gives it an alternate signal stack, and removes the record when the thread ends.
+namespace zivovaduv {
+
+using TPthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+// The body of the pthread_create hook. Real is the routine it stands for, HookEntry the
+// hook's own entry address. errno is left as the caller had it.
+int HookedPthreadCreate(TPthreadCreate real, std::uintptr_t hookEntry, pthread_t* thread,
+                        const pthread_attr_t* attributes, void* (*start)(void*), void* parameter);
+
+// Threads whose start routine lies in the module that holds Address run the framework's
+// thread procedure (its parameter is the thread object). Null forgets the module.
+void SetFrameworkThreadModule(const void* address);
+
+// Records the calling thread (the main thread, or one started before the library) as if it
+// had come through the start wrapper; its creator is unknown.
+void TraceCurrentThread();
+
+}  // namespace zivovaduv

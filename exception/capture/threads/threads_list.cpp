@@ -1,0 +1,122 @@
+#include "exception/capture/threads/threads_list.h"
+
+#include <algorithm>
+
+#include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/utils/system_tests.h"
+
+namespace zivovaduv {
+
+namespace {
+
+class TReadLock {
+  public:
+    explicit TReadLock(TZivovaDuvThreadsList& list) : list_(list) { list_.BeginRead(); }
+    ~TReadLock() { list_.EndRead(); }
+
+  private:
+    TZivovaDuvThreadsList& list_;
+};
+
+class TWriteLock {
+  public:
+    explicit TWriteLock(TZivovaDuvThreadsList& list) : list_(list) { list_.BeginWrite(); }
+    ~TWriteLock() { list_.EndWrite(); }
+
+  private:
+    TZivovaDuvThreadsList& list_;
+};
+
+template <typename Matches>
+int LastIndexWhere(const std::vector<TZivovaDuvThreadRecord>& records, Matches matches) {
+    for (int i = static_cast<int>(records.size()) - 1; i >= 0; --i) {
+        if (matches(records[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+TZivovaDuvThreadsList::TZivovaDuvThreadsList() {
+    pthread_rwlock_init(&lock_, nullptr);
+}
+
+TZivovaDuvThreadsList::TZivovaDuvThreadsList(TZivovaDuvThreadsList& source) {
+    pthread_rwlock_init(&lock_, nullptr);
+    TReadLock guard(source);
+    records_ = source.records_;
+}
+
+TZivovaDuvThreadsList::~TZivovaDuvThreadsList() {
+    pthread_rwlock_destroy(&lock_);
+}
+
+void TZivovaDuvThreadsList::Add(TZivovaDuvThreadRecord record) {
+    TWriteLock guard(*this);
+    records_.push_back(std::move(record));
+}
+
+int TZivovaDuvThreadsList::IndexOfThreadID(pid_t threadID) const {
+    return LastIndexWhere(records_, [&](const auto& r) { return r.ThreadID == threadID; });
+}
+
+int TZivovaDuvThreadsList::IndexOfHandle(pthread_t handle) const {
+    return LastIndexWhere(records_, [&](const auto& r) { return pthread_equal(r.Handle, handle); });
+}
+
+int TZivovaDuvThreadsList::IndexOfThreadObject(const void* object) const {
+    return LastIndexWhere(records_, [&](const auto& r) { return r.ThreadObject == object; });
+}
+
+void TZivovaDuvThreadsList::RemoveCurrentThread() {
+    TWriteLock guard(*this);
+    const int index = IndexOfThreadID(CurrentThreadID());
+    if (index >= 0) {
+        records_.erase(records_.begin() + index);
+    }
+}
+
+void TZivovaDuvThreadsList::PurgeDeadThreads() {
+    TWriteLock guard(*this);
+    std::erase_if(records_, [](const auto& r) { return !IsThreadAlive(r.ThreadID); });
+}
+
+bool TZivovaDuvThreadsList::IsCurrentThreadTraced() {
+    TReadLock guard(*this);
+    const int index = IndexOfThreadID(CurrentThreadID());
+    return index >= 0 && !records_[index].Reported;
+}
+
+void TZivovaDuvThreadsList::SetThreadReported(pid_t threadID, bool reported) {
+    TWriteLock guard(*this);
+    const int index = IndexOfThreadID(threadID);
+    if (index >= 0) {
+        records_[index].Reported = reported;
+    }
+}
+
+void TZivovaDuvThreadsList::BeginRead() {
+    pthread_rwlock_rdlock(&lock_);
+}
+
+void TZivovaDuvThreadsList::EndRead() {
+    pthread_rwlock_unlock(&lock_);
+}
+
+void TZivovaDuvThreadsList::BeginWrite() {
+    pthread_rwlock_wrlock(&lock_);
+}
+
+void TZivovaDuvThreadsList::EndWrite() {
+    pthread_rwlock_unlock(&lock_);
+}
+
+TZivovaDuvThreadsList& TracedThreads() {
+    // Never destroyed: threads still running at exit remove themselves from it.
+    static auto* list = new TZivovaDuvThreadsList;
+    return *list;
+}
+
+}  // namespace zivovaduv

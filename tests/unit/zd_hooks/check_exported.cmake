@@ -1,0 +1,12 @@
+# Fails unless PROGRAM's dynamic symbol table defines every routine the hooks interpose.
+execute_process(COMMAND nm -D --defined-only ${PROGRAM} OUTPUT_VARIABLE symbols
+                RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "nm failed on ${PROGRAM}")
+endif()
+foreach(routine _Unwind_RaiseException _Unwind_Resume_or_Rethrow __cxa_end_catch pthread_create
+                dlopen)
+    if(NOT symbols MATCHES "[0-9a-f]+ T ${routine}\n")
+        message(FATAL_ERROR "${PROGRAM} does not define ${routine}")
+    endif()
+endforeach()
