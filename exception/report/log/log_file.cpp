@@ -178,27 +178,7 @@ std::string TLogFile::GetItemField(std::string_view name, int index) const {
     if (line == std::string_view::npos || !FindValue(item, line, span)) {
         return {};
     }
-    std::vector<std::string> lines = SplitString(
-        FastReplaceAll(item.substr(span.Start, span.End - span.Start), "\r\n", "\n"), "\n");
-    std::string value;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string text = lines[i];
-        std::erase(text, '\r');
-        if (i > 0) {
-            value += kCrLf;
-            text.erase(0, text.find_first_not_of(' ') == std::string::npos
-                              ? text.size()
-                              : text.find_first_not_of(' '));
-            if (text == ".") {
-                text.clear();  // the placeholder of an empty line
-            }
-        }
-        value += text;
-    }
-    if (lines.size() > 1) {
-        value = FastReplaceAll(value, ":_", ": ");
-    }
-    return Trim(value);
+    return ParseLogValue(item.substr(span.Start, span.End - span.Start));
 }
 
 void TLogFile::SetItemField(std::string_view name, std::string_view value, int index,

@@ -45,6 +45,27 @@ std::string FormatLogValue(std::string_view value) {
     return out;
 }
 
+std::string ParseLogValue(std::string_view stored) {
+    std::vector<std::string> lines = SplitLines(stored);
+    std::string value;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string text = lines[i];
+        std::erase(text, '\r');
+        if (i > 0) {
+            value += kCrLf;
+            text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+            if (text == ".") {
+                text.clear();  // the placeholder of an empty line
+            }
+        }
+        value += text;
+    }
+    if (lines.size() > 1) {
+        value = FastReplaceAll(value, ":_", ": ");
+    }
+    return Trim(value);
+}
+
 void TLogItem::Reset() {
     Text_.clear();
     Section_ = FirstSection_;

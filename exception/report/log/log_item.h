@@ -43,4 +43,8 @@ class TLogItem {
 // gets one leading blank (the alignment adds the rest of the indentation).
 std::string FormatLogValue(std::string_view value);
 
+// The value back from its stored form: Stored runs from after the field's ": " over its
+// continuation lines (CR LF between them).
+std::string ParseLogValue(std::string_view stored);
+
 }  // namespace zivovaduv
