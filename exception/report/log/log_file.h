@@ -13,6 +13,8 @@
 // report's call stack has) counts as an item.
 namespace zivovaduv {
 
+struct TXMLExportSettings;
+
 inline constexpr std::string_view kLogItemEnd = "\r\n\r\n\r\n";
 
 // Repairs lone CR and lone LF into CR LF and splits the text into items, each ending in
@@ -48,6 +50,10 @@ class TLogFile {
     // Caption: Value at the end of its section, aligned with its neighbours.
     void SetItemField(std::string_view name, std::string_view value, int index,
                       std::string_view caption);
+
+    // Writes the XML copy of the log (see log_xml.h); raises EZivovaDuvError when it cannot
+    // be written.
+    void SaveAsXML(const std::string& fileName, const TXMLExportSettings& settings) const;
 
     // The user's description of the steps that led to the error, for the XML copy.
     std::string ReproduceText;

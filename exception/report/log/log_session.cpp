@@ -48,16 +48,22 @@ void TLogSession::CheckLogDuplicate(const TZivovaDuvModuleOptions& options,
         AlreadyLogged_ = false;
         return;
     }
-    OpenLogFile(options);
-    const std::string names[] = {std::string(kIdKey)};
-    const std::string values[] = {std::string(exceptionId)};
-    const int index = Log_->FindItem(names, values);
-    AlreadyLogged_ = index >= 0;
-    if (AlreadyLogged_ && count) {
-        const int repeated = CountValue(Log_->GetItemField(kCountKey, index)) + 1;
-        Log_->SetItemField(kCountKey, std::to_string(repeated), index,
-                           options.Text(ztExceptionCount));
-        Log_->Save();
+    // A log that cannot be read or written now must not stop the report: it counts as not
+    // logged, and saving the report records the log error.
+    AlreadyLogged_ = false;
+    try {
+        OpenLogFile(options);
+        const std::string names[] = {std::string(kIdKey)};
+        const std::string values[] = {std::string(exceptionId)};
+        const int index = Log_->FindItem(names, values);
+        AlreadyLogged_ = index >= 0;
+        if (AlreadyLogged_ && count) {
+            const int repeated = CountValue(Log_->GetItemField(kCountKey, index)) + 1;
+            Log_->SetItemField(kCountKey, std::to_string(repeated), index,
+                               options.Text(ztExceptionCount));
+            Log_->Save();
+        }
+    } catch (const std::exception&) {
     }
     CloseLogFile();
 }

@@ -408,9 +408,8 @@ std::string LogToXML(const TLogFile& log, const TXMLExportSettings& settings) {
     return doc.Render();
 }
 
-void SaveLogAsXML(const TLogFile& log, const std::string& fileName,
-                  const TXMLExportSettings& settings) {
-    const std::string text = LogToXML(log, settings);
+void TLogFile::SaveAsXML(const std::string& fileName, const TXMLExportSettings& settings) const {
+    const std::string text = LogToXML(*this, settings);
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();

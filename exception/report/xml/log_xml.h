@@ -28,8 +28,6 @@ void AddLogElement(TXMLItem& doc, std::string_view item, std::string_view reprod
 // The whole document for the log's items, in file order.
 std::string LogToXML(const TLogFile& log, const TXMLExportSettings& settings);
 
-// Writes LogToXML to FileName; raises EZivovaDuvError when it cannot be written.
-void SaveLogAsXML(const TLogFile& log, const std::string& fileName,
-                  const TXMLExportSettings& settings);
+// TLogFile::SaveAsXML writes LogToXML to its file.
 
 }  // namespace zivovaduv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "exception/capture/errors.h"
@@ -83,6 +84,22 @@ TEST(ReportDecisions, ControlCharactersAndChangedModules) {
                                               {2, "/proc/self/exe", "", "", 0, 1}};
     RemoveChangedModules(modules);
     EXPECT_TRUE(modules.empty());
+}
+
+TEST(ReportDecisions, EnvironmentVariablesForTheTexts) {
+    SetReportEnvironmentVariables(
+        {"velkoran", "VELKORAN - PedidosK", "1.0.0.0", "libx.so", "", "2.1", "Boom.", "report"});
+    const std::pair<const char*, const char*> expected[] = {
+        {"_MainModuleName", "velkoran"}, {"_MainModuleDesc", "VELKORAN - PedidosK"},
+        {"_MainModuleVer", "1.0.0.0"},   {"_ExceptModuleName", "libx.so"},
+        {"_ExceptModuleDesc", ""},       {"_ExceptModuleVer", "2.1"},
+        {"_ExceptMsg", "Boom."},         {"_BugReport", "report"},
+        {"_LineBreak", "\r\n"},
+    };
+    for (const auto& [name, value] : expected) {
+        ASSERT_NE(std::getenv(name), nullptr) << name;
+        EXPECT_STREQ(std::getenv(name), value);
+    }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class LogXML : public ::testing::Test {
     // The export, checked by xmllint.
     std::string Export(const TLogFile& log, const TEAKey* key = nullptr) {
         const std::string name = folder + "/log.xml";
-        SaveLogAsXML(log, name, {&options, key});
+        log.SaveAsXML(name, {&options, key});
         EXPECT_EQ(std::system(("xmllint --noout " + name).c_str()), 0);
         return testing::ReadFile(name);
     }
