@@ -16,7 +16,6 @@ constexpr std::uint8_t kStringKey = 0x3D;
 constexpr std::uint16_t kCurrentLayout = 6000;
 constexpr std::uint16_t kFiveByteShowOptions = 500;
 constexpr std::uint16_t kFreezeInSeconds = 422;
-constexpr int kFrozenText = 156;
 
 // Visibility bits older data did not have, as positions in today's 48-bit set: the
 // exception ID, count, status and note fields, and the DNS, DHCP and custom-data fields;
@@ -25,10 +24,11 @@ constexpr int kNewShowBits[] = {12, 13, 14, 15, 44, 45, 46, 47};
 constexpr int kNewShowBitsBefore500[] = {12, 13, 14, 15, 36, 37, 38, 39,
                                          40, 41, 42, 43, 44, 45, 46, 47};
 
-// Texts older data did not store: the classic dialog's (26 to 36) and the frozen-program
-// message, which it kept beside the watchdog settings instead.
+// Texts older data did not store: the classic dialog's and the frozen-program message, which
+// it kept beside the watchdog settings instead.
 bool IsTextOfOldData(int index) {
-    return (index < 26 || index > 36) && index != kFrozenText;
+    return (index < ztClassicProblem || index > ztClassicDontSendButton) &&
+           index != ztFrozenApplication;
 }
 
 class TByteWriter {
@@ -188,7 +188,7 @@ class TZivovaDuvOptionsReader {
             o_.FreezeTimeout_ /= 1000;
         }
         if (!current_) {
-            o_.CustomizedTexts_[kFrozenText] = in_.String();
+            o_.CustomizedTexts_[ztFrozenApplication] = in_.String();
         }
     }
 

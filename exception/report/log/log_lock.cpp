@@ -1,0 +1,148 @@
+#include "exception/report/log/log_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "exception/capture/errors.h"
+
+namespace zivovaduv {
+
+namespace {
+
+// Writing a log takes milliseconds; a holder this slow is stuck, and the report must not
+// wait for it for ever.
+constexpr auto kLockTimeLimit = std::chrono::seconds(10);
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
+
+[[noreturn]] void Fail(std::string_view what, const std::string& fileName) {
+    throw EZivovaDuvError(std::string(what) + " \"" + fileName + "\": " + std::strerror(errno));
+}
+
+bool SameFile(int fd, const std::string& fileName) {
+    struct stat held {};
+    struct stat named {};
+    return fstat(fd, &held) == 0 && stat(fileName.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string ReadAllFrom(int fd, const std::string& fileName) {
+    std::string data;
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            Fail("Cannot read the log file", fileName);
+        }
+        if (got == 0) {
+            return data;
+        }
+        data.append(buffer, static_cast<std::size_t>(got));
+        offset += got;
+    }
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& fileName) {
+    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        Fail("Cannot open the log file", fileName);
+    }
+    try {
+        std::string data = ReadAllFrom(fd, fileName);
+        close(fd);
+        return data;
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+}
+
+void TLogFileLock::Acquire(const std::string& fileName) {
+    Release();
+    fileName_ = fileName;
+    const auto deadline = std::chrono::steady_clock::now() + kLockTimeLimit;
+    for (;;) {
+        const int fd = open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            Fail("Cannot open the log file", fileName);
+        }
+        bool locked = false;
+        while (!(locked = flock(fd, LOCK_EX | LOCK_NB) == 0) &&
+               (errno == EWOULDBLOCK || errno == EINTR) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kLockPoll);
+        }
+        if (!locked) {
+            close(fd);
+            errno = EWOULDBLOCK;
+            Fail("Timed out waiting for the lock of the log file", fileName);
+        }
+        if (SameFile(fd, fileName)) {
+            fd_ = fd;
+            return;
+        }
+        // Another process replaced the file while this one waited: lock the new one.
+        close(fd);
+    }
+}
+
+void TLogFileLock::Release() noexcept {
+    if (fd_ >= 0) {
+        close(fd_);  // closing drops the lock
+        fd_ = -1;
+    }
+}
+
+std::string TLogFileLock::ReadAll() const {
+    return ReadAllFrom(fd_, fileName_);
+}
+
+void TLogFileLock::Replace(std::string_view data) {
+    const std::string temporary = fileName_ + "." + std::to_string(getpid()) + ".tmp";
+    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Fail("Cannot create", temporary);
+    }
+    // Locked before it takes the log's name, so a process that opens it meanwhile waits.
+    if (flock(fd, LOCK_EX) != 0 || !WriteAll(fd, data) || fsync(fd) != 0 ||
+        rename(temporary.c_str(), fileName_.c_str()) != 0) {
+        const int error = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        errno = error;
+        Fail("Cannot write the log file", fileName_);
+    }
+    Release();
+    fd_ = fd;
+}
+
+}  // namespace zivovaduv

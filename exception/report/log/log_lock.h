@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Holds a log file locked while it is read, changed and written back, so that several
+// programs logging at once never lose each other's items. A new content goes to a temporary
+// file beside the log that replaces it by a rename: a crash while saving leaves the old file
+// whole. A waiting process notices that the name now stands for the new file and locks that.
+// Readers need no lock: the file they open is always complete.
+namespace zivovaduv {
+
+// The whole content of a file; empty when it is missing. Raises EZivovaDuvError when it
+// exists but cannot be read.
+std::string ReadWholeFile(const std::string& fileName);
+
+class TLogFileLock {
+  public:
+    TLogFileLock() = default;
+    ~TLogFileLock() { Release(); }
+    TLogFileLock(const TLogFileLock&) = delete;
+    TLogFileLock& operator=(const TLogFileLock&) = delete;
+
+    // Opens the file, creating it when missing, and locks it. Raises EZivovaDuvError when
+    // the file cannot be opened or stays locked by another holder past the time limit.
+    void Acquire(const std::string& fileName);
+    void Release() noexcept;
+    bool Held() const { return fd_ >= 0; }
+
+    // The whole file as it is now.
+    std::string ReadAll() const;
+    // Raises EZivovaDuvError when the new file cannot be written.
+    void Replace(std::string_view data);
+
+  private:
+    int fd_ = -1;
+    std::string fileName_;
+};
+
+}  // namespace zivovaduv

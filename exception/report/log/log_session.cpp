@@ -1,0 +1,114 @@
+#include "exception/report/log/log_session.h"
+
+#include <charconv>
+#include <exception>
+
+#include "exception/capture/options/customized_texts.h"
+#include "exception/capture/options/module_options.h"
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/utils/last_error.h"
+#include "exception/capture/utils/strings.h"
+
+namespace zivovaduv {
+
+namespace {
+
+constexpr std::string_view kIdKey = "2.7";
+constexpr std::string_view kCountKey = "2.8";
+
+int CountValue(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 1;
+}
+
+void Raise(const std::function<void(TZivovaDuvActionType, bool&)>& event,
+           TZivovaDuvActionType action, bool& flag) {
+    if (event) {
+        event(action, flag);
+    }
+}
+
+}  // namespace
+
+void TLogSession::OpenLogFile(const TZivovaDuvModuleOptions& options) {
+    const std::string name = ExpandEnvironmentVars(options.GetLogFileName());
+    if (Log_ && name != LogName_) {
+        Log_.reset();
+    }
+    if (!Log_) {
+        LogName_ = name;
+        Log_ = std::make_unique<TLogFile>(name, false);
+    }
+}
+
+void TLogSession::CheckLogDuplicate(const TZivovaDuvModuleOptions& options,
+                                    std::string_view exceptionId, bool count) {
+    if ((options.LogOptions() & kLogNoDuplicateErrors) == 0) {
+        AlreadyLogged_ = false;
+        return;
+    }
+    // A log that cannot be read or written now must not stop the report: it counts as not
+    // logged, and saving the report records the log error.
+    AlreadyLogged_ = false;
+    try {
+        OpenLogFile(options);
+        const std::string names[] = {std::string(kIdKey)};
+        const std::string values[] = {std::string(exceptionId)};
+        const int index = Log_->FindItem(names, values);
+        AlreadyLogged_ = index >= 0;
+        if (AlreadyLogged_ && count) {
+            const int repeated = CountValue(Log_->GetItemField(kCountKey, index)) + 1;
+            Log_->SetItemField(kCountKey, std::to_string(repeated), index,
+                               options.Text(ztExceptionCount));
+            Log_->Save();
+        }
+    } catch (const std::exception&) {
+    }
+    CloseLogFile();
+}
+
+void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
+                                      const std::string& reportText, std::string& textToSend,
+                                      const TLogEvents& events) {
+    const bool saving = options.SaveLogFile();
+    bool saveAllowed = true;
+    ClearZivovaDuvError();
+    if (saving) {
+        Raise(events.Action, TZivovaDuvActionType::atSavingLogFile, saveAllowed);
+    }
+    bool retry = false;
+    do {
+        ClearZivovaDuvError();
+        try {
+            OpenLogFile(options);
+            if (!AlreadyLogged_) {
+                Log_->AddItem(reportText, options.ErrorsNumber());
+            }
+            if (options.AttachOptions() & kAttachWholeLogFile) {
+                textToSend = Log_->GetText();
+            }
+            if (saveAllowed && saving) {
+                Log_->Save();
+            }
+        } catch (const std::exception&) {
+            SetZivovaDuvError(TZivovaDuvErrorCode::eeLogError, "Log");
+            saveAllowed = false;
+            CloseLogFile();  // a retry starts from the file as it is now
+        }
+        retry = false;
+        if (saving && !saveAllowed) {
+            Raise(events.Error, TZivovaDuvActionType::atSavedLogFile, retry);
+            if (retry) {
+                saveAllowed = true;
+            }
+        }
+    } while (retry);
+    CloseLogFile();
+    if (saving) {
+        bool execute = true;
+        Raise(events.Action, TZivovaDuvActionType::atSavedLogFile, execute);
+    }
+}
+
+}  // namespace zivovaduv

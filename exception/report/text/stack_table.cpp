@@ -1,0 +1,128 @@
+#include "exception/report/text/stack_table.h"
+
+#include <algorithm>
+
+#include "exception/capture/options/module_options.h"
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/utils/paths.h"
+#include "exception/capture/utils/strings.h"
+#include "exception/report/text/text_table.h"
+
+namespace zivovaduv {
+
+namespace {
+
+constexpr std::size_t kAddressDigits = 16;
+// Between the columns' "|" the thread lines span the widths plus the inner bars.
+constexpr std::size_t kInnerBars = 5;
+constexpr std::size_t kOuterBars = 7;
+
+std::string LineCell(const TReportStackItem& item) {
+    return item.Line == 0 ? std::string()
+                          : std::to_string(item.Line) + "[" + std::to_string(item.LineOffset) + "]";
+}
+
+std::vector<std::string> Cells(const TReportStackItem& item) {
+    return {IntToHex(item.Address, kAddressDigits),
+            ExtractFileName(item.ModuleFileName),
+            item.UnitName,
+            item.ClassName,
+            item.ProcedureName,
+            LineCell(item)};
+}
+
+}  // namespace
+
+bool IsStackItemShown(const TZivovaDuvModuleOptions& options, const TReportStackItem& item) {
+    if (item.Leak) {
+        return true;
+    }
+    switch (item.Kind) {
+        case 4:
+            return true;
+        case 2:
+            return (options.StackOptions() & kStackKind2Entries) != 0;
+        case 3:
+            return (options.StackOptions() & kStackKind3Entries) != 0;
+        default:
+            return false;
+    }
+}
+
+std::string ThreadLineText(const TZivovaDuvModuleOptions& options, const TReportStackItem& item,
+                           const std::vector<TReportThreadInfo>& threads, bool marked) {
+    if (item.Leak) {
+        const TReportLeak& leak = *item.Leak;
+        return std::string(marked ? "+" : "") + options.Text(ztMemoryLeak) + ": " +
+               options.Text(ztLeakType) + "=" +
+               (leak.TypeName == "Data" ? options.Text(ztLeakData) : leak.TypeName) + "; " +
+               options.Text(ztLeakTotalSize) + "=" + std::to_string(leak.TotalSize) + "; " +
+               options.Text(ztLeakCount) + "=" + std::to_string(leak.Count);
+    }
+    std::string text;
+    if (!item.RunningThread) {
+        text = options.Text(ztCallingThread) + ": ";
+    } else if (item.ExceptionThread) {
+        text = std::string(marked ? "*" : "") + options.Text(ztExceptionThread) + ": ";
+    } else {
+        text = options.Text(ztRunningThread) + ": ";
+    }
+    const auto thread = std::find_if(threads.begin(), threads.end(),
+                                     [&](const auto& t) { return t.ThreadID == item.ThreadID; });
+    const bool known = thread != threads.end();
+    text += options.Text(ztThreadID) + "=" + std::to_string(item.ThreadID) + "; " +
+            options.Text(ztThreadPriority) + "=" + (known ? thread->Priority : "??");
+    if (marked || (known && !thread->ClassName.empty())) {
+        text += "; " + options.Text(ztThreadClass) + "=" + (known ? thread->ClassName : "");
+    }
+    if (known && thread->Main) {
+        text += "; [" + options.Text(ztThreadMain) + "]";
+    }
+    return text;
+}
+
+std::string BuildCallStackSection(const TZivovaDuvModuleOptions& options, const TReportData& data) {
+    TTextTable table(
+        {options.Text(ztStackAddress), options.Text(ztStackModule), options.Text(ztStackUnit),
+         options.Text(ztStackClass), options.Text(ztStackProcedure), options.Text(ztStackLine)},
+        {kAddressDigits});
+    std::vector<const TReportStackItem*> shown;
+    for (const TReportStackItem& item : data.CallStack) {
+        if (IsStackItemShown(options, item)) {
+            shown.push_back(&item);
+            table.AddRow(Cells(item));
+        }
+    }
+    const std::size_t inner = table.TotalWidth() + kInnerBars;
+    const std::string threadRule = "|" + std::string(inner, '-') + "|\r\n";
+    auto threadLine = [&](const std::string& text) {
+        return "|" + PadRight(text, inner) + "|\r\n";
+    };
+
+    std::string rows;
+    rows.reserve(shown.size() * (inner + 4));
+    const TReportStackItem* previous = nullptr;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const TReportStackItem& item = *shown[i];
+        const bool header = previous == nullptr || item.ThreadID != previous->ThreadID ||
+                            item.RunningThread != previous->RunningThread || item.ExceptionThread ||
+                            item.Leak.has_value();
+        if (header) {
+            if (previous != nullptr) {
+                rows += threadRule;
+                if (item.RunningThread) {
+                    rows += threadLine("");
+                }
+            }
+            rows += threadLine(ThreadLineText(options, item, data.Threads, true));
+            rows += threadRule;
+        }
+        rows += table.Row(table.Rows()[i]);
+        previous = &item;
+    }
+    const std::string rule(table.TotalWidth() + kOuterBars, '-');
+    return table.Start(options.Text(ztCallStackHeader), kOuterBars) + "\r\n" + rows + rule +
+           "\r\n\r\n";
+}
+
+}  // namespace zivovaduv
