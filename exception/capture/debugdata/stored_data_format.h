@@ -4,15 +4,17 @@
 #include <string_view>
 
 // The module's stored data: one block in the module file, written after linking by the
-// build's debug-data tool, kept in the ELF section named "ELDATA" (or, in the older form,
-// appended at the end of the file and closed by its size and signature).
+// build's debug-data tool and kept in the ELF section named "ELDATA". The section is not
+// loaded into memory and strip keeps it. (The form appended behind the end of the file is
+// not used: strip would cut it off.)
 //
 // Block (little-endian):
 //   u32 signature, u16 data version, f64 link time, u8 leak options, u8 take the main
 //   module's options, u32 entry-table size, entries (u8 index, u32 address, u32 value),
 //   u32 options-image size, the options image (none when the size is 0), u8 names
-//   deciphered (the pass phrase follows), the pass phrase (length byte and characters),
-//   u32 debug-data size, the debug data.
+//   enciphered under the pass phrase that follows (0: the phrase is left out and names
+//   show enciphered), the pass phrase (length byte and characters), u32 debug-data size,
+//   the debug data.
 //
 // Debug data:
 //   u32 counts of units, routines, ranges and line rows, u32 size of the name area;

@@ -15,9 +15,6 @@ int AddModule(dl_phdr_info* info, std::size_t, void* data) {
     module.Handle = UINTPTR_MAX;
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type == PT_INTERP) {
-            module.IsProgram = true;
-        }
         if (header.p_type != PT_LOAD) {
             continue;
         }
@@ -32,9 +29,10 @@ int AddModule(dl_phdr_info* info, std::size_t, void* data) {
     if (module.Handle == UINTPTR_MAX) {
         return 0;
     }
-    // The loader lists the program first, without a name.
+    // The loader lists the program first, without a name. (A program interpreter entry does
+    // not tell: the C library has one too.)
     const bool first = modules.empty();
-    module.IsProgram = module.IsProgram || first;
+    module.IsProgram = first;
     const char* name = info->dlpi_name;
     module.FileName = first && (name == nullptr || *name == '\0') ? GetExecutableFileName()
                                                                   : std::string(name ? name : "");

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <mutex>
+#include <span>
 
 #include "exception/capture/debugdata/stored_data_format.h"
 #include "exception/capture/debuginfo/byte_reader.h"
@@ -187,16 +189,27 @@ std::uint8_t GetModuleType(std::uintptr_t handle) {
 
 std::optional<std::uint16_t> GetStoredDataVersion(std::uintptr_t handle) {
     const auto loaded = LoadedModuleByHandle(handle);
-    const auto block = loaded ? StoredBlock(loaded->FileName) : std::nullopt;
-    if (!block) {
+    if (!loaded) {
         return std::nullopt;
     }
-    TByteReader reader(*block);
+    // Only the signature and version are read, not the whole block.
+    const TFileReader file(loaded->FileName);
+    const auto place = FindElfSection(
+        file.Size(),
+        [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+            return file.ReadAt(offset, out);
+        },
+        kStoredDataSection);
+    std::array<std::uint8_t, 6> header{};
+    if (!file.IsOpen() || !place || place->Size < header.size() ||
+        !file.ReadAt(place->Offset, header)) {
+        return std::nullopt;
+    }
+    TByteReader reader(header);
     if (!IsStoredDataSignature(reader.U32())) {
         return std::nullopt;
     }
-    const std::uint16_t version = NormalizeDataVersion(reader.U16());
-    return reader.Ok() ? std::optional(version) : std::nullopt;
+    return NormalizeDataVersion(reader.U16());
 }
 
 bool HasStoredDebugData(std::uintptr_t handle) {
