@@ -215,10 +215,7 @@ class TModelBuilder {
             routine.Record.FirstLine = static_cast<std::uint32_t>(firstLine);
         }
         routine.Record.Unit = Unit(BaseName(dwarf_decl_file(die)));
-        Dwarf_Addr entry = 0;
-        routine.Record.Start = dwarf_entrypc(die, &entry) == 0
-                                   ? entry
-                                   : std::min_element(pieces.begin(), pieces.end())->first;
+        routine.Record.Start = EntryAddress(die, pieces.front().first);
         routine.Name = RoutineName(die, routine.FixedName);
         routine.FirstRangeStart = pieces.front().first;
         AddPieces(std::move(routine), pieces, depth);
@@ -278,6 +275,18 @@ class TModelBuilder {
         stored_[found] = static_cast<std::uint32_t>(model_.Routines.size());
         model_.Routines.push_back(std::move(record));
         return stored_[found];
+    }
+
+    // Where the routine is entered: its entry or low address, else its first range (the
+    // compiler lists the hot part first; a split-off cold part may lie lower).
+    static Dwarf_Addr EntryAddress(Dwarf_Die* die, Dwarf_Addr firstRange) {
+        Dwarf_Attribute attribute;
+        Dwarf_Addr address = 0;
+        if (dwarf_attr(die, DW_AT_entry_pc, &attribute) != nullptr &&
+            dwarf_entrypc(die, &address) == 0) {
+            return address;
+        }
+        return dwarf_lowpc(die, &address) == 0 ? address : firstRange;
     }
 
     std::string RoutineName(Dwarf_Die* die, bool& linkageName) {

@@ -187,5 +187,31 @@ TEST(StoredDebugData, AgreesWithAddr2LineOnEveryLineTableAddressAlsoAfterStrip) 
     ExpectAgreement(stripped, expected);
 }
 
+// The program itself is built with its stored debug data, and resolves its own entry.
+TEST(StoredDebugData, TheProgramCarriesItsStoredDebugData) {
+    const std::string program = VELKORAN_PROGRAM;
+    const auto block = ReadElfSection(program, "ELDATA");
+    ASSERT_TRUE(block.has_value());
+    const auto data = TStoredDebugData::Parse(*block);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_TRUE(data->NamesEnciphered());
+    FILE* pipe = popen(("nm --defined-only '" + program + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    Dwarf_Addr mainAddress = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        if (std::string(line).ends_with(" T main\n")) {
+            mainAddress = std::stoull(line, nullptr, 16);
+        }
+    }
+    pclose(pipe);
+    ASSERT_NE(mainAddress, 0u);
+    const auto location = data->Lookup(mainAddress);
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(location->ProcName, "main");
+    EXPECT_EQ(location->UnitName, "main.cpp");
+    EXPECT_EQ(location->RoutineStart, mainAddress);
+}
+
 }  // namespace
 }  // namespace zivovaduv

@@ -83,6 +83,22 @@ TEST(ModulesList, WithoutStoredDataTheExportedFunctionsNameTheRoutine) {
     dlclose(handle);
 }
 
+TEST(ModulesList, AStrippedSharedObjectKeepsItsStoredDebugData) {
+    const fixtures::TTempFolder folder;
+    const std::string copy = folder.File("libzd_stripped.so");
+    ASSERT_EQ(std::system(("strip -o '" + copy + "' '" + STACK_FIXTURE_LIB + "'").c_str()), 0);
+    void* handle = dlopen(copy.c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    const auto square = reinterpret_cast<std::uintptr_t>(dlsym(handle, "zd_fixture_square"));
+    TZivovaDuvAddressInfo info;
+    ASSERT_TRUE(GetSourceInfo(square + 1, 0, info, false, false));
+    EXPECT_EQ(info.Kind, kAddressLine);
+    EXPECT_EQ(info.ProcName, "zd_fixture_square");
+    EXPECT_EQ(info.Address, square);
+    EXPECT_EQ(info.Module->FileName, copy);
+    dlclose(handle);
+}
+
 TEST(ModulesList, AnAddressOutsideEveryModuleIsUnknown) {
     int local = 0;
     TZivovaDuvAddressInfo info;
