@@ -2,6 +2,8 @@
 
 #include <link.h>
 
+#include <cstddef>
+
 #include "exception/capture/utils/paths.h"
 
 namespace zivovaduv {
@@ -46,6 +48,20 @@ std::vector<TLoadedModule> LoadedModules() {
     std::vector<TLoadedModule> modules;
     dl_iterate_phdr(AddModule, &modules);
     return modules;
+}
+
+std::pair<unsigned long long, unsigned long long> LoaderGeneration() {
+    std::pair<unsigned long long, unsigned long long> generation{0, 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t size, void* data) {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) {
+                *static_cast<std::pair<unsigned long long, unsigned long long>*>(data) = {
+                    info->dlpi_adds, info->dlpi_subs};
+            }
+            return 1;  // the first module is enough
+        },
+        &generation);
+    return generation;
 }
 
 std::optional<TLoadedModule> LoadedModuleByHandle(std::uintptr_t handle) {

@@ -24,4 +24,8 @@ std::vector<TLoadedModule> LoadedModules();
 std::optional<TLoadedModule> LoadedModuleByHandle(std::uintptr_t handle);
 std::optional<TLoadedModule> LoadedModuleAt(std::uintptr_t address);
 
+// The loader's counts of modules loaded and unloaded so far; they change with every dlopen
+// and dlclose that maps or unmaps a module.
+std::pair<unsigned long long, unsigned long long> LoaderGeneration();
+
 }  // namespace zivovaduv

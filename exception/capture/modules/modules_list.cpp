@@ -23,6 +23,8 @@ struct TGlobalModules {
     std::recursive_mutex Lock;
     TZivovaDuvModulesList List;
     bool Refreshing = false;
+    // The loader's generation the list was last checked against.
+    std::pair<unsigned long long, unsigned long long> Generation{0, 0};
 };
 
 TGlobalModules& Global() {
@@ -84,6 +86,33 @@ TZivovaDuvModuleRef MakeRecord(const TLoadedModule& loaded, bool light) {
     return module;
 }
 
+// Drops the records of modules that are no longer loaded where they were.
+void DropUnloaded(TGlobalModules& global, const std::vector<TLoadedModule>& loaded) {
+    const auto isLoaded = [&loaded](const TZivovaDuvModuleInfo& module) {
+        for (const TLoadedModule& candidate : loaded) {
+            if (candidate.Handle == module.Handle && candidate.FileName == module.FileName) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = global.List.Count(); i-- > 0;) {
+        if (!isLoaded(*global.List.GetItem(i))) {
+            global.List.Delete(i);
+        }
+    }
+}
+
+// A module unloaded since the last look leaves the list before a lookup could give its
+// record for an address that another module now occupies.
+void DropUnloadedWhenChanged(TGlobalModules& global) {
+    const auto generation = LoaderGeneration();
+    if (generation != global.Generation) {
+        DropUnloaded(global, LoadedModules());
+        global.Generation = generation;
+    }
+}
+
 }  // namespace
 
 TZivovaDuvModulesList ModulesListSnapshot() {
@@ -114,19 +143,8 @@ void RefreshModulesList() {
     TGlobalModules& global = Global();
     std::lock_guard lock(global.Lock);
     const std::vector<TLoadedModule> loaded = LoadedModules();
-    const auto isLoaded = [&loaded](const TZivovaDuvModuleInfo& module) {
-        for (const TLoadedModule& candidate : loaded) {
-            if (candidate.Handle == module.Handle && candidate.FileName == module.FileName) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (std::size_t i = global.List.Count(); i-- > 0;) {
-        if (!isLoaded(*global.List.GetItem(i))) {
-            global.List.Delete(i);
-        }
-    }
+    global.Generation = LoaderGeneration();
+    DropUnloaded(global, loaded);
     global.Refreshing = true;
     for (const TLoadedModule& module : loaded) {
         if (global.List.IndexOfHandle(module.Handle) < 0) {
@@ -143,6 +161,7 @@ TZivovaDuvModuleRef FindModuleInfo(std::uintptr_t handle) {
     }
     TGlobalModules& global = Global();
     std::lock_guard lock(global.Lock);
+    DropUnloadedWhenChanged(global);
     int index = global.List.IndexOfHandle(handle);
     if (index >= 0 && global.List.GetItem(index)->ModuleType == kModuleTypeUnknown &&
         !global.Refreshing) {
@@ -162,6 +181,7 @@ TZivovaDuvModuleRef FindModuleInfoByAddr(std::uintptr_t address) {
     {
         TGlobalModules& global = Global();
         std::lock_guard lock(global.Lock);
+        DropUnloadedWhenChanged(global);
         const int index = global.List.IndexOfAddress(address);
         if (index >= 0 && global.List.GetItem(index)->ModuleType != kModuleTypeUnknown) {
             return global.List.GetItem(static_cast<std::size_t>(index));

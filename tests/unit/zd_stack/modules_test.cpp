@@ -83,19 +83,33 @@ TEST(ModulesList, WithoutStoredDataTheExportedFunctionsNameTheRoutine) {
     dlclose(handle);
 }
 
-TEST(ModulesList, AStrippedSharedObjectKeepsItsStoredDebugData) {
+// A module unloaded without a refresh in between never answers for the module that the
+// loader maps next, usually at the same place.
+TEST(ModulesList, AStrippedSharedObjectKeepsItsStoredDebugDataAfterAnotherWasUnloaded) {
     const fixtures::TTempFolder folder;
-    const std::string copy = folder.File("libzd_stripped.so");
-    ASSERT_EQ(std::system(("strip -o '" + copy + "' '" + STACK_FIXTURE_LIB + "'").c_str()), 0);
-    void* handle = dlopen(copy.c_str(), RTLD_NOW);
+    const std::string first = folder.File("libzd_first.so");
+    const std::string stripped = folder.File("libzd_stripped.so");
+    const std::string library = STACK_FIXTURE_LIB;
+    ASSERT_EQ(std::system(("objcopy --remove-section ELDATA --strip-debug '" + library + "' '" +
+                           first + "' && strip -o '" + stripped + "' '" + library + "'")
+                              .c_str()),
+              0);
+    TZivovaDuvAddressInfo info;
+    void* handle = dlopen(first.c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    ASSERT_TRUE(GetSourceInfo(reinterpret_cast<std::uintptr_t>(dlsym(handle, "zd_fixture_square")),
+                              0, info, false, false));
+    EXPECT_EQ(info.Kind, kAddressRoutine);
+    ASSERT_EQ(dlclose(handle), 0);
+
+    handle = dlopen(stripped.c_str(), RTLD_NOW);
     ASSERT_NE(handle, nullptr) << dlerror();
     const auto square = reinterpret_cast<std::uintptr_t>(dlsym(handle, "zd_fixture_square"));
-    TZivovaDuvAddressInfo info;
     ASSERT_TRUE(GetSourceInfo(square + 1, 0, info, false, false));
+    EXPECT_EQ(info.Module->FileName, stripped);
     EXPECT_EQ(info.Kind, kAddressLine);
     EXPECT_EQ(info.ProcName, "zd_fixture_square");
     EXPECT_EQ(info.Address, square);
-    EXPECT_EQ(info.Module->FileName, copy);
     dlclose(handle);
 }
 
