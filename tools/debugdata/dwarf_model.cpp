@@ -1,10 +1,8 @@
 #include "tools/debugdata/dwarf_model.h"
 
-#include <cxxabi.h>
 #include <dwarf.h>
 #include <elfutils/libdw.h>
 #include <fcntl.h>
-#include <gelf.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,18 +14,13 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "exception/capture/debugdata/demangle.h"
 #include "exception/capture/debugdata/qualified_name.h"
+#include "tools/debugdata/function_symbols.h"
 
 namespace zivovaduv {
 
 namespace {
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> plain(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && plain ? std::string(plain.get()) : std::string(name);
-}
 
 std::string BaseName(const char* path) {
     const std::string text = path != nullptr ? path : "";
@@ -42,53 +35,6 @@ struct TInterval {
     Dwarf_Addr End;
     int Depth;
     std::uint32_t Routine;
-};
-
-// The program's function symbols, for routines whose DWARF data carry no linkage name: a
-// compiler-made copy of a routine ("[clone .constprop.0]", "[clone .cold]") is named there
-// only, and that is the name addr2line gives.
-class TFunctionSymbols {
-  public:
-    explicit TFunctionSymbols(Elf* elf) {
-        Elf_Scn* section = nullptr;
-        while (elf != nullptr && (section = elf_nextscn(elf, section)) != nullptr) {
-            GElf_Shdr header;
-            if (gelf_getshdr(section, &header) == nullptr || header.sh_type != SHT_SYMTAB) {
-                continue;
-            }
-            Elf_Data* data = elf_getdata(section, nullptr);
-            const std::size_t count = header.sh_entsize ? header.sh_size / header.sh_entsize : 0;
-            for (std::size_t i = 0; data != nullptr && i < count; ++i) {
-                GElf_Sym symbol;
-                if (gelf_getsym(data, static_cast<int>(i), &symbol) == nullptr ||
-                    GELF_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_size == 0) {
-                    continue;
-                }
-                if (const char* name = elf_strptr(elf, header.sh_link, symbol.st_name)) {
-                    symbols_[symbol.st_value] = {symbol.st_value + symbol.st_size, name};
-                }
-            }
-        }
-    }
-
-    // Start and name of the function symbol holding the address.
-    std::optional<std::pair<Dwarf_Addr, std::string>> At(Dwarf_Addr address) const {
-        auto found = symbols_.upper_bound(address);
-        if (found == symbols_.begin()) {
-            return std::nullopt;
-        }
-        --found;
-        if (address >= found->second.first) {
-            return std::nullopt;
-        }
-        return std::make_pair(found->first, found->second.second);
-    }
-
-    // Start address to end address and name.
-    const std::map<Dwarf_Addr, std::pair<Dwarf_Addr, std::string>>& All() const { return symbols_; }
-
-  private:
-    std::map<Dwarf_Addr, std::pair<Dwarf_Addr, std::string>> symbols_;
 };
 
 // A routine as the DWARF data (or the symbol table) give it, before it is named for storage.
@@ -232,7 +178,7 @@ class TModelBuilder {
             TDwarfRoutine routine;
             routine.Record.Start = symbol->first;
             routine.Record.Unit = Unit(std::string());
-            routine.Name = Demangle(symbol->second.second.c_str());
+            routine.Name = DemangleSymbol(symbol->second.second.c_str());
             routine.FixedName = true;
             AddPieces(std::move(routine), {{symbol->first, std::max(end, symbol->second.first)}},
                       -1);
@@ -265,7 +211,7 @@ class TModelBuilder {
         if (!routine.FixedName) {
             if (const auto symbol = symbols_.At(lowest);
                 symbol && symbol->first == routine.FirstRangeStart) {
-                name = Demangle(symbol->second.c_str());
+                name = DemangleSymbol(symbol->second.c_str());
             }
         }
         TStoredRoutine record = routine.Record;
@@ -295,7 +241,7 @@ class TModelBuilder {
             if (dwarf_attr_integrate(die, name, &attribute) != nullptr) {
                 if (const char* text = dwarf_formstring(&attribute)) {
                     linkageName = true;
-                    return Demangle(text);
+                    return DemangleSymbol(text);
                 }
             }
         }

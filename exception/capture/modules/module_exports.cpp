@@ -1,26 +1,13 @@
 #include "exception/capture/modules/module_exports.h"
 
-#include <cxxabi.h>
 #include <elf.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "exception/capture/debugdata/demangle.h"
 #include "exception/capture/debuginfo/elf_section.h"
 
 namespace zivovaduv {
-
-namespace {
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> plain(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && plain ? std::string(plain.get()) : std::string(name);
-}
-
-}  // namespace
 
 void ReadModuleExports(const std::string& fileName, std::uintptr_t loadBias,
                        TZivovaDuvFunctionsList& functions) {
@@ -42,7 +29,7 @@ void ReadModuleExports(const std::string& fileName, std::uintptr_t loadBias,
         if (std::memchr(name, '\0', names->size() - symbol.st_name) == nullptr) {
             continue;
         }
-        functions.Add({Demangle(name), loadBias + symbol.st_value, symbol.st_size});
+        functions.Add({DemangleSymbol(name), loadBias + symbol.st_value, symbol.st_size});
     }
     functions.Sort();
 }
