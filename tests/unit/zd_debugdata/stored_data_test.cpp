@@ -7,6 +7,7 @@
 #include "exception/capture/debugdata/qualified_name.h"
 #include "exception/capture/debugdata/source_info.h"
 #include "exception/capture/debugdata/stored_data_writer.h"
+#include "exception/capture/options/module_options.h"
 #include "exception/report/crypto/base64.h"
 #include "exception/report/crypto/tea.h"
 
@@ -101,6 +102,22 @@ TEST(StoredDebugData, RejectsDamagedOrOldBlocks) {
     EXPECT_FALSE(TStoredDebugData::Parse(BuildStoredDataBlock(Model(), old)).has_value());
     old.DataVersion = 602;  // read as 6002
     EXPECT_EQ(TStoredDebugData::Parse(BuildStoredDataBlock(Model(), old))->DataVersion(), 6002);
+}
+
+TEST(StoredDebugData, CarriesTheModulesOptions) {
+    TZivovaDuvModuleOptions options("", false);
+    options.SetEmailRecipients("suporte@farmacia.example");
+    options.SetDialogType(3);
+    TStoredBlockSettings settings;
+    options.SaveToStream(settings.OptionsImage);
+    const auto data = TStoredDebugData::Parse(BuildStoredDataBlock(Model(), settings));
+    ASSERT_TRUE(data.has_value());
+    TZivovaDuvModuleOptions loaded("", false);
+    EXPECT_EQ(loaded.LoadFromStream(data->OptionsImage(), data->DataVersion()),
+              settings.OptionsImage.size());
+    EXPECT_EQ(loaded.EmailRecipients(), "suporte@farmacia.example");
+    EXPECT_EQ(loaded.DialogType(), 3);
+    EXPECT_TRUE(TStoredDebugData::Parse(BuildStoredDataBlock(Model(), {}))->OptionsImage().empty());
 }
 
 TEST(QualifiedName, SplitsAtTheLastScopeOutsideBrackets) {
