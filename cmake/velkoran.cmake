@@ -84,3 +84,17 @@ function(velkoran_add_subfolders)
         endif()
     endforeach()
 endfunction()
+
+# velkoran_store_debug_data(<target>)
+# After each link the target carries its stored debug data, made from its DWARF data, in the
+# "ELDATA" section; the section is not loaded and strip keeps it.
+function(velkoran_store_debug_data target)
+    set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.eldata)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND velkoran-debugdata $<TARGET_FILE:${target}> ${block} --pass-phrase ${target}
+        COMMAND ${CMAKE_OBJCOPY} --add-section ELDATA=${block} $<TARGET_FILE:${target}>
+        VERBATIM)
+    add_dependencies(${target} velkoran-debugdata)
+    # A new tool relinks the target, so that its data are written again.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:velkoran-debugdata>)
+endfunction()

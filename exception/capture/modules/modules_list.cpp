@@ -1,0 +1,261 @@
+#include "exception/capture/modules/modules_list.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <mutex>
+#include <span>
+
+#include "exception/capture/debugdata/stored_data_format.h"
+#include "exception/capture/debuginfo/byte_reader.h"
+#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/capture/debuginfo/module_files.h"
+#include "exception/capture/modules/loaded_modules.h"
+#include "exception/capture/modules/module_exports.h"
+#include "exception/capture/modules/module_texts.h"
+#include "exception/capture/utils/paths.h"
+
+namespace zivovaduv {
+
+namespace {
+
+struct TGlobalModules {
+    std::recursive_mutex Lock;
+    TZivovaDuvModulesList List;
+    bool Refreshing = false;
+    // The loader's generation the list was last checked against.
+    std::pair<unsigned long long, unsigned long long> Generation{0, 0};
+};
+
+TGlobalModules& Global() {
+    static TGlobalModules* modules = new TGlobalModules;  // lives until the process ends
+    return *modules;
+}
+
+std::optional<std::vector<std::uint8_t>> StoredBlock(const std::string& fileName) {
+    return ReadElfSection(fileName, kStoredDataSection);
+}
+
+void LoadStoredData(TZivovaDuvModuleInfo& module) {
+    if (auto block = StoredBlock(module.FileName)) {
+        if (auto data = TStoredDebugData::Parse(std::move(*block))) {
+            module.DebugData = std::make_unique<TStoredDebugData>(std::move(*data));
+        }
+    }
+    if (!module.DebugData) {
+        module.DataVersion = kZivovaDuvDataVersion;
+        return;
+    }
+    const TStoredDebugData& data = *module.DebugData;
+    module.DataVersion = data.DataVersion();
+    module.LinkTime = data.LinkTime();
+    module.NamesEnciphered = data.NamesEnciphered();
+    module.Password = data.PassPhrase();
+    if (!data.OptionsImage().empty()) {
+        try {
+            module.Options->LoadFromStream(data.OptionsImage(), data.DataVersion());
+        } catch (const std::exception&) {
+            // Damaged options leave the defaults; the debug data stay usable.
+        }
+    }
+}
+
+TZivovaDuvModuleRef MakeRecord(const TLoadedModule& loaded, bool light) {
+    auto module = std::make_shared<TZivovaDuvModuleInfo>();
+    module->Handle = loaded.Handle;
+    module->LoadBias = loaded.LoadBias;
+    module->ImageEnd = loaded.End;
+    module->FileName = loaded.FileName;
+    struct stat status {};
+    if (stat(module->FileName.c_str(), &status) == 0) {
+        module->FileDate = status.st_mtime;
+        module->Size = static_cast<std::uint64_t>(status.st_size);
+    }
+    GetFileVersionInfoText(module->FileName, module->Description, module->Version);
+    if (!light) {
+        if (!loaded.IsProgram) {
+            ReadModuleExports(module->FileName, module->LoadBias, module->Functions);
+        }
+        module->ModuleType = loaded.IsProgram ? kModuleTypeProgram : kModuleTypeLibrary;
+    }
+    module->Options = std::make_unique<TZivovaDuvModuleOptionsEx>(module->FileName, false);
+    LoadStoredData(*module);
+    if (!module->DebugData && !light) {
+        CreateDebugInfoSource(module->Handle, module->FileName, module->DebugSource);
+    }
+    return module;
+}
+
+// Drops the records of modules that are no longer loaded where they were.
+void DropUnloaded(TGlobalModules& global, const std::vector<TLoadedModule>& loaded) {
+    const auto isLoaded = [&loaded](const TZivovaDuvModuleInfo& module) {
+        for (const TLoadedModule& candidate : loaded) {
+            if (candidate.Handle == module.Handle && candidate.FileName == module.FileName) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = global.List.Count(); i-- > 0;) {
+        if (!isLoaded(*global.List.GetItem(i))) {
+            global.List.Delete(i);
+        }
+    }
+}
+
+// A module unloaded since the last look leaves the list before a lookup could give its
+// record for an address that another module now occupies.
+void DropUnloadedWhenChanged(TGlobalModules& global) {
+    const auto generation = LoaderGeneration();
+    if (generation != global.Generation) {
+        DropUnloaded(global, LoadedModules());
+        global.Generation = generation;
+    }
+}
+
+}  // namespace
+
+TZivovaDuvModulesList ModulesListSnapshot() {
+    std::lock_guard lock(Global().Lock);
+    return Global().List;
+}
+
+void ClearModulesList() {
+    std::lock_guard lock(Global().Lock);
+    Global().List.Clear();
+}
+
+bool RegisterModule(std::uintptr_t handle) {
+    if (handle == 0) {
+        return false;
+    }
+    const auto loaded = LoadedModuleByHandle(handle);
+    if (!loaded) {
+        return false;
+    }
+    TGlobalModules& global = Global();
+    std::lock_guard lock(global.Lock);
+    global.List.Add(MakeRecord(*loaded, global.Refreshing));
+    return true;
+}
+
+void RefreshModulesList() {
+    TGlobalModules& global = Global();
+    std::lock_guard lock(global.Lock);
+    const std::vector<TLoadedModule> loaded = LoadedModules();
+    global.Generation = LoaderGeneration();
+    DropUnloaded(global, loaded);
+    global.Refreshing = true;
+    for (const TLoadedModule& module : loaded) {
+        if (global.List.IndexOfHandle(module.Handle) < 0) {
+            global.List.Add(MakeRecord(module, true));
+        }
+    }
+    global.List.SortByHandle();
+    global.Refreshing = false;
+}
+
+TZivovaDuvModuleRef FindModuleInfo(std::uintptr_t handle) {
+    if (handle == 0) {
+        return nullptr;
+    }
+    TGlobalModules& global = Global();
+    std::lock_guard lock(global.Lock);
+    DropUnloadedWhenChanged(global);
+    int index = global.List.IndexOfHandle(handle);
+    if (index >= 0 && global.List.GetItem(index)->ModuleType == kModuleTypeUnknown &&
+        !global.Refreshing) {
+        global.List.Delete(static_cast<std::size_t>(index));
+        index = -1;
+    }
+    if (index < 0) {
+        if (!RegisterModule(handle)) {
+            return nullptr;
+        }
+        index = global.List.IndexOfHandle(handle);
+    }
+    return index >= 0 ? global.List.GetItem(static_cast<std::size_t>(index)) : nullptr;
+}
+
+TZivovaDuvModuleRef FindModuleInfoByAddr(std::uintptr_t address) {
+    {
+        TGlobalModules& global = Global();
+        std::lock_guard lock(global.Lock);
+        DropUnloadedWhenChanged(global);
+        const int index = global.List.IndexOfAddress(address);
+        if (index >= 0 && global.List.GetItem(index)->ModuleType != kModuleTypeUnknown) {
+            return global.List.GetItem(static_cast<std::size_t>(index));
+        }
+    }
+    const auto loaded = LoadedModuleAt(address);
+    return loaded ? FindModuleInfo(loaded->Handle) : nullptr;
+}
+
+bool IsLibraryModule(std::uintptr_t handle) {
+    if (const auto loaded = LoadedModuleByHandle(handle)) {
+        return !loaded->IsProgram;
+    }
+    const auto running = LoadedModuleAt(reinterpret_cast<std::uintptr_t>(&IsLibraryModule));
+    return running && !running->IsProgram;
+}
+
+std::uint8_t GetModuleType(std::uintptr_t handle) {
+    const auto loaded = LoadedModuleByHandle(handle);
+    if (!loaded) {
+        return kModuleTypeUnknown;
+    }
+    return loaded->IsProgram ? kModuleTypeProgram : kModuleTypeLibrary;
+}
+
+std::optional<std::uint16_t> GetStoredDataVersion(std::uintptr_t handle) {
+    const auto loaded = LoadedModuleByHandle(handle);
+    if (!loaded) {
+        return std::nullopt;
+    }
+    // Only the signature and version are read, not the whole block.
+    const TFileReader file(loaded->FileName);
+    const auto place = FindElfSection(
+        file.Size(),
+        [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+            return file.ReadAt(offset, out);
+        },
+        kStoredDataSection);
+    std::array<std::uint8_t, 6> header{};
+    if (!file.IsOpen() || !place || place->Size < header.size() ||
+        !file.ReadAt(place->Offset, header)) {
+        return std::nullopt;
+    }
+    TByteReader reader(header);
+    if (!IsStoredDataSignature(reader.U32())) {
+        return std::nullopt;
+    }
+    return NormalizeDataVersion(reader.U16());
+}
+
+bool HasStoredDebugData(std::uintptr_t handle) {
+    return GetStoredDataVersion(handle).has_value();
+}
+
+bool HasUsableDebugData(std::uintptr_t handle) {
+    const auto version = GetStoredDataVersion(handle);
+    return version && *version >= kStoredDataMinVersion;
+}
+
+std::uintptr_t GetStoredEntryAddress(std::uint8_t index) {
+    const std::vector<TLoadedModule> loaded = LoadedModules();
+    if (loaded.empty()) {
+        return 0;
+    }
+    const TZivovaDuvModuleRef program = FindModuleInfo(loaded.front().Handle);
+    if (!program || !program->DebugData) {
+        return 0;
+    }
+    for (const TStoredEntry& entry : program->DebugData->Entries()) {
+        if (entry.Index == index) {
+            return entry.Address == 0 ? 0 : program->LoadBias + entry.Address;
+        }
+    }
+    return 0;
+}
+
+}  // namespace zivovaduv

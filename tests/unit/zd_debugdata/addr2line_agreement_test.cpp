@@ -1,0 +1,217 @@
+// The stored data of a program answer every address of its line table as addr2line answers
+// it from the program's DWARF data (the innermost routine, inlined ones included, its
+// source file and line), also once the program is stripped.
+#include <elfutils/libdw.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exception/capture/debugdata/stored_data.h"
+#include "exception/capture/debuginfo/elf_section.h"
+#include "tests/unit/zd_debuginfo/temp_folder.h"
+
+namespace zivovaduv {
+namespace {
+
+struct TAnswer {
+    std::string Function;
+    std::string File;  // without folder
+    std::string Line;
+    bool operator==(const TAnswer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TAnswer& answer) {
+    return out << answer.Function << " @ " << answer.File << ":" << answer.Line;
+}
+
+std::set<Dwarf_Addr> LineTableAddresses(const std::string& program) {
+    std::set<Dwarf_Addr> addresses;
+    const int descriptor = open(program.c_str(), O_RDONLY);
+    Dwarf* dwarf = dwarf_begin(descriptor, DWARF_C_READ);
+    Dwarf_Off offset = 0;
+    Dwarf_Off next = 0;
+    size_t headerSize = 0;
+    while (dwarf != nullptr &&
+           dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
+        Dwarf_Die unit;
+        Dwarf_Lines* lines = nullptr;
+        size_t count = 0;
+        if (dwarf_offdie(dwarf, offset + headerSize, &unit) != nullptr &&
+            dwarf_getsrclines(&unit, &lines, &count) == 0) {
+            for (size_t i = 0; i < count; ++i) {
+                Dwarf_Line* line = dwarf_onesrcline(lines, i);
+                Dwarf_Addr address = 0;
+                bool end = false;
+                if (dwarf_lineaddr(line, &address) == 0 && dwarf_lineendsequence(line, &end) == 0 &&
+                    !end) {
+                    addresses.insert(address);
+                }
+            }
+        }
+        offset = next;
+    }
+    dwarf_end(dwarf);
+    close(descriptor);
+    return addresses;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// addr2line's first answer for each address: the innermost routine and its line.
+std::map<Dwarf_Addr, TAnswer> Addr2Line(const std::string& program,
+                                        const std::set<Dwarf_Addr>& addresses,
+                                        const fixtures::TTempFolder& folder) {
+    // addr2line settles the name of a routine that has no linkage name at its first lookup;
+    // the second round of the same addresses gives the settled names.
+    std::ostringstream list;
+    for (int round = 0; round < 2; ++round) {
+        for (const Dwarf_Addr address : addresses) {
+            list << std::hex << "0x" << address << "\n";
+        }
+    }
+    const std::string input = folder.Write("addresses", list.str());
+    const std::string command = "addr2line -a -f -C -i -e '" + program + "' < '" + input + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::map<Dwarf_Addr, TAnswer> answers;
+    std::vector<std::string> lines;
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string line(buffer);
+        line.erase(line.find_last_not_of('\n') + 1);
+        lines.push_back(line);
+    }
+    if (pipe != nullptr) {
+        pclose(pipe);
+    }
+    for (size_t i = 0; i + 2 < lines.size(); ++i) {
+        if (lines[i].rfind("0x", 0) != 0) {
+            continue;
+        }
+        const Dwarf_Addr address = std::stoull(lines[i], nullptr, 16);
+        std::string where = lines[i + 2];
+        where = where.substr(0, where.find(" (discriminator"));
+        const size_t colon = where.rfind(':');
+        answers[address] = {lines[i + 1], BaseName(where.substr(0, colon)),
+                            where.substr(colon + 1)};
+    }
+    return answers;
+}
+
+TAnswer StoredAnswer(const TStoredDebugData& data, Dwarf_Addr address) {
+    const auto location = data.Lookup(address);
+    if (!location) {
+        return {"??", "??", "0"};
+    }
+    const std::string function = location->ClassName.empty()
+                                     ? location->ProcName
+                                     : location->ClassName + "::" + location->ProcName;
+    if (location->Line == 0) {
+        return {function.empty() ? "??" : function, "??", "?"};
+    }
+    return {function.empty() ? "??" : function, location->UnitName, std::to_string(location->Line)};
+}
+
+// libdw's source file of the address. addr2line names the unit's main file instead of the
+// row's own file for the first rows of some compiler-made copies of a routine; there the
+// line table itself (read by libdw) decides.
+class TLineTable {
+  public:
+    explicit TLineTable(const std::string& program)
+        : descriptor_(open(program.c_str(), O_RDONLY)),
+          dwarf_(dwarf_begin(descriptor_, DWARF_C_READ)) {}
+    ~TLineTable() {
+        dwarf_end(dwarf_);
+        close(descriptor_);
+    }
+
+    std::string FileAt(Dwarf_Addr address) const {
+        Dwarf_Die unit;
+        if (dwarf_ == nullptr || dwarf_addrdie(dwarf_, address, &unit) == nullptr) {
+            return std::string();
+        }
+        Dwarf_Line* line = dwarf_getsrc_die(&unit, address);
+        const char* file = line != nullptr ? dwarf_linesrc(line, nullptr, nullptr) : nullptr;
+        return file != nullptr ? BaseName(file) : std::string();
+    }
+
+  private:
+    int descriptor_;
+    Dwarf* dwarf_;
+};
+
+void ExpectAgreement(const std::string& program, const std::map<Dwarf_Addr, TAnswer>& expected) {
+    const TLineTable lineTable(LINES_FIXTURE);
+    const auto block = ReadElfSection(program, "ELDATA");
+    ASSERT_TRUE(block.has_value()) << program;
+    const auto data = TStoredDebugData::Parse(*block);
+    ASSERT_TRUE(data.has_value());
+    size_t mismatches = 0;
+    for (const auto& [address, answer] : expected) {
+        const TAnswer stored = StoredAnswer(*data, address);
+        TAnswer settled = answer;
+        if (settled.File != stored.File && lineTable.FileAt(address) == stored.File) {
+            settled.File = stored.File;
+        }
+        if (stored != settled && ++mismatches <= 20) {
+            ADD_FAILURE() << std::hex << "0x" << address << ": addr2line " << answer
+                          << ", stored data " << stored;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << expected.size() << " addresses";
+}
+
+TEST(StoredDebugData, AgreesWithAddr2LineOnEveryLineTableAddressAlsoAfterStrip) {
+    const std::string program = LINES_FIXTURE;
+    const fixtures::TTempFolder folder;
+    const std::set<Dwarf_Addr> addresses = LineTableAddresses(program);
+    ASSERT_GT(addresses.size(), 500u);
+    const auto expected = Addr2Line(program, addresses, folder);
+    ASSERT_EQ(expected.size(), addresses.size());
+
+    ExpectAgreement(program, expected);
+
+    const std::string stripped = folder.File("stripped");
+    ASSERT_EQ(std::system(("strip -o '" + stripped + "' '" + program + "'").c_str()), 0);
+    ASSERT_FALSE(ReadElfSection(stripped, ".debug_info").has_value());
+    ExpectAgreement(stripped, expected);
+}
+
+// The program itself is built with its stored debug data, and resolves its own entry.
+TEST(StoredDebugData, TheProgramCarriesItsStoredDebugData) {
+    const std::string program = VELKORAN_PROGRAM;
+    const auto block = ReadElfSection(program, "ELDATA");
+    ASSERT_TRUE(block.has_value());
+    const auto data = TStoredDebugData::Parse(*block);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_TRUE(data->NamesEnciphered());
+    FILE* pipe = popen(("nm --defined-only '" + program + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    Dwarf_Addr mainAddress = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        if (std::string(line).ends_with(" T main\n")) {
+            mainAddress = std::stoull(line, nullptr, 16);
+        }
+    }
+    pclose(pipe);
+    ASSERT_NE(mainAddress, 0u);
+    const auto location = data->Lookup(mainAddress);
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(location->ProcName, "main");
+    EXPECT_EQ(location->UnitName, "main.cpp");
+    EXPECT_EQ(location->RoutineStart, mainAddress);
+}
+
+}  // namespace
+}  // namespace zivovaduv

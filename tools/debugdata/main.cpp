@@ -1,0 +1,82 @@
+// Writes the stored-data block of a linked program or shared object from its DWARF data.
+// The build adds the block to the file as its "ELDATA" section, which strip keeps.
+//
+//   velkoran-debugdata PROGRAM BLOCK [--pass-phrase TEXT] [--hide-pass-phrase]
+//                      [--options IMAGE]
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exception/capture/debugdata/stored_data_writer.h"
+#include "tools/debugdata/dwarf_model.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot open " + fileName);
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file's modification time as a date-time: days since 30 December 1899.
+double FileDateTime(const std::string& fileName) {
+    struct stat status {};
+    if (stat(fileName.c_str(), &status) != 0) {
+        return 0;
+    }
+    constexpr double kUnixEpochDays = 25569.0;
+    return kUnixEpochDays + static_cast<double>(status.st_mtime) / 86400.0;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: velkoran-debugdata PROGRAM BLOCK [--pass-phrase TEXT] "
+                 "[--hide-pass-phrase] [--options IMAGE]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        return Usage();
+    }
+    const std::string program = argv[1];
+    const std::string output = argv[2];
+    zivovaduv::TStoredBlockSettings settings;
+    settings.PassPhrase = "ZivovaDuv";
+    try {
+        for (int i = 3; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument == "--pass-phrase" && i + 1 < argc) {
+                settings.PassPhrase = argv[++i];
+            } else if (argument == "--hide-pass-phrase") {
+                settings.StorePassPhrase = false;
+            } else if (argument == "--options" && i + 1 < argc) {
+                settings.OptionsImage = ReadFile(argv[++i]);
+            } else {
+                return Usage();
+            }
+        }
+        settings.LinkTime = FileDateTime(program);
+        const std::vector<std::uint8_t> block =
+            zivovaduv::BuildStoredDataBlock(zivovaduv::ReadDwarfModel(program), settings);
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(block.data()),
+                  static_cast<std::streamsize>(block.size()));
+        if (!out.flush()) {
+            throw std::runtime_error("cannot write " + output);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velkoran-debugdata: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
