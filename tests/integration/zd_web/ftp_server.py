@@ -20,7 +20,7 @@ class Handler(FTPHandler):
 
 
 Handler.authorizer = authorizer
-Handler.passive_ports = None
+Handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), Handler)
 print(server.address[1], flush=True)
 server.serve_forever()
