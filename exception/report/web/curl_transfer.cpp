@@ -47,6 +47,11 @@ TCurlTransfer::TCurlTransfer() {
     curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, FErrorBuffer);
+    // Servers are checked against the system's certificates; SSL_CERT_FILE names another
+    // store, as it does for every OpenSSL program.
+    if (const char* store = std::getenv("SSL_CERT_FILE"); store != nullptr && *store != '\0') {
+        curl_easy_setopt(FCurl, CURLOPT_CAINFO, store);
+    }
     curl_easy_setopt(FCurl, CURLOPT_HEADERFUNCTION, &TCurlTransfer::OnHeader);
     curl_easy_setopt(FCurl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TCurlTransfer::OnWrite);

@@ -65,4 +65,8 @@ class TPythonPeer {
 // A loopback port nothing listens on: bound, then released.
 std::uint16_t ClosedLoopbackPort();
 
+// Waits, at most five seconds, until something accepts connections on the loopback port;
+// for peers that print their port before they listen on it.
+bool WaitForListener(std::uint16_t port);
+
 }  // namespace zivovaduv

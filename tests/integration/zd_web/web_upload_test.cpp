@@ -65,10 +65,10 @@ TEST_F(UploadTest, HTTPUploadSendsFieldsAndExistingFilesByTheirNumber) {
     TPythonPeer peer(kDir + "web_server.py", {(FFolder / "requests").string()});
     ASSERT_NE(peer.Port(), 0);
     std::string errorText = "stale";
-    const std::int32_t result = HTTPUploadFiles(
-        "127.0.0.1", "site/upload.php", "dev", "", peer.Port(), false,
-        {(FFolder / "gone.zip").string(), FZip}, {"gone.zip", "Report__PC.zip"},
-        {"build=42", "stage=beta", "build=43"}, Recorder(), errorText);
+    const std::int32_t result =
+        HTTPUploadFiles("127.0.0.1", "site/upload.php", "dev", "", peer.Port(), false,
+                        {(FFolder / "gone.zip").string(), FZip}, {"gone.zip", "Report__PC.zip"},
+                        {"build=42", "stage=beta", "build=43"}, Recorder(), errorText);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(errorText, "");
 
@@ -79,12 +79,12 @@ TEST_F(UploadTest, HTTPUploadSendsFieldsAndExistingFilesByTheirNumber) {
     const std::string marker = "content-type: multipart/form-data; boundary=";
     const std::string boundary = request.substr(request.find(marker) + marker.size(), 39);
     const std::string field = "\r\nContent-Disposition: form-data; name=\"";
-    const std::string expected =
-        "--" + boundary + field + "build\";\r\n\r\n42\r\n" + "--" + boundary + field +
-        "stage\";\r\n\r\nbeta\r\n" + "--" + boundary + field + "build\";\r\n\r\n42\r\n" + "--" +
-        boundary + field + "el_upload_file_1\"; filename=\"Report__PC.zip\";\r\n" +
-        "Content-Type: application/octet-stream\r\n\r\n" + Bytes(2500, 7) + "\r\n--" + boundary +
-        "--\r\n";
+    const std::string expected = "--" + boundary + field + "build\";\r\n\r\n42\r\n" + "--" +
+                                 boundary + field + "stage\";\r\n\r\nbeta\r\n" + "--" + boundary +
+                                 field + "build\";\r\n\r\n42\r\n" + "--" + boundary + field +
+                                 "el_upload_file_1\"; filename=\"Report__PC.zip\";\r\n" +
+                                 "Content-Type: application/octet-stream\r\n\r\n" + Bytes(2500, 7) +
+                                 "\r\n--" + boundary + "--\r\n";
     EXPECT_EQ(request.substr(request.find("\n\n") + 2), expected);
 
     const std::uint32_t total = static_cast<std::uint32_t>(expected.size());
@@ -114,8 +114,8 @@ TEST_F(UploadTest, HTTPAnswersOtherThan200AreTheResult) {
               "The attempt to connect to the server failed."},
          }) {
         std::string errorText;
-        EXPECT_EQ(HTTPUploadFiles("127.0.0.1", c.Path, "", "", c.Port, false, {FZip}, {"a.zip"},
-                                  {}, Recorder(), errorText),
+        EXPECT_EQ(HTTPUploadFiles("127.0.0.1", c.Path, "", "", c.Port, false, {FZip}, {"a.zip"}, {},
+                                  Recorder(), errorText),
                   c.Result)
             << c.Path;
         EXPECT_EQ(errorText, c.Text);
@@ -128,25 +128,26 @@ TEST_F(UploadTest, FTPUploadStoresByteIdenticalFilesInTheFolder) {
     const std::string second = (FFolder / "second.bin").string();
     std::ofstream(second, std::ios::binary) << Bytes(70000, 3);
     std::string errorText;
-    EXPECT_EQ(FTPUploadFiles("127.0.0.1", "incoming/", "writer", "secret", peer.Port(),
-                             {FZip, (FFolder / "gone").string(), second},
-                             {"BugReport.zip", "gone", "dir/Screen shot.png"}, Recorder(),
-                             errorText),
-              0)
+    EXPECT_EQ(
+        FTPUploadFiles("127.0.0.1", "incoming/", "writer", "secret", peer.Port(),
+                       {FZip, (FFolder / "gone").string(), second},
+                       {"BugReport.zip", "gone", "dir/Screen shot.png"}, Recorder(), errorText),
+        0)
         << errorText;
     EXPECT_EQ(ReadFile(FFolder / "ftp" / "incoming" / "BugReport.zip"), Bytes(2500, 7));
     EXPECT_EQ(ReadFile(FFolder / "ftp" / "incoming" / "Screen shot.png"), Bytes(70000, 3));
     // Whole blocks per file, starting again at each file.
     const std::uint32_t total = 72500;
     ASSERT_GE(FSteps.size(), 5u);
-    EXPECT_EQ(std::vector<Step>(FSteps.begin(), FSteps.begin() + 5),
-              (std::vector<Step>{{0, total, 0}, {1, total, 0}, {2, total, 1024},
-                                 {2, total, 2048}, {2, total, 3072}}));
+    EXPECT_EQ(
+        std::vector<Step>(FSteps.begin(), FSteps.begin() + 5),
+        (std::vector<Step>{
+            {0, total, 0}, {1, total, 0}, {2, total, 1024}, {2, total, 2048}, {2, total, 3072}}));
     EXPECT_EQ(FSteps[5], Step(2, total, 1024));
 
     // An empty folder stores the bare name at the top.
-    EXPECT_EQ(FTPUploadFiles("127.0.0.1", "", "writer", "secret", peer.Port(), {FZip},
-                             {"top.zip"}, Recorder(), errorText),
+    EXPECT_EQ(FTPUploadFiles("127.0.0.1", "", "writer", "secret", peer.Port(), {FZip}, {"top.zip"},
+                             Recorder(), errorText),
               0);
     EXPECT_EQ(ReadFile(FFolder / "ftp" / "top.zip"), Bytes(2500, 7));
 }
