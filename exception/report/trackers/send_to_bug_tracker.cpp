@@ -1,0 +1,89 @@
+#include "exception/report/trackers/send_to_bug_tracker.h"
+
+#include "exception/capture/utils/host_seams.h"
+#include "exception/capture/utils/last_error.h"
+#include "exception/report/web/http_progress_connection.h"
+#include "exception/report/web/web_url.h"
+
+namespace zivovaduv {
+
+namespace {
+
+std::string PortText(std::int64_t port) {
+    return port > 0 ? std::to_string(port) : "";
+}
+
+}  // namespace
+
+std::string BugTrackerResultText(const TZivovaDuvModuleOptions& options, TBugTrackerResult result) {
+    switch (result) {
+        case btSent:
+            return {};
+        case btClosed:
+            return options.GetExpandedText(146);
+        case btLogin:
+            return options.GetExpandedText(148);
+        case btProject:
+            return options.GetExpandedText(150);
+        case btSearch:
+            return options.GetExpandedText(149);
+        case btInsert:
+            return options.GetExpandedText(151);
+        case btModify:
+            return options.GetExpandedText(152);
+        case btUnknown:
+            break;
+    }
+    return options.GetExpandedText(147);
+}
+
+TBugTrackerOutcome SendToBugTracker(const TBugTrackerSendContext& context) {
+    const TZivovaDuvModuleOptions& options = context.Options;
+    TBugReportValues values;
+    values.Version = context.Version;
+    values.ExceptionClass = context.ExceptionClass;
+    values.TrackerIDField = options.BugTrackerID().empty() ? "" : "ID=" + options.BugTrackerID();
+    values.Attachment = context.Attachments.empty() ? "" : context.Attachments.front();
+    values.AssignTo = options.BugTrackerAssignTo();
+    values.Category = options.BugTrackerCategory();
+    values.Project = options.BugTrackerProject();
+    values.Password = options.BugTrackerPassword();
+    values.UserID = options.BugTrackerUserID();
+    values.ProxyURL = BuildWebURL(options.ProxyURL(), options.ProxyUserID(),
+                                  options.ProxyPassword(), PortText(options.ProxyPort()));
+    values.TrackerURL = BuildWebURL(options.WebURL(), options.WebUserID(), options.WebPassword(),
+                                    PortText(options.UploadPort()));
+    values.ExceptionID = context.ExceptionID;
+    values.ExceptionMessage = context.ExceptionMessage;
+
+    TBugTracker tracker = TBugTracker::Mantis;
+    if (options.WebSendMode() == 4) {
+        tracker = TBugTracker::Bugzilla;
+    } else if (options.WebSendMode() == 5) {
+        tracker = TBugTracker::FogBugz;
+    }
+    TSendProgressSink& sink = context.Progress;
+    const THTTPConnectionFactory connectionClass = [&sink, &options](std::string_view url,
+                                                                     std::string_view proxy) {
+        return std::make_unique<THTTPConnection>(url, proxy, sink, options);
+    };
+    const TBugTrackerResult result = SendHTTPReport(connectionClass, tracker, values);
+    context.CloseSendProgress();
+
+    TBugTrackerOutcome outcome;
+    outcome.Success = result == btSent || result == btClosed;
+    // Said also without the progress window: otherwise the pipeline would tell the user the
+    // report was sent when nothing was filed.
+    if (result == btClosed) {
+        HostSeams().MessageBox(options.GetExpandedText(0), options.GetExpandedText(146),
+                               TMessageBoxKind::Information);
+        outcome.MessageShown = true;
+    }
+    if (!outcome.Success) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeWebTrakerError,
+                          BugTrackerResultText(options, result));
+    }
+    return outcome;
+}
+
+}  // namespace zivovaduv

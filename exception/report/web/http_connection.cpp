@@ -1,0 +1,401 @@
+#include "exception/report/web/http_connection.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+
+#include "exception/capture/errors.h"
+#include "exception/capture/utils/strings.h"
+#include "exception/report/crypto/base64.h"
+#include "exception/report/web/html_form.h"
+#include "exception/report/web/multipart.h"
+#include "exception/report/web/web_url.h"
+
+namespace zivovaduv {
+
+namespace {
+
+std::atomic<std::int32_t> reportCounterLimit{9999};
+
+// A chain longer than this is a loop or a broken site.
+constexpr int kMaxRedirects = 10;
+constexpr std::size_t kSendBlock = 4096;
+
+struct PageText {
+    std::string Folder;  // up to and including the last "/"
+    std::string File;
+    std::string Query;  // from the "?" on
+};
+
+PageText SplitPage(std::string_view page) {
+    PageText parts;
+    const std::size_t question = page.find('?');
+    if (question != std::string_view::npos) {
+        parts.Query = page.substr(question);
+        page = page.substr(0, question);
+    }
+    const std::size_t slash = page.rfind('/');
+    if (slash != std::string_view::npos) {
+        parts.Folder = page.substr(0, slash + 1);
+        parts.File = page.substr(slash + 1);
+    } else {
+        parts.File = page;
+    }
+    return parts;
+}
+
+// A redirect to a full address of the site is taken as its path.
+std::string LocationPath(const std::string& location) {
+    const std::size_t scheme = location.find("://");
+    if (scheme == std::string::npos) {
+        return location;
+    }
+    const std::size_t slash = location.find('/', scheme + 3);
+    return slash == std::string::npos ? "/" : location.substr(slash);
+}
+
+bool IsNumber(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t RoundedPercent(double value) {
+    return static_cast<std::int32_t>(std::lround(value));
+}
+
+}  // namespace
+
+void SetReportCounterLimit(std::int32_t limit) {
+    reportCounterLimit = limit;
+}
+
+std::int32_t ReportCounterLimit() {
+    return reportCounterLimit;
+}
+
+THTTPConnectionBase::THTTPConnectionBase(std::string_view url, std::string_view proxy) {
+    const TWebURLParts parts = SplitWebURL(url);
+    std::string path = parts.Path;
+    path.erase(std::min(path.find('?'), path.size()));
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    FSitePath = path.front() == '/' ? path : "/" + path;
+    FSecure = SameText(Trim(url).substr(0, std::min<std::size_t>(8, Trim(url).size())), "https://");
+    FHost = parts.Host;
+    FUser = parts.User;
+    FPassword = parts.Password;
+    FPort = parts.Port != 0 ? parts.Port : (FSecure ? 443 : 80);
+    if (!proxy.empty() && proxy.front() != ':') {
+        const TWebURLParts proxyParts = SplitWebURL(proxy);
+        FProxyHost = proxyParts.Host;
+        FProxyPort = proxyParts.Port != 0 ? proxyParts.Port : 8080;
+        FProxyUser = proxyParts.User;
+        FProxyPassword = proxyParts.Password;
+        FProxyInUse = true;
+    }
+}
+
+THTTPConnectionBase::~THTTPConnectionBase() = default;
+
+void THTTPConnectionBase::Open() {
+    Progress(hpConnecting, 0);
+    FTransfer = std::make_unique<TCurlTransfer>();
+    if (!FTransfer->Valid()) {
+        FTransfer.reset();
+        throw EZivovaDuvError("Cannot create an HTTP connection with the host: " + FHost);
+    }
+    // Cookies live in this handle only, for as long as the connection does.
+    curl_easy_setopt(FTransfer->Handle(), CURLOPT_COOKIEFILE, "");
+    Progress(hpConnected, 0);
+}
+
+void THTTPConnectionBase::Close() {
+    Progress(hpDisconnecting, 0);
+    if (!FTransfer) {
+        throw EZivovaDuvError("Cannot close the HTTP connection with the host: " + FHost);
+    }
+    FTransfer.reset();
+    Progress(hpDisconnected, 0);
+}
+
+void THTTPConnectionBase::Progress(std::uint8_t, std::int32_t) {}
+
+void THTTPConnectionBase::StartRequest(std::string_view page, TRequestKind kind) {
+    FPage = FSitePath + std::string(page);
+    FKind = kind;
+    FFields.clear();
+    FFiles.clear();
+}
+
+void THTTPConnectionBase::AddField(std::string_view name, std::string_view value) {
+    FFields.emplace_back(name, value);
+}
+
+void THTTPConnectionBase::AddInputField(std::string_view name) {
+    if (auto value = FindInputValue(FResponse.Body, name)) {
+        AddField(name, *value);
+    }
+}
+
+void THTTPConnectionBase::AddTextareaField(std::string_view name) {
+    if (auto value = FindTextareaValue(FResponse.Body, name)) {
+        AddField(name, *value);
+    }
+}
+
+void THTTPConnectionBase::AddSelectedField(std::string_view name) {
+    if (auto value = FindSelectedValue(FResponse.Body, name)) {
+        AddField(name, *value);
+    }
+}
+
+void THTTPConnectionBase::AddOptionByText(std::string_view name, std::string_view text) {
+    if (auto value = FindOptionByText(FResponse.Body, name, text)) {
+        AddField(name, *value);
+    }
+}
+
+void THTTPConnectionBase::AddFile(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    FFiles.emplace_back(line.substr(0, equals),
+                        equals == std::string_view::npos ? "" : line.substr(equals + 1));
+}
+
+bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) {
+    if (!FTransfer) {
+        return false;
+    }
+    response.Clear();
+    PageText page = SplitPage(FPage);
+    response.PageName = page.File;
+    for (int redirects = 0;; ++redirects) {
+        if (redirects > kMaxRedirects) {
+            const TInternetError error = MapCurlError(CURLE_TOO_MANY_REDIRECTS, "",
+                                                      curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS));
+            response.ErrorCode = error.Code;
+            response.ErrorText = error.Text;
+            return false;
+        }
+        std::string query = page.Query;
+        if (FKind == TRequestKind::Get) {
+            for (const auto& [name, value] : FFields) {
+                query += query.empty() ? "?" : "&";
+                query += EncodeURLText(name) + "=" + EncodeURLText(value);
+            }
+        }
+        const std::string folder =
+            !page.Folder.empty() && page.Folder.front() == '/' ? page.Folder : "/" + page.Folder;
+        if (!RunPass(response, folder + page.File + query, reportProgress)) {
+            return false;
+        }
+
+        std::string location;
+        bool repeat = false;
+        const std::int32_t status = response.StatusCode;
+        if (status == 301 || status == 302 || status == 303) {
+            location = FTransfer->HeaderValue("Location");
+            repeat = status == 302;
+        } else if (status == 200) {
+            const std::string refresh = FTransfer->HeaderValue("Refresh");
+            const std::size_t url = refresh.find("url=");
+            if (url != std::string::npos) {
+                location = Trim(std::string_view(refresh).substr(url + 4));
+                repeat = !location.empty();
+                response.StatusCode = 302;
+            }
+        }
+        if (location.empty()) {
+            break;
+        }
+        FPage = LocationPath(location);
+        const PageText target = SplitPage(FPage);
+        response.PageName = target.File;
+        page.Query = target.Query;
+        page.File = target.File;
+        if (!target.Folder.empty()) {
+            // A folder relative to the page's own, as a browser resolves it.
+            page.Folder =
+                target.Folder.front() == '/' ? target.Folder : page.Folder + target.Folder;
+        }
+        FKind = TRequestKind::Get;
+        FFields.clear();
+        FFiles.clear();
+        if (!repeat) {
+            break;
+        }
+    }
+    if (reportProgress) {
+        Progress(hpSent, 0);
+    }
+    for (char& c : response.Body) {
+        if (static_cast<unsigned char>(c) < 32) {
+            c = ' ';
+        }
+    }
+    FResponse.Assign(&response);
+    return true;
+}
+
+bool THTTPConnectionBase::RunPass(THTTPResponse& response, const std::string& objectName,
+                                  bool reportProgress) {
+    std::vector<std::string> headers;
+    std::string body;
+    CURL* curl = FTransfer->Handle();
+    if (FKind == TRequestKind::Get) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (FKind == TRequestKind::PostUrlEncoded) {
+            headers.push_back("Content-Type: application/x-www-form-urlencoded");
+            for (const auto& [name, value] : FFields) {
+                body += body.empty() ? "" : "&";
+                body += name + "=" + EncodeURLText(value);
+            }
+        } else {
+            const std::string boundary = MultipartBoundary();
+            headers.push_back(MultipartContentType(boundary));
+            for (const auto& [name, value] : FFields) {
+                body += MultipartFieldPart(boundary, name, value);
+            }
+            for (const auto& [name, path] : FFiles) {
+                std::string contents;
+                if (ReadWholeFile(path, contents)) {
+                    const std::size_t slash = path.find_last_of("/\\");
+                    body += MultipartFilePart(
+                        boundary, name, slash == std::string::npos ? path : path.substr(slash + 1),
+                        contents);
+                } else {
+                    body += MultipartFilePart(boundary, name, "", "");
+                }
+            }
+            body += MultipartEnd(boundary);
+        }
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+    if (!FUser.empty() || !FPassword.empty()) {
+        headers.push_back("Authorization: Basic " + Base64EncodeString(FUser + ":" + FPassword));
+    }
+    // The body goes out at once, without waiting for a "100 Continue".
+    headers.push_back("Expect:");
+    FTransfer->SetHeaders(headers);
+    FTransfer->SetProxy(FProxyInUse ? FProxyHost + ":" + std::to_string(FProxyPort) : "",
+                        FProxyUser, FProxyPassword, FHost);
+
+    const std::string url = std::string(FSecure ? "https://" : "http://") + FHost + ":" +
+                            std::to_string(FPort) + objectName;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+
+    const std::size_t total = body.size();
+    FTransfer->SetUploadBody(&body, kSendBlock, [this, total, reportProgress](std::size_t sent) {
+        if (reportProgress) {
+            const std::size_t blocks = (sent + kSendBlock - 1) / kSendBlock;
+            const double percent = static_cast<double>(blocks * kSendBlock) / total * 100;
+            Progress(hpSending, std::min(RoundedPercent(percent), 100));
+        }
+    });
+    std::int64_t contentLength = 1;
+    bool sendEnded = false;
+    // The request is over once the answer starts arriving (or the transfer ends).
+    const auto endSend = [&] {
+        if (sendEnded) {
+            return;
+        }
+        sendEnded = true;
+        const std::string length = FTransfer->HeaderValue("Content-Length");
+        contentLength = IsNumber(length) && length.size() < 19 ? std::stoll(length) : 0;
+        if (contentLength == 0) {
+            contentLength = 1;
+        }
+        if (reportProgress) {
+            Progress(hpSending, 100);
+        }
+    };
+    FTransfer->SetDownload(&response.Body, [&](std::size_t received) {
+        endSend();
+        if (reportProgress) {
+            Progress(hpSending,
+                     RoundedPercent(static_cast<double>(received) / contentLength * 5 + 95));
+        }
+    });
+    FTransfer->SetOnConnected({});
+    const int code = FTransfer->Perform();
+    // Anything that went wrong once an answer had started counts as the answer as read.
+    if (code != CURLE_OK && FTransfer->StatusCode() == 0) {
+        const TInternetError error = FTransfer->Error(code);
+        response.ErrorCode = error.Code;
+        response.ErrorText = error.Text;
+        return false;
+    }
+    endSend();
+    response.StatusCode = FTransfer->StatusCode();
+    response.StatusText = FTransfer->StatusText();
+    response.RawHeaders = FTransfer->RawHeaders();
+    return true;
+}
+
+bool THTTPConnectionBase::PageIs(std::string_view page, std::string_view contains,
+                                 std::string_view notContains) const {
+    if (!page.empty() && !SameText(FResponse.PageName, page)) {
+        return false;
+    }
+    if (!contains.empty() && FindNoCase(FResponse.Body, contains) == std::string_view::npos) {
+        return false;
+    }
+    return notContains.empty() || FindNoCase(FResponse.Body, notContains) == std::string_view::npos;
+}
+
+std::string THTTPConnectionBase::ExtractAfter(std::string_view anchor, int occurrence,
+                                              std::string_view marker) const {
+    const std::string_view body = FResponse.Body;
+    std::size_t pos = 0;
+    if (!anchor.empty()) {
+        for (int found = 0; found < occurrence; ++found) {
+            pos = FindNoCase(body, anchor, found == 0 ? 0 : pos + 1);
+            if (pos == std::string_view::npos) {
+                return {};
+            }
+        }
+    }
+    pos = FindNoCase(body, marker, pos);
+    if (pos == std::string_view::npos) {
+        return {};
+    }
+    pos += marker.size();
+    const std::size_t end = body.find_first_of("\"'&<> ;#", pos);
+    return std::string(body.substr(pos, end == std::string_view::npos ? end : end - pos));
+}
+
+bool THTTPConnectionBase::IncrementTitleCounter(std::string_view name) {
+    const std::optional<std::string> current = FindInputValue(FResponse.Body, name);
+    if (!current) {
+        return true;
+    }
+    std::string title = *current;
+    const std::size_t dash = title.find(" - ");
+    const std::size_t close = dash == std::string::npos ? dash : title.find(']', dash + 3);
+    if (close != std::string::npos) {
+        const std::string number = title.substr(dash + 3, close - dash - 3);
+        if (IsNumber(number) && number.size() < 10) {
+            const std::int64_t counter = std::stoll(number);
+            const std::int32_t limit = ReportCounterLimit();
+            if (limit != 0 && counter >= limit) {
+                return false;
+            }
+            title.replace(dash + 3, close - dash - 3, std::to_string(counter + 1));
+        }
+    }
+    AddField(name, title);
+    return true;
+}
+
+}  // namespace zivovaduv
