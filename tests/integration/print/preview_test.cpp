@@ -76,16 +76,21 @@ TEST_F(PreviewTest, TheMemoShowsExactlyTheTableOfTheNewPrintout) {
     EXPECT_TRUE(rulesScreen_.calls.contains("EnableOrderFields"));
 }
 
+// The click comes back while the print program is still at work (waiting on the printer).
 TEST_F(PreviewTest, PrintingStartsThePrintProgramAndBlanksTheFirstFlag) {
+    InstallBlockingPrinter();
     form_.buttons.BotMontarOM->click();
-    const QByteArray printout = ReadProgramFile("Interfac01/PedItens.txt");
     preview().BotImprPedido->click();
     EXPECT_FALSE(preview().isVisible());
     EXPECT_EQ(StoredFlags(), "  ");
-    ASSERT_TRUE(WaitForFile("Impressos/TARVELO.log"));
-    const QStringList fields = WaitForJobs()[0].split('\t');
-    EXPECT_EQ(fields.value(2), R"(\\servidor\velkoran\Interfac01\PedItens.txt)");
-    EXPECT_EQ(ReadProgramFile("Impressos/" + fields.value(6).mid(3)), printout);
+    ASSERT_TRUE(WaitForFile("lp.args"));
+    EXPECT_FALSE(QFile::exists(ProgramPath("Impressos/TARVELO.log")));
+    QFile release(ProgramPath("release"));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    const QStringList fields = WaitForJobs().value(0).split('\t');
+    EXPECT_EQ(fields.mid(1), QStringList({"OM", R"(\\servidor\velkoran\Interfac01\PedItens.txt)",
+                                          "Maria", "da", "Silva", "-> lp"}));
 }
 
 TEST_F(PreviewTest, AnUnidentifiedClientIsRefusedAndThePreviewStays) {
@@ -131,6 +136,14 @@ TEST_F(PreviewTest, FontButtonsChangeTheMemoByOnePoint) {
     preview().BitBtn25->click();
     EXPECT_EQ(preview().Tamanho->text(), "7");
     EXPECT_EQ(preview().RelPed->font().pointSize(), 7);
+}
+
+// The memo is scrolled, never typed into: the keyboard goes to "Voltar".
+TEST_F(PreviewTest, TheMemoPassesTheFocusToVoltar) {
+    form_.buttons.BotMontarOM->click();
+    QApplication::setActiveWindow(&form_);
+    preview().RelPed->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), preview().BitBtn22);
 }
 
 class FaoTest : public PreviewTest {
