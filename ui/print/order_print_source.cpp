@@ -41,6 +41,7 @@ PrintItem readItem(const TClientDataSet& items) {
     return item;
 }
 
+// A failing move is passed over, as long as the cursor still gets on.
 std::vector<PrintItem> readItems(TDM2& dm2) {
     ReopenItems(dm2, QStringLiteral("order by Estacao, NPedido, Ordem"));
     std::vector<PrintItem> items;
@@ -48,23 +49,31 @@ std::vector<PrintItem> readItems(TDM2& dm2) {
     rows.First();
     while (!rows.Eof()) {
         items.push_back(readItem(rows));
+        const int row = rows.RecNo();
         IgnoringErrors([&] { rows.Next(); });
+        if (rows.RecNo() == row && !rows.Eof()) {
+            break;
+        }
     }
     rows.SetIndexFieldNames(QString());
     return items;
 }
 
+// CABECALHO, CABECALHO2 to CABECALHO10 (or RODAPE...) of the first row, empty without one.
+QStringList numberedTexts(const TClientDataSet& identification, const QString& base) {
+    QStringList texts;
+    for (int i = 1; i <= 10; ++i) {
+        const QString name = base + (i == 1 ? QString() : QString::number(i));
+        texts.append(identification.IsEmpty() ? QString()
+                                              : identification.FieldByName(name).AsString());
+    }
+    return texts;
+}
+
 void readReceiptTexts(TDM5& dm5, PrintOrder& order) {
     dm5.Identif.Open();
-    for (const char* base : {"CABECALHO", "RODAPE"}) {
-        QStringList& texts =
-            QLatin1String(base) == QLatin1String("RODAPE") ? order.Footers : order.Headers;
-        for (int i = 1; i <= 10; ++i) {
-            const QString name = QLatin1String(base) + (i == 1 ? QString() : QString::number(i));
-            texts.append(dm5.Identif.IsEmpty() ? QString()
-                                               : dm5.Identif.FieldByName(name).AsString());
-        }
-    }
+    order.Headers = numberedTexts(dm5.Identif, QStringLiteral("CABECALHO"));
+    order.Footers = numberedTexts(dm5.Identif, QStringLiteral("RODAPE"));
     dm5.Identif.Close();
 }
 
