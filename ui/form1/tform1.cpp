@@ -28,6 +28,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     search = buildOrderSearchPanel(client);
     stock = buildStockPanel(client);
     productEntry = buildProductEntryPanel(client);
+    print = new PrintScreen(client, buttons.BotMontarOM, buttons.ImprimirPedido, buttons.BitBtn2,
+                            stock.Painel_Estoque);
     login = buildLoginPanel(client);
     // Until the login panel shows, Esc leaves the program as "Sai&r" does.
     cancelButton_ = buttons.FechPedidos;

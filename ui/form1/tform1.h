@@ -4,6 +4,7 @@
 #include "ui/form1/order_buttons.h"
 #include "ui/form1/order_panel.h"
 #include "ui/form1/side_panels.h"
+#include "ui/print/print_screen.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -49,6 +50,7 @@ class TForm1 : public QMainWindow {
     OrderSearchPanel search;
     StockPanel stock;
     ProductEntryPanel productEntry;
+    PrintScreen* print = nullptr;  // the printout's preview and the FAO import
 
   protected:
     void showEvent(QShowEvent* event) override;

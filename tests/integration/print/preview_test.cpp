@@ -1,0 +1,239 @@
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/work_area_items.h"
+#include "platform/text_file.h"
+#include "tests/integration/print/print_fixture.h"
+#include "tests/unit/platform/qt_printers.h"
+#include "ui/form1/tform1.h"
+#include "ui/print/fao_panel.h"
+#include "ui/print/print_line_table.h"
+#include "ui/print/print_preview_panel.h"
+#include "ui/print/print_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace velkoran;
+using namespace velkoran::schema;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "test_print_integration";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The main window with its order screen over the modules of the fixture, the order 01.5
+// current with its items.
+class PreviewTest : public velkoran::testing::PrintTest {
+  protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
+        form_.resize(800, 600);
+        form_.show();
+    }
+
+    PrintPreviewPanel& preview() { return *form_.print->PainelImprime; }
+
+    QApplication& application_ = application();
+    TForm1 form_;
+};
+
+TEST_F(PreviewTest, TheMemoShowsExactlyTheTableOfTheNewPrintout) {
+    printInputs_.RequisitionModel = "Grafico";
+    ASSERT_TRUE(writeLines(ProgramPath("TxContr16.txt"), QStringList(60, "controle")));
+    form_.stock.Painel_Estoque->show();
+    form_.buttons.BitBtn2->setEnabled(false);
+    form_.buttons.BotMontarOM->click();
+    EXPECT_TRUE(preview().isVisible());
+    EXPECT_TRUE(preview().BotImprPedido->isVisible());
+    EXPECT_FALSE(form_.stock.Painel_Estoque->isVisible());
+    EXPECT_TRUE(form_.buttons.BitBtn2->isEnabled());
+    EXPECT_EQ(preview().geometry(), QRect(0, 0, 800, 560));
+    EXPECT_EQ(PrintLines().Count(), 10 + 2 + 60);
+    EXPECT_EQ(preview().MemoLines(), QStringList("") + PrintLines().Lines());
+    EXPECT_TRUE(PrintLines().Line(11).startsWith("  PRIMEIRO"));
+
+    // A shorter printout leaves nothing of the longer one; the missing file is reported.
+    QFile::remove(ProgramPath("TxContr16.txt"));
+    form_.buttons.BotMontarOM->click();
+    EXPECT_EQ(prompts_.texts(),
+              QStringList("Arquivo " + ProgramPath("TxContr16.txt") + " não encontrado"));
+    EXPECT_EQ(PrintLines().Count(), 10 + 2);
+    EXPECT_EQ(preview().MemoLines(), QStringList("") + PrintLines().Lines());
+    EXPECT_EQ(StoredFlags(), "1 ") << "previewing leaves the flags alone";
+
+    preview().BitBtn22->click();
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_TRUE(rulesScreen_.calls.contains("EnableOrderFields"));
+}
+
+// The click comes back while the print program is still at work (waiting on the printer).
+TEST_F(PreviewTest, PrintingStartsThePrintProgramAndBlanksTheFirstFlag) {
+    InstallBlockingPrinter();
+    form_.buttons.BotMontarOM->click();
+    preview().BotImprPedido->click();
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_EQ(StoredFlags(), "  ");
+    ASSERT_TRUE(WaitForFile("lp.args"));
+    EXPECT_FALSE(QFile::exists(ProgramPath("Impressos/TARVELO.log")));
+    QFile release(ProgramPath("release"));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    const QStringList fields = WaitForJobs().value(0).split('\t');
+    EXPECT_EQ(fields.mid(1), QStringList({"OM", R"(\\servidor\velkoran\Interfac01\PedItens.txt)",
+                                          "Maria", "da", "Silva", "-> lp"}));
+}
+
+TEST_F(PreviewTest, AnUnidentifiedClientIsRefusedAndThePreviewStays) {
+    printInputs_.DavEcfActive = "Sim";
+    Execute(kCentral, "update CLIENTES set CPF = ''");
+    form_.buttons.BotMontarOM->click();
+    preview().BotImprPedido->click();
+    EXPECT_EQ(prompts_.texts(),
+              QStringList("Favor identificar o cliente corretamente (Nome e CPF/CNPJ são "
+                          "obrigatórios)"));
+    EXPECT_TRUE(preview().isVisible());
+    EXPECT_EQ(StoredFlags(), "1 ");
+    EXPECT_FALSE(QFile::exists(ProgramPath("Impressos/TARVELO.log")));
+}
+
+TEST_F(PreviewTest, NoPreviewWithoutAnOrderOrWithoutItems) {
+    dm2_->ITENS.First();
+    while (!dm2_->ITENS.IsEmpty()) {
+        dm2_->ITENS.Delete();
+    }
+    PrintLines().Clear();
+    PrintLines().Append("the printout of another order");
+    form_.buttons.BotMontarOM->click();
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_EQ(PrintLines().Line(1), "the printout of another order");
+
+    dm2_->PEDIDOS.Close();
+    form_.buttons.BotMontarOM->click();
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_EQ(prompts_.texts(),
+              QStringList({"Este pedido não tem itens para imprimir.",
+                           "Primeiro crie um novo pedido, depois volte aqui e tente novamente."}));
+}
+
+TEST_F(PreviewTest, FontButtonsChangeTheMemoByOnePoint) {
+    EXPECT_EQ(preview().Tamanho->text(), "10");
+    EXPECT_EQ(preview().RelPed->font().pixelSize(), 11);
+    EXPECT_EQ(preview().RelPed->font().family(), "Courier New");
+    preview().BitBtn26->click();
+    EXPECT_EQ(preview().Tamanho->text(), "9");
+    EXPECT_EQ(preview().RelPed->font().pointSize(), 9);
+    preview().BitBtn25->click();
+    preview().BitBtn25->click();
+    EXPECT_EQ(preview().Tamanho->text(), "7");
+    EXPECT_EQ(preview().RelPed->font().pointSize(), 7);
+}
+
+// The memo is scrolled, never typed into: the keyboard goes to "Voltar".
+TEST_F(PreviewTest, TheMemoPassesTheFocusToVoltar) {
+    form_.buttons.BotMontarOM->click();
+    QApplication::setActiveWindow(&form_);
+    preview().RelPed->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), preview().BitBtn22);
+}
+
+class FaoTest : public PreviewTest {
+  protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        Execute(kCentral, "insert into FORMULAS (CODIGOFORM, FORMULA) values (1, 'Fao')");
+        int order = 0;
+        for (const char* component :
+             {"ACONITUM 36lm", "ARNICA 3lm", "CALENDULA TM", "BRYONIA 36lm"}) {
+            ++order;
+            Execute(kCentral,
+                    QString("insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, "
+                            "ORDEM, COMPONENTE) values (%1, 1, 'X%1', %2, %1, '%3')")
+                        .arg(order)
+                        .arg(order * 5)
+                        .arg(component));
+        }
+        Execute(kCentral,
+                "insert into COMPONEN (CODIGO, COMPONENTE) values ('P1', 'ACONITUM 200ch')");
+        Execute(kCentral, "insert into COMPONEN (CODIGO, COMPONENTE) values ('P2', 'ARNICA 6ch')");
+        Execute(kCentral,
+                "insert into COMPONEN (CODIGO, COMPONENTE) values ('P3', 'BRYONIA 200CH')");
+    }
+
+    void EmptyTheOrder() {
+        dm2_->ITENS.First();
+        while (!dm2_->ITENS.IsEmpty()) {
+            dm2_->ITENS.Delete();
+        }
+    }
+
+    FaoPanel& fao() { return *form_.print->Painel_FAO; }
+};
+
+TEST_F(FaoTest, ComponentsBecomeItemsAndMissingOnesAreReported) {
+    EmptyTheOrder();
+    form_.buttons.ImprimirPedido->click();
+    ASSERT_TRUE(fao().isVisible());
+    EXPECT_EQ(fao().CB_Escala->currentText(), "LM");
+    EXPECT_EQ(fao().Potencia1->text(), "36");
+    EXPECT_EQ(fao().Potencia2->text(), "3");
+    fao().CB_Escala->setCurrentText("CH");
+    fao().Potencia1->setText("200");
+    fao().Potencia2->setText("6");
+    fao().BitBtn4->click();
+    EXPECT_FALSE(fao().isVisible());
+    EXPECT_EQ(prompts_.texts(),
+              QStringList({"Medicamento CALENDULA TM não encontrado na tabela de Medicamentos "
+                           "Prontos.",
+                           "Medicamento BRYONIA 200ch não encontrado na tabela de Medicamentos "
+                           "Prontos.",
+                           "ATENÇÃO: Ocorreu uma falha no carregamento do FAO. Favor cancelar o "
+                           "pedido e corrigir a(s) falha(s) apresentada(s) antes de prosseguir."}));
+    ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
+    QStringList items;
+    for (dm2_->ITENS.First(); !dm2_->ITENS.Eof(); dm2_->ITENS.Next()) {
+        items << dm2_->ITENS.FieldByName("DESCRICAO").AsString() + "|" +
+                     dm2_->ITENS.FieldByName("CODPROD").AsString() + "|" +
+                     dm2_->ITENS.FieldByName("QDE").AsString() + "|" +
+                     dm2_->ITENS.FieldByName("UNIDADE").AsString();
+    }
+    EXPECT_EQ(items, QStringList({"ACONITUM 200ch|P1|5|un", "ARNICA 6ch|P2|10|un"}));
+}
+
+TEST_F(FaoTest, RefusalsBeforeThePanelOpens) {
+    form_.buttons.ImprimirPedido->click();
+    EXPECT_FALSE(fao().isVisible());
+    EXPECT_EQ(prompts_.texts(), QStringList("Já existem itens neste pedido"));
+
+    EmptyTheOrder();
+    for (const char* type : {"Orçam", "Cancel"}) {
+        Execute(kInterface, QString("update PEDIDOS set TIPOPEDIDO = '%1'").arg(type));
+        dm2_->PEDIDOS.Refresh();
+        form_.buttons.ImprimirPedido->click();
+        EXPECT_FALSE(fao().isVisible()) << type;
+    }
+    EXPECT_EQ(prompts_.texts().size(), 1) << "a quotation or a cancelled order is refused silently";
+
+    Execute(kInterface, "update PEDIDOS set TIPOPEDIDO = 'Pedido'");
+    dm2_->PEDIDOS.Refresh();
+    Execute(kCentral, "delete from FORMULAS");
+    form_.buttons.ImprimirPedido->click();
+    EXPECT_FALSE(fao().isVisible());
+    EXPECT_TRUE(prompts_.texts().last().startsWith(
+        "Não encontrei os registros do FAO na tabela de Formulações\rSelect "));
+
+    fao().show();
+    fao().BitBtn8->click();
+    EXPECT_FALSE(fao().isVisible());
+}
+
+}  // namespace

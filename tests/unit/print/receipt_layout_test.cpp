@@ -1,0 +1,145 @@
+#include "ui/print/receipt_layout.h"
+#include "platform/exceptions.h"
+#include "tests/unit/platform/qt_printers.h"
+#include "tests/unit/print/golden.h"
+#include "tests/unit/print/print_sample.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace velkoran {
+namespace {
+
+using testing::SampleInputs;
+using testing::SampleOrder;
+
+class ReceiptLayoutTest : public ::testing::Test {
+  protected:
+    QByteArray Build(const PrintInputs& inputs, const PrintOrder& order) {
+        const PrintFileForm form = BuildReceiptLines(inputs, order, table_);
+        return PrintFileContents(table_, form);
+    }
+
+    testing::ActivatedSeparators separators_;
+    PrintLineTable table_;
+};
+
+TEST_F(ReceiptLayoutTest, PrintFilesMatchTheGoldenFiles) {
+    struct Case {
+        const char* golden;
+        std::function<void(PrintInputs&, PrintOrder&)> change;
+    };
+    const Case cases[] = {
+        // Width 40, one copy, both notices, every conditional line; no agreement, so the
+        // discount shows although the setting says "Nao"; the unit has a CNPJ.
+        {"roll_w40_gap0.txt", [](PrintInputs&, PrintOrder&) {}},
+        // Width 20, two copies three blanks apart; a quotation with an agreement and its own
+        // label, the unit without registration number, a note only in Obs2, no cashier,
+        // laboratory, client phone, notices or order title; no discount line.
+        {"roll_w20_gap3.txt",
+         [](PrintInputs& in, PrintOrder& order) {
+             in.RequisitionWidth = "20";
+             in.RequisitionCopies = "3";
+             in.RequisitionLeftMargin = "0";
+             in.FeedAfterRequisition = "0";
+             in.PrintOrdinanceHeader = "Nao";
+             in.IncludeOrderKindOnRequisition = "Nao";
+             in.ShowCashierFields = "Nao";
+             in.AgreementFieldText = "Plano";
+             order.TipoPedido = "Orçam";
+             order.Convenio = "UNIMED";
+             order.Fone.clear();
+             order.FonePaciente.clear();
+             order.Laboratorio.clear();
+             order.HealthUnitCpf = "";
+             order.Obs1.clear();
+             order.Obs2 = "Só à tarde";
+         }},
+        // A mask of six zeros: station and number with nothing between them; a quotation.
+        {"roll_mask_plain.txt",
+         [](PrintInputs& in, PrintOrder& order) {
+             in.UseOrderNumberMask = true;
+             in.OrderNumberMask = "000000";
+             in.PrintOrdinanceHeader = "Nao";
+             order.TipoPedido = "Orçam";
+         }},
+        // The same mask after a ".", at width 40 in two copies.
+        {"roll_mask_dot_w40_gap3.txt",
+         [](PrintInputs& in, PrintOrder& order) {
+             in.UseOrderNumberMask = true;
+             in.OrderNumberMask = ".000000";
+             in.RequisitionCopies = "3";
+             in.PrintOrdinanceHeader = "Nao";
+             order.Obs2.clear();
+         }},
+        // No items, no unit found, a discount of 100 % shown by the setting, no notes and no
+        // agreement line; an unreadable copies setting counts as one copy.
+        {"roll_no_items.txt",
+         [](PrintInputs& in, PrintOrder& order) {
+             in.ShowDiscountOnRequisition = "Sim";
+             in.ShowAgreementOnRequisition = "Nao";
+             in.RequisitionCopies = "duas";
+             order.Convenio = "SUS";
+             order.Items.clear();
+             order.HealthUnitCpf.reset();
+             order.DescPerc = 100;
+             order.Desconto = 5;
+             order.Obs1.clear();
+             order.Obs2.clear();
+             order.Nome.clear();
+             order.Fone.clear();
+             order.NPed.clear();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        PrintInputs inputs = SampleInputs();
+        PrintOrder order = SampleOrder();
+        c.change(inputs, order);
+        testing::ExpectGolden(c.golden, Build(inputs, order));
+    }
+}
+
+TEST_F(ReceiptLayoutTest, TwoCopyFormLeavesTheTableAtTheWidthOfOneCopy) {
+    PrintInputs inputs = SampleInputs();
+    inputs.RequisitionCopies = "3";
+    Build(inputs, SampleOrder());
+    for (const QString& line : table_.Lines()) {
+        EXPECT_EQ(line.size(), 42) << line.toStdString();
+    }
+}
+
+TEST_F(ReceiptLayoutTest, AnAgreementLessOrderShowsItsDiscountOnItsOwnPrintoutOnly) {
+    const auto hasDiscountLine = [this] {
+        return table_.Lines().filter(QStringLiteral("Desconto(")).size() == 1;
+    };
+    PrintInputs inputs = SampleInputs();
+    Build(inputs, SampleOrder());
+    EXPECT_TRUE(hasDiscountLine());
+    PrintOrder withAgreement = SampleOrder();
+    withAgreement.Convenio = "UNIMED";
+    Build(inputs, withAgreement);
+    EXPECT_FALSE(hasDiscountLine());
+    EXPECT_EQ(inputs.ShowDiscountOnRequisition, "Nao");
+}
+
+TEST_F(ReceiptLayoutTest, WidthMarginAndFeedMustBeIntegers) {
+    for (auto setting : {&PrintInputs::RequisitionWidth, &PrintInputs::RequisitionLeftMargin,
+                         &PrintInputs::FeedAfterRequisition}) {
+        PrintInputs inputs = SampleInputs();
+        inputs.*setting = "dez";
+        EXPECT_THROW(Build(inputs, SampleOrder()), EConvertError);
+    }
+}
+
+TEST_F(ReceiptLayoutTest, TwoHundredItemsFillTheTableWithoutOverrunningIt) {
+    PrintOrder order = SampleOrder();
+    order.Items.assign(200, order.Items.front());
+    const QByteArray file = Build(SampleInputs(), order);
+    EXPECT_EQ(table_.Count(), PrintLineTable::kCapacity);
+    EXPECT_EQ(file.count("\r\n"), PrintLineTable::kCapacity + 3);
+    EXPECT_TRUE(table_.Line(PrintLineTable::kCapacity).contains("R$"));
+}
+
+}  // namespace
+}  // namespace velkoran

@@ -1,0 +1,22 @@
+#include "ui/print/print_line_table.h"
+
+namespace velkoran {
+
+bool PrintLineTable::Append(const QString& line) {
+    if (Full()) {
+        return false;
+    }
+    lines_.append(line.left(kLineWidth));
+    return true;
+}
+
+void PrintLineTable::SetLine(int index, const QString& line) {
+    lines_[index - 1] = line.left(kLineWidth);
+}
+
+PrintLineTable& PrintLines() {
+    static PrintLineTable table;
+    return table;
+}
+
+}  // namespace velkoran

@@ -1,0 +1,176 @@
+#include "ui/print/print_screen.h"
+
+#include "data/modules/order_screen.h"
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/sql_helpers.h"
+#include "platform/prompts.h"
+#include "ui/print/fao_import.h"
+#include "ui/print/fao_panel.h"
+#include "ui/print/order_print_source.h"
+#include "ui/print/print_inputs.h"
+#include "ui/print/print_line_table.h"
+#include "ui/print/print_preview_panel.h"
+#include "ui/print/print_program.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace velkoran {
+
+namespace {
+
+const QString kNoOrder =
+    QStringLiteral("Primeiro crie um novo pedido, depois volte aqui e tente novamente.");
+
+QString orderValue(const char* name) {
+    const TClientDataSet& order = DM2->PEDIDOS;
+    return order.Active() && !order.IsEmpty() ? order.FieldByName(QLatin1String(name)).AsString()
+                                              : QString();
+}
+
+// With the DAV/ECF in use, only an order whose health unit has a name and a registration
+// number may be printed.
+bool ClientIdentified() {
+    if (CurrentPrintInputs().DavEcfActive != QStringLiteral("Sim")) {
+        return true;
+    }
+    const TClientDataSet& order = DM2->PEDIDOS;
+    QString registration;
+    if (order.Active() && !order.IsEmpty()) {
+        registration = HealthUnitCpf(order.FieldByName(QStringLiteral("NOME")).Value(),
+                                     order.FieldByName(QStringLiteral("FONE")).Value())
+                           .value_or(QString());
+    }
+    if (orderValue("NOME").isEmpty() || registration.isEmpty()) {
+        ShowMessage(QStringLiteral(
+            "Favor identificar o cliente corretamente (Nome e CPF/CNPJ são obrigatórios)"));
+        return false;
+    }
+    return true;
+}
+
+bool OrderOpen() {
+    if (orderValue("ESTACAO").left(2).isEmpty()) {
+        ShowMessage(kNoOrder);
+        return false;
+    }
+    return true;
+}
+
+bool OrderHasItems() {
+    const TClientDataSet& items = DM2->ITENS;
+    return items.Active() && !items.IsEmpty();
+}
+
+}  // namespace
+
+PrintScreen::PrintScreen(QWidget* client, QPushButton* buildButton, QPushButton* importButton,
+                         QPushButton* stockButton, QWidget* stockPanel)
+    : QObject(client), stockButton_(stockButton), stockPanel_(stockPanel) {
+    setObjectName(QStringLiteral("PrintScreen"));
+    PainelImprime = new PrintPreviewPanel(client);
+    Painel_FAO = new FaoPanel(client);
+    connect(buildButton, &QPushButton::clicked, this, [this] { BotImprimeClick(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { ImprimirPedidoClick(); });
+    connect(PainelImprime->BotImprPedido, &QPushButton::clicked, this,
+            [this] { BotImprPedidoClick(); });
+    connect(PainelImprime->BitBtn22, &QPushButton::clicked, this, [this] { BitBtn22Click(); });
+    connect(Painel_FAO->BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    connect(Painel_FAO->BitBtn8, &QPushButton::clicked, this, [this] { BitBtn8Click(); });
+}
+
+void PrintScreen::PutStockAway() {
+    stockButton_->setEnabled(true);
+    DM->EstLote.Close();
+    stockPanel_->hide();
+}
+
+// Nothing is shown or printed for an order without items: the table and the print file still
+// hold the previous printout, perhaps of another order.
+void PrintScreen::BotImprimeClick() {
+    PutStockAway();
+    if (!OrderOpen()) {
+        return;
+    }
+    if (!OrderHasItems()) {
+        ShowMessage(QStringLiteral("Este pedido não tem itens para imprimir."));
+        return;
+    }
+    PainelImprime->setGeometry(0, 0, 800, 560);
+    PainelImprime->BotImprPedido->hide();
+    PainelImprime->ShowLines(PrintLineTable());
+    PainelImprime->show();
+    PainelImprime->raise();
+    // "Imprimir" only once this order's printout is in the print file.
+    BuildOrderPrintout();
+    PainelImprime->ShowLines(PrintLines());
+    PainelImprime->BotImprPedido->show();
+}
+
+void PrintScreen::BotImprPedidoClick() {
+    if (!ClientIdentified()) {
+        return;
+    }
+    if (SendOrderToPrinter()) {
+        PainelImprime->hide();
+    }
+}
+
+void PrintScreen::BitBtn22Click() {
+    PainelImprime->hide();
+    TheOrderScreen().EnableOrderFields();
+}
+
+void PrintScreen::ImprimirPedidoClick() {
+    if (!ClientIdentified()) {
+        return;
+    }
+    PutStockAway();
+    if (!OrderOpen()) {
+        return;
+    }
+    const QString type = orderValue("TIPOPEDIDO");
+    if (type == QStringLiteral("Orçam") || type == QStringLiteral("Cancel")) {
+        return;
+    }
+    if (OrderHasItems()) {
+        ShowMessage(QStringLiteral("Já existem itens neste pedido"));
+        return;
+    }
+    TDM& dm = *DM;
+    dm.Formulas.Close();
+    dm.SQLDS_Formulas.SetCommandText(QStringLiteral("Select ") +
+                                     DesignedColumns("TDM", dm.SQLDS_Formulas) +
+                                     QStringLiteral(" from FORMULAS where upper(FORMULA) = 'FAO'"));
+    dm.Formulas.Open();
+    if (dm.Formulas.IsEmpty()) {
+        ShowMessage(QStringLiteral("Não encontrei os registros do FAO na tabela de Formulações") +
+                    QLatin1Char('\r') + dm.SQLDS_Formulas.CommandText());
+        return;
+    }
+    Painel_FAO->setGeometry(200, 74, 370, 280);
+    Painel_FAO->show();
+    Painel_FAO->raise();
+    Painel_FAO->CB_Escala->setFocus();
+}
+
+void PrintScreen::BitBtn4Click() {
+    const bool complete =
+        ImportFormulaComponents(Painel_FAO->Potencia1->text(), Painel_FAO->Potencia2->text(),
+                                Painel_FAO->CB_Escala->currentText());
+    Painel_FAO->hide();
+    if (!complete) {
+        ShowMessage(QStringLiteral(
+            "ATENÇÃO: Ocorreu uma falha no carregamento do FAO. Favor cancelar o pedido e corrigir "
+            "a(s) falha(s) apresentada(s) antes de prosseguir."));
+    }
+}
+
+void PrintScreen::BitBtn8Click() {
+    DM->Formulas.Close();
+    Painel_FAO->hide();
+}
+
+}  // namespace velkoran

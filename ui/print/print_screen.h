@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+class QPushButton;
+class QWidget;
+
+namespace velkoran {
+
+class FaoPanel;
+class PrintPreviewPanel;
+
+// The order screen's printing: "Montar OM FAO" builds the printout of the current work-area
+// order and shows it in the preview, "Imprimir" hands it to the print program, "&Importar
+// FAO " fills an empty order with the FAO formula's components. The panels are made on the
+// order screen's client area, over what is already there.
+class PrintScreen : public QObject {
+    Q_OBJECT
+
+  public:
+    // The buttons of the order screen that open the preview and the FAO panel, and the stock
+    // query button and panel that both put away first.
+    PrintScreen(QWidget* client, QPushButton* buildButton, QPushButton* importButton,
+                QPushButton* stockButton, QWidget* stockPanel);
+
+    PrintPreviewPanel* PainelImprime = nullptr;
+    FaoPanel* Painel_FAO = nullptr;
+
+    void BotImprimeClick();      // "Montar OM FAO"
+    void BotImprPedidoClick();   // "Imprimir"
+    void BitBtn22Click();        // "Voltar"
+    void ImprimirPedidoClick();  // "&Importar FAO "
+    void BitBtn4Click();         // "OK" of the FAO panel
+    void BitBtn8Click();         // "Cancelar" of the FAO panel
+
+  private:
+    void PutStockAway();
+
+    QPushButton* stockButton_;
+    QWidget* stockPanel_;
+};
+
+}  // namespace velkoran
