@@ -4,6 +4,7 @@ content; "refused" when the content cannot be read with the given password."""
 import hashlib
 import sys
 import zipfile
+import zlib
 
 archive = zipfile.ZipFile(sys.argv[1])
 if len(sys.argv) > 2:
@@ -19,6 +20,8 @@ for info in archive.infolist():
     ]
     try:
         fields.append(hashlib.md5(archive.read(info)).hexdigest())
-    except (RuntimeError, zipfile.BadZipFile):
+    # A wrong password passes the one-byte check one time in 256; the garbage it then
+    # decrypts fails to inflate or fails the CRC.
+    except (RuntimeError, zipfile.BadZipFile, zlib.error):
         fields.append("refused")
     print(" ".join(fields))
