@@ -1,5 +1,6 @@
 #include "exception/capture/leaks/leak_blocks.h"
 
+#include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unwind.h>
@@ -14,6 +15,7 @@
 // The system heap underneath; glibc exports these for allocators that wrap it.
 extern "C" {
 void* __libc_malloc(std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* block);
 }
@@ -24,8 +26,10 @@ namespace {
 
 constexpr std::uint64_t kSignature = 0x5A444C45414B5321;  // "ZDLEAKS!"
 // Freed blocks wait here before they go back to the system heap, so that a second free of
-// one of the last blocks freed still finds its header intact.
+// one of the last blocks freed still finds its header intact. The wait is bounded both in
+// blocks and in bytes held.
 constexpr std::size_t kQuarantineSize = 1024;
+constexpr std::size_t kQuarantineBytes = 16 * 1024 * 1024;
 
 std::atomic<std::uint8_t> leakOptions{kDefaultLeakOptions};
 std::atomic<bool> mainStarted{false};
@@ -36,7 +40,9 @@ std::atomic<std::uint8_t> AllocatedList_Lock{0};
 TBlockHeader* listHead = nullptr;
 TBlockHeader* listTail = nullptr;
 TBlockHeader* quarantine[kQuarantineSize];
-std::size_t quarantineNext = 0;
+std::size_t quarantineFirst = 0;
+std::size_t quarantineCount = 0;
+std::size_t quarantineBytes = 0;
 
 __attribute__((tls_model("initial-exec"))) thread_local bool insideCatcher = false;
 
@@ -82,6 +88,21 @@ void Append(TBlockHeader* header) noexcept {
 void Release(TBlockHeader* header) noexcept {
     header->Signature = 0;
     __libc_free(header->Base);
+}
+
+// With the list locked.
+void Quarantine(TBlockHeader* header) noexcept {
+    while (quarantineCount > 0 && (quarantineCount == kQuarantineSize ||
+                                   quarantineBytes + header->Size > kQuarantineBytes)) {
+        TBlockHeader* oldest = quarantine[quarantineFirst];
+        quarantineFirst = (quarantineFirst + 1) % kQuarantineSize;
+        --quarantineCount;
+        quarantineBytes -= oldest->Size;
+        Release(oldest);
+    }
+    quarantine[(quarantineFirst + quarantineCount) % kQuarantineSize] = header;
+    ++quarantineCount;
+    quarantineBytes += header->Size;
 }
 
 struct TUnwindTrace {
@@ -211,12 +232,7 @@ void LeakCatcherFree(void* block, std::uintptr_t caller) noexcept {
             if (header->Listed) {
                 Unlink(header);
             }
-            TBlockHeader*& slot = quarantine[quarantineNext];
-            quarantineNext = (quarantineNext + 1) % kQuarantineSize;
-            if (slot != nullptr) {
-                Release(slot);
-            }
-            slot = header;
+            Quarantine(header);
         }
     }
     if (bad != TBadFreeKind::None && (leakOptions & kLeakReportBadFrees) != 0 && !insideCatcher) {
@@ -229,6 +245,9 @@ void LeakCatcherFree(void* block, std::uintptr_t caller) noexcept {
 void* LeakCatcherReallocate(void* block, std::size_t size, std::uintptr_t caller) noexcept {
     if (block == nullptr) {
         return LeakCatcherAllocate(size, 0, TBlockKind::Data, caller);
+    }
+    if (!IsOwnBlock(block)) {
+        return __libc_realloc(block, size);
     }
     if (size == 0) {
         LeakCatcherFree(block, caller);
@@ -244,8 +263,15 @@ void* LeakCatcherReallocate(void* block, std::size_t size, std::uintptr_t caller
 }
 
 std::size_t LeakCatcherUsableSize(void* block) noexcept {
-    if (block == nullptr || !IsOwnBlock(block)) {
+    if (block == nullptr) {
         return 0;
+    }
+    if (!IsOwnBlock(block)) {
+        // A block the C library made before the executable's heap took over.
+        using TUsableSize = std::size_t (*)(void*);
+        static const auto systemUsableSize =
+            reinterpret_cast<TUsableSize>(dlsym(RTLD_NEXT, "malloc_usable_size"));
+        return systemUsableSize != nullptr ? systemUsableSize(block) : 0;
     }
     return HeaderOf(block)->Size;
 }
