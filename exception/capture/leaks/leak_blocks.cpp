@@ -24,6 +24,28 @@ namespace zivovaduv {
 
 namespace {
 
+enum class TBlockState : std::uint8_t { Allocated = 0, Freed = 1 };
+
+struct alignas(16) TBlockHeader {
+    TBlockHeader* Prev;
+    TBlockHeader* Next;
+    // What the system heap returned, given back to it when the block leaves the quarantine.
+    void* Base;
+    std::size_t Size;
+    // Allocation order, so that blocks allocated while an object was made are known.
+    std::uint64_t Sequence;
+    TBlockState State;
+    TBlockKind Kind;
+    // On the list of blocks that may leak (allocated after main began, from a watched heap).
+    bool Listed;
+    // The return addresses of the allocation, the caller's first; unused entries are 0.
+    std::uintptr_t Stack[kLeakStackDepth];
+    // Last, right before the data, so a foreign pointer's signature is read from the system
+    // heap's own chunk header, which is always there.
+    std::uint64_t Signature;
+};
+static_assert(sizeof(TBlockHeader) % 16 == 0);
+
 constexpr std::uint64_t kSignature = 0x5A444C45414B5321;  // "ZDLEAKS!"
 // Freed blocks wait here before they go back to the system heap, so that a second free of
 // one of the last blocks freed still finds its header intact. The wait is bounded both in
@@ -142,10 +164,6 @@ void SetLeakOptions(std::uint8_t options) noexcept {
 
 std::uint8_t LeakOptions() noexcept {
     return leakOptions;
-}
-
-bool& InsideCatcher() noexcept {
-    return insideCatcher;
 }
 
 void LockBlockList() noexcept {
