@@ -14,6 +14,8 @@ struct TQtFreezeProbe::TState {
     std::condition_variable Answered;
     bool Outstanding = false;
     bool HadMainWindow = false;
+    // The event loop has ended: the program is closing and queued calls no longer run.
+    bool Quitting = false;
 };
 
 namespace {
@@ -37,7 +39,15 @@ bool HasMainWindow() {
 }  // namespace
 
 TQtFreezeProbe::TQtFreezeProbe(QCoreApplication* application)
-    : application_(application), state_(std::make_shared<TState>()) {}
+    : application_(application), state_(std::make_shared<TState>()) {
+    QObject::connect(application, &QCoreApplication::aboutToQuit, [state = state_] {
+        {
+            std::lock_guard lock(state->Lock);
+            state->Quitting = true;
+        }
+        state->Answered.notify_all();
+    });
+}
 
 TQtFreezeProbe::~TQtFreezeProbe() = default;
 
@@ -47,6 +57,9 @@ bool TQtFreezeProbe::FindMainWindow(std::chrono::milliseconds timeout) {
 
 TProbeAnswer TQtFreezeProbe::Probe(std::chrono::milliseconds timeout) {
     std::unique_lock lock(state_->Lock);
+    if (state_->Quitting) {
+        return TProbeAnswer::NoWindow;
+    }
     if (!state_->Outstanding) {
         state_->Outstanding = true;
         QMetaObject::invokeMethod(
@@ -62,10 +75,12 @@ TProbeAnswer TQtFreezeProbe::Probe(std::chrono::milliseconds timeout) {
             },
             Qt::QueuedConnection);
     }
-    if (!state_->Answered.wait_for(lock, timeout, [this] { return !state_->Outstanding; })) {
+    if (!state_->Answered.wait_for(lock, timeout,
+                                   [this] { return !state_->Outstanding || state_->Quitting; })) {
         return TProbeAnswer::NoAnswer;
     }
-    return state_->HadMainWindow ? TProbeAnswer::Alive : TProbeAnswer::NoWindow;
+    return state_->HadMainWindow && !state_->Quitting ? TProbeAnswer::Alive
+                                                      : TProbeAnswer::NoWindow;
 }
 
 }  // namespace zivovaduv

@@ -10,7 +10,9 @@ namespace zivovaduv {
 
 // The watchdog's probe for a Qt program: the no-op is a call queued to the application
 // object, which Qt's event loop runs on the main thread; it also looks for the main window
-// there, where Qt's windows may be read.
+// there, where Qt's windows may be read. Once the event loop has ended the program counts
+// as having no window, so the work done while it closes is never taken for a freeze. Stop
+// the watchdog or remove the probe before the application object goes.
 class TQtFreezeProbe : public TFreezeProbe {
   public:
     explicit TQtFreezeProbe(QCoreApplication* application);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstring>
@@ -160,6 +161,18 @@ TEST_F(TFreezeWatchdogTest, AProgramWithoutAWindowNeverReports) {
     PumpEvents(300ms);
     BlockMainThread(1600ms);
     PumpEvents(300ms);
+    EXPECT_TRUE(TakeRecorded().empty());
+}
+
+TEST_F(TFreezeWatchdogTest, WorkAfterTheEventLoopEndedIsNoFreeze) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    StartFreezeThread();
+    PumpEvents(300ms);
+    QTimer::singleShot(0, application, &QCoreApplication::quit);
+    application->exec();
+    BlockMainThread(1600ms);
     EXPECT_TRUE(TakeRecorded().empty());
 }
 

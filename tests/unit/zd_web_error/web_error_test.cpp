@@ -101,14 +101,30 @@ TEST_F(TCGIOutputTest, OnlyAProgramStartedWithARequestMethodIsAWebApplication) {
     EXPECT_FALSE(IsIntraWebApplication());
 }
 
-TEST_F(TCGIOutputTest, SendsHeadAndPageWithStatus500) {
+TEST_F(TCGIOutputTest, SendsTheBuiltPageWithItsHeadAndStatus500) {
     setenv("REQUEST_METHOD", "POST", 1);
-    bool sent = false;
-    const std::string out = CaptureStdout([] { return SendWebErrorPage("<p>Olá</p>"); }, sent);
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(out,
-              "Status: 500 Error\r\nContent-Type: text/html\r\nContent-Length: 11\r\n"
-              "Content:\r\n\r\n<p>Olá</p>");
+    struct TCase {
+        const char* Layout;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {"<html><title>Falha</title><%HTML_TAG%></html>",
+         "Status: 500 Error\r\nContent-Type: text/html\r\nContent-Length: 78\r\n"
+         "Content:\r\n\r\n"
+         "<!-- ZivovaDuv ID: 0000BEEF --><html><title>Falha</title>Olá &lt;b&gt;</html>"},
+        {"<html><%HTML_TAG%></html>",
+         "Status: 500 Error\r\nContent-Type: text/html\r\nContent-Length: 87\r\n"
+         "Content:\r\n\r\n"
+         "<!-- ZivovaDuv ID: 0000BEEF --><title>Error occurred</title><html>Olá &lt;b&gt;</html>"},
+    };
+    for (const TCase& c : cases) {
+        TZivovaDuvModuleOptions options("/srv/cgi-bin/pedidos", false);
+        options.SetHTMLLayout(c.Layout);
+        const std::string page = BuildHTMLPage(options, "Olá <b>", false, 0xBEEF, "");
+        bool sent = false;
+        EXPECT_EQ(CaptureStdout([&] { return SendWebErrorPage(page); }, sent), c.Expected);
+        EXPECT_TRUE(sent);
+    }
 }
 
 TEST_F(TCGIOutputTest, OutsideCGISendsNothing) {
