@@ -85,7 +85,10 @@ class TFreezeThread {
             if (answer != TProbeAnswer::NoAnswer) {
                 silentSince.reset();
                 reported = false;
-                for (int i = 0; i < kAliveSleeps && !Pause(kFreezeProbePeriod); ++i) {
+                for (int i = 0; i < kAliveSleeps; ++i) {
+                    if (Pause(kFreezeProbePeriod)) {
+                        break;
+                    }
                 }
                 continue;
             }
