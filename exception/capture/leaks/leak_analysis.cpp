@@ -1,0 +1,166 @@
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <typeinfo>
+
+#include "exception/capture/leaks/leak_blocks.h"
+#include "exception/capture/leaks/leak_catcher.h"
+#include "exception/capture/leaks/leak_report.h"
+#include "exception/capture/utils/class_names.h"
+#include "exception/capture/utils/memory_probe.h"
+
+// The unwinder's own lookup of the routine that holds a code address; it needs no symbols.
+extern "C" {
+struct dwarf_eh_bases {
+    void* tbase;
+    void* dbase;
+    void* func;
+};
+const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases);
+}
+
+namespace zivovaduv {
+
+namespace {
+
+// Libraries whose blocks outlive the program's own code by design: the C library's stream
+// buffers, the toolkit's caches and plugins, and what these load. A block whose allocating
+// code lies in one of them is no leak of the program.
+constexpr std::array<std::string_view, 36> kSuppressedModules = {
+    "libc.so",        "libm.so",        "ld-linux",
+    "libgcc_s",       "libQt6",         "libq",
+    "libglib-2.0",    "libgobject-2.0", "libgio-2.0",
+    "libgmodule-2.0", "libgthread-2.0", "libfontconfig",
+    "libfreetype",    "libharfbuzz",    "libpng16",
+    "libz.so",        "libicu",         "libpcre2",
+    "libdbus-1",      "libX11",         "libxcb",
+    "libxkbcommon",   "libGL",          "libEGL",
+    "libGLX",         "libGLdispatch",  "libsystemd",
+    "libzstd",        "libbrotli",      "libexpat",
+    "libgraphite2",   "libmd4c",        "libdouble-conversion",
+    "libb2",          "libfbclient",    "libXfixes",
+};
+
+// The C++ library allocates on behalf of its caller (strings, streams): its frames are
+// stepped over to find the code that wanted the block.
+constexpr std::string_view kStandardLibrary = "libstdc++";
+
+struct TCodeModule {
+    const void* Base = nullptr;
+    std::string_view Name;
+};
+
+TCodeModule ModuleOf(std::uintptr_t address) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(address), &info) == 0) {
+        return {};
+    }
+    std::string_view name = info.dli_fname != nullptr ? info.dli_fname : "";
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
+    return {info.dli_fbase, name};
+}
+
+const void* ExecutableBase() {
+    static const void* base = ModuleOf(reinterpret_cast<std::uintptr_t>(&ExecutableBase)).Base;
+    return base;
+}
+
+bool IsSuppressed(std::string_view module) {
+    for (const std::string_view prefix : kSuppressedModules) {
+        if (module.substr(0, prefix.size()) == prefix) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const void* VTableOf(const void* object) {
+    const void* table = nullptr;
+    SafeRead(object, &table, sizeof table);
+    return table;
+}
+
+// Only objects whose type record is one of the C++ run time's class records count; raw
+// data that merely looks like a pointer chain does not.
+bool IsClassRecord(const std::type_info* type) {
+    static const std::array<const void*, 3> records = {VTableOf(&typeid(std::exception)),
+                                                       VTableOf(&typeid(std::runtime_error)),
+                                                       VTableOf(&typeid(std::iostream))};
+    const void* table = VTableOf(type);
+    return table != nullptr && std::find(records.begin(), records.end(), table) != records.end();
+}
+
+std::string BlockClassName(const TLeakedBlock& block) {
+    if (block.Kind == TBlockKind::Object) {
+        const std::type_info* type = ObjectClass(block.Data);
+        if (type != nullptr && IsClassRecord(type)) {
+            return ClassName(*type);
+        }
+    }
+    return "Data";
+}
+
+// The leak a block stands for, when the program's own code allocated it.
+std::optional<TLeak> ToLeak(const TLeakedBlock& block) {
+    std::size_t first = 0;
+    while (first < kLeakStackDepth && block.Stack[first] != 0 &&
+           ModuleOf(block.Stack[first]).Name.starts_with(kStandardLibrary)) {
+        ++first;
+    }
+    if (first == kLeakStackDepth || block.Stack[first] == 0 ||
+        IsSuppressed(ModuleOf(block.Stack[first]).Name)) {
+        return std::nullopt;
+    }
+    TLeak leak;
+    bool ownCode = false;
+    for (std::size_t frame = first; frame < kLeakStackDepth && block.Stack[frame] != 0; ++frame) {
+        leak.Stack.push_back(block.Stack[frame]);
+        ownCode = ownCode || ModuleOf(block.Stack[frame]).Base == ExecutableBase();
+    }
+    if (!ownCode) {
+        return std::nullopt;
+    }
+    leak.ClassName = BlockClassName(block);
+    leak.IsObject = leak.ClassName != "Data";
+    leak.Size = block.Size;
+    leak.Sequence = block.Sequence;
+    return leak;
+}
+
+bool SameRoutine(std::uintptr_t a, std::uintptr_t b) {
+    dwarf_eh_bases first{};
+    dwarf_eh_bases second{};
+    return _Unwind_Find_FDE(reinterpret_cast<void*>(a - 1), &first) != nullptr &&
+           _Unwind_Find_FDE(reinterpret_cast<void*>(b - 1), &second) != nullptr &&
+           first.func == second.func;
+}
+
+}  // namespace
+
+void LeakCatcherFinalise() noexcept {
+    try {
+        std::vector<TLeak> leaks;
+        for (const TLeakedBlock& block : TakeLeakedBlocks()) {
+            if (std::optional<TLeak> leak = ToLeak(block)) {
+                leaks.push_back(std::move(*leak));
+            }
+        }
+        leaks = GroupLeaks(std::move(leaks), LeakOptions(), SameRoutine);
+        if (!leaks.empty()) {
+            DispatchCapturedReport(BuildLeakReport(leaks, static_cast<pid_t>(syscall(SYS_gettid))));
+        }
+    } catch (...) {
+        // Out of memory at the very end of the run: the leaks go unreported.
+    }
+}
+
+}  // namespace zivovaduv

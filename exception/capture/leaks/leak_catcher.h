@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The leak catcher: every block of the heap carries a header with its allocation call stack
+// and a signature after its data, which shows writes past the end ("Memory Overrun") and
+// blocks freed twice ("Multi Free"). Blocks allocated after main began that are still
+// allocated when the program ends are its leaks, reported as one EMemoryLeak.
+//
+// Only an executable that links the zd_leak_catcher object library routes its heap through
+// here (it defines the malloc family and every operator new and delete); in any other
+// program these routines are never called.
+namespace zivovaduv {
+
+// Bits of the leak options.
+inline constexpr std::uint8_t kLeakCatch = 1;
+inline constexpr std::uint8_t kLeakFoldOwnedBlocks = 2;
+inline constexpr std::uint8_t kLeakGroupEqual = 8;
+inline constexpr std::uint8_t kLeakReportBadFrees = 16;
+inline constexpr std::uint8_t kDefaultLeakOptions =
+    kLeakCatch | kLeakFoldOwnedBlocks | kLeakGroupEqual | kLeakReportBadFrees;
+
+void SetLeakOptions(std::uint8_t options) noexcept;
+std::uint8_t LeakOptions() noexcept;
+
+enum class TBlockKind : std::uint8_t {
+    Data = 0,
+    // A single object made by operator new; its class is read from its type information.
+    Object = 1,
+};
+
+// The allocator's entries. Caller is the return address into the code that asked for the
+// block or gave it back. Alignment 0 means the heap's usual alignment.
+void* LeakCatcherAllocate(std::size_t size, std::size_t alignment, TBlockKind kind,
+                          std::uintptr_t caller) noexcept;
+void LeakCatcherFree(void* block, std::uintptr_t caller) noexcept;
+void* LeakCatcherReallocate(void* block, std::size_t size, std::uintptr_t caller) noexcept;
+std::size_t LeakCatcherUsableSize(void* block) noexcept;
+
+// From now on blocks count: the program's own code is running.
+void LeakCatcherMainStarted() noexcept;
+// Ends the catching and reports the leaks; later blocks are no longer watched.
+void LeakCatcherFinalise() noexcept;
+
+}  // namespace zivovaduv

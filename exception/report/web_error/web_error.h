@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exception/capture/options/module_options.h"
+
+// The error page a web-server program returns to the browser in place of its normal
+// response, since nobody sits at the server to see a dialog. On Linux the only kind of
+// web-server program is a CGI program: WinCGI, ISAPI extensions and the IntraWeb framework
+// do not exist here, so their tests always answer no.
+namespace zivovaduv {
+
+// Every program on Linux has standard streams, so any program started by a web server with
+// "REQUEST_METHOD" in its environment is a CGI program.
+bool IsCGIApplication();
+bool IsWinCGIApplication();
+bool IsISAPIApplication();
+bool IsIntraWebApplication();
+bool IsWebApplication();
+
+// False for names with wildcards; true when the file exists and opens for reading.
+bool CanOpenExistingFile(const std::string& fileName);
+
+// The page: the options' HTMLLayout (trimmed; the default template when empty) with a title
+// from customised text 3 when it has none, the "ZivovaDuv ID" comment with ReportId, and
+// ReportText (HTML-escaped, with a button back to the previous page when asked) wherever
+// "<%HTML_TAG%>" stands; LastHTMLPage, the program's own output so far, is appended.
+std::string BuildHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view reportText,
+                          bool withOkButton, std::uint32_t reportId, std::string_view lastHTMLPage);
+
+// The CGI response head for a page of PageLength bytes, status 500.
+std::string CGIResponseHead(std::size_t pageLength);
+
+// Sends Page with its head to the standard output of a CGI program. False when the program
+// is no CGI program, and, with the library's last error set, when the write fails.
+bool SendWebErrorPage(std::string_view page);
+
+// Creates the file's folder when needed and writes Text; true when every byte was written.
+bool WriteTextFile(std::string_view text, const std::string& fileName);
+
+}  // namespace zivovaduv
