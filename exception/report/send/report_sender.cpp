@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "exception/capture/options/option_bits.h"
+#include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/internal_error.h"
 #include "exception/report/send/send_report.h"
 
@@ -22,10 +23,14 @@ std::mutex& SendLock() {
 
 TReportSender::TReportSender(TSendHost& host, TSendDialogs& dialogs,
                              std::chrono::milliseconds progressWait)
-    : FHost(host), FDialogs(dialogs), FProgressWait(progressWait) {}
+    : FHost(host), FDialogs(dialogs), FProgressWait(progressWait) {
+    // Sending errors are also shown while the progress dialog is open.
+    HostSeams().SendProgressWindowOpen = [&dialogs] { return dialogs.SendProgressOpen(); };
+}
 
 TReportSender::~TReportSender() {
     WaitForBackgroundSends();
+    HostSeams().SendProgressWindowOpen = [] { return false; };
 }
 
 void TReportSender::StartSending(const TZivovaDuvModuleOptions& options, TSendReportData data) {

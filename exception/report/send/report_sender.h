@@ -16,6 +16,7 @@ namespace zivovaduv {
 // time.
 class TReportSender {
   public:
+    // The library's send-progress seam answers from Dialogs while the sender lives.
     TReportSender(TSendHost& host, TSendDialogs& dialogs,
                   std::chrono::milliseconds progressWait = kSendProgressWait);
     // Waits for the sending threads still running.

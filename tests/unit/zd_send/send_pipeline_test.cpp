@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/last_error.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/report/files/report_files.h"
@@ -169,6 +170,20 @@ TEST_F(SendPipeline, AProgressDialogThatNeverComesUpIsGivenUp) {
     EXPECT_EQ(calls[0], "open 1");
     EXPECT_EQ(calls[1], "close");
     EXPECT_EQ(calls.back(), "message Information. Sorry, sending the message didn't work. (error)");
+}
+
+TEST_F(SendPipeline, ASendingErrorIsShownWhileTheProgressDialogIsOpen) {
+    options.SetEmailSendMode(2);
+    options.SetAttachOptions(1);
+    std::vector<std::string> boxes;
+    HostSeams().MessageBox = [&](const std::string& caption, const std::string& text,
+                                 TMessageBoxKind) {
+        boxes.push_back(caption + " " + text.substr(0, 6));
+        return false;
+    };
+    EXPECT_FALSE(Send());
+    ResetHostSeams();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error. [SMTP]"});
 }
 
 TEST_F(SendPipeline, NoDialogOpensWhereNoWindowMayBeShownOrTheOptionsShowNone) {
