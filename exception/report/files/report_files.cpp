@@ -35,35 +35,35 @@ bool WriteWholeFile(const std::string& fileName, std::string_view text) {
 
 }  // namespace
 
-std::string GetLogCopyFileName(const TZivovaDuvModuleOptions& options) {
-    return GetTempFolder() + LogNamePart(options);
+std::string GetLogCopyFileName(const TZivovaDuvModuleOptions& options, const std::string& folder) {
+    return folder + LogNamePart(options);
 }
 
-std::string GetScreenshotFileName(const TZivovaDuvModuleOptions& options) {
-    return Has(options, kAttachScreenshot) ? GetTempFolder() + "Screenshot.png" : std::string();
+std::string GetScreenshotFileName(const TZivovaDuvModuleOptions& options,
+                                  const std::string& folder) {
+    return Has(options, kAttachScreenshot) ? folder + "Screenshot.png" : std::string();
 }
 
 std::string GetTakenScreenshotFileName(const TZivovaDuvModuleOptions& options) {
     return ScreenshotTaken() ? GetScreenshotFileName(options) : std::string();
 }
 
-std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options) {
-    return Has(options, kAttachLastHTMLPage) ? GetTempFolder() + "LastHTMLPage.html"
-                                             : std::string();
+std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options,
+                                    const std::string& folder) {
+    return Has(options, kAttachLastHTMLPage) ? folder + "LastHTMLPage.html" : std::string();
 }
 
 std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options) {
     return HTMLPageCaptured() ? GetLastHTMLPageFileName(options) : std::string();
 }
 
-std::string GetXMLFileName(const TZivovaDuvModuleOptions& options) {
-    return Has(options, kAttachXMLCopy)
-               ? GetTempFolder() + ChangeFileExt(LogNamePart(options), ".xml")
-               : std::string();
+std::string GetXMLFileName(const TZivovaDuvModuleOptions& options, const std::string& folder) {
+    return Has(options, kAttachXMLCopy) ? folder + ChangeFileExt(LogNamePart(options), ".xml")
+                                        : std::string();
 }
 
-std::string GetZipFileName() {
-    return GetTempFolder() + "BugReport.zip";
+std::string GetZipFileName(const std::string& folder) {
+    return folder + "BugReport.zip";
 }
 
 std::string GetTempBinFileName(std::uintptr_t moduleHandle) {
@@ -103,8 +103,9 @@ std::string MakeUniqueFileName(std::string_view fileName, std::uint16_t attachOp
     return base + extension;
 }
 
-void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text) {
-    const std::string fileName = GetLastHTMLPageFileName(options);
+void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text,
+                      const std::string& folder) {
+    const std::string fileName = GetLastHTMLPageFileName(options, folder);
     if (!fileName.empty()) {
         WriteWholeFile(fileName, text);
     }
@@ -131,14 +132,21 @@ void SplitToStrings(std::string_view text, std::vector<std::string>& list,
 }
 
 std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options) {
+    return GetAttachmentsList(forEmail, options,
+                              {GetTempFolder(), ScreenshotTaken(), HTMLPageCaptured()});
+}
+
+std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options,
+                                            const TReportFilesPlace& place) {
     std::vector<std::string> list;
     SplitToStrings(options.AdditionalFiles(), list, ";");
     if (!forEmail || !options.AppendReportToMessage()) {
-        list.push_back(GetLogCopyFileName(options));
+        list.push_back(GetLogCopyFileName(options, place.Folder));
     }
     for (const std::string& name :
-         {GetTakenScreenshotFileName(options), GetCapturedHTMLPageFileName(options),
-          GetXMLFileName(options)}) {
+         {place.ScreenshotTaken ? GetScreenshotFileName(options, place.Folder) : std::string(),
+          place.HTMLPageCaptured ? GetLastHTMLPageFileName(options, place.Folder) : std::string(),
+          GetXMLFileName(options, place.Folder)}) {
         if (!name.empty()) {
             list.push_back(name);
         }
@@ -147,14 +155,15 @@ std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModul
 }
 
 bool SaveLogAsXML(const TZivovaDuvModuleOptions& options, const std::string& reproduceText,
-                  const TLogXMLExporter& exporter) {
-    const std::string xmlFileName = GetXMLFileName(options);
+                  const TLogXMLExporter& exporter, const std::string& folder) {
+    const std::string xmlFileName = GetXMLFileName(options, folder);
     if (xmlFileName.empty()) {
         return false;
     }
     try {
-        return WriteWholeFile(xmlFileName,
-                              exporter(LoadTextFile(GetLogCopyFileName(options)), reproduceText));
+        return WriteWholeFile(
+            xmlFileName,
+            exporter(LoadTextFile(GetLogCopyFileName(options, folder)), reproduceText));
     } catch (...) {
         return false;
     }

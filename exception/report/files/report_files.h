@@ -8,25 +8,31 @@
 #include <vector>
 
 #include "exception/capture/options/module_options.h"
+#include "exception/capture/utils/paths.h"
 
 // The files a sent report travels with, all in the process's private temporary folder
 // (GetTempFolder): the log copy, the screenshot, the last HTML page, the XML log, the zip and
-// the options image. A name that the options switch off is empty.
+// the options image. A name that the options switch off is empty. A send works on copies in a
+// folder of its own; the names then take that Folder instead.
 namespace zivovaduv {
 
 // The log file's name part (environment references expanded) in the temporary folder.
-std::string GetLogCopyFileName(const TZivovaDuvModuleOptions& options);
+std::string GetLogCopyFileName(const TZivovaDuvModuleOptions& options,
+                               const std::string& folder = GetTempFolder());
 // "Screenshot.png" with AttachOptions flag 16.
-std::string GetScreenshotFileName(const TZivovaDuvModuleOptions& options);
+std::string GetScreenshotFileName(const TZivovaDuvModuleOptions& options,
+                                  const std::string& folder = GetTempFolder());
 // The screenshot's name when one was saved for the exception in hand.
 std::string GetTakenScreenshotFileName(const TZivovaDuvModuleOptions& options);
 // "LastHTMLPage.html" with AttachOptions flag 64.
-std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options);
+std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options,
+                                    const std::string& folder = GetTempFolder());
 // The last HTML page's name when a page was captured.
 std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options);
 // The log file's name part with ".xml", with AttachOptions flag 8.
-std::string GetXMLFileName(const TZivovaDuvModuleOptions& options);
-std::string GetZipFileName();
+std::string GetXMLFileName(const TZivovaDuvModuleOptions& options,
+                           const std::string& folder = GetTempFolder());
+std::string GetZipFileName(const std::string& folder = GetTempFolder());
 // Process id and module handle, each at least eight hexadecimal digits, then ".bin".
 std::string GetTempBinFileName(std::uintptr_t moduleHandle);
 
@@ -44,7 +50,8 @@ std::string MakeUniqueFileName(std::string_view fileName, std::uint16_t attachOp
                                std::string_view computerName, const std::tm& exceptionTime);
 
 // Writes Text to the last-HTML-page file when that has a name; failures are swallowed.
-void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text);
+void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text,
+                      const std::string& folder = GetTempFolder());
 // The whole file, or empty when it cannot be read.
 std::string LoadTextFile(const std::string& fileName);
 // Adds the trimmed, non-empty pieces of Text cut at any of Separators.
@@ -56,6 +63,15 @@ void SplitToStrings(std::string_view text, std::vector<std::string>& list,
 // log when they have names.
 std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options);
 
+// The files of one send: their folder and whether the optional ones were written there.
+struct TReportFilesPlace {
+    std::string Folder;
+    bool ScreenshotTaken = false;
+    bool HTMLPageCaptured = false;
+};
+std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options,
+                                            const TReportFilesPlace& place);
+
 // Turns the text of a log file, with the user's steps to reproduce, into the XML export.
 using TLogXMLExporter =
     std::function<std::string(const std::string& logText, const std::string& reproduceText)>;
@@ -63,6 +79,6 @@ using TLogXMLExporter =
 // Writes the log copy as XML to GetXMLFileName when that has a name. False when there was
 // nothing to write or it failed (the exporter's exceptions included).
 bool SaveLogAsXML(const TZivovaDuvModuleOptions& options, const std::string& reproduceText,
-                  const TLogXMLExporter& exporter);
+                  const TLogXMLExporter& exporter, const std::string& folder = GetTempFolder());
 
 }  // namespace zivovaduv
