@@ -279,7 +279,8 @@ void TDetailedDialog::Expand() {
         page_->show();
     }
     const TDialogCoordinates coordinates = LoadDialogCoordinates(GetWorkArea(this), 0);
-    setGeometry(coordinates.Window);
+    resize(coordinates.Window.size());
+    move(coordinates.Window.topLeft());
     if (coordinates.WindowsState == 3) {
         setWindowState(Qt::WindowMaximized);
     }

@@ -32,7 +32,7 @@ class TReportDialog : public QDialog {
     void Finish(int workingType);
     QColor FaceColour() const;
 
-    const TViewerShowRequest& request_;
+    const TViewerShowRequest request_;
     TViewerOutcome outcome_;
 
   private:
