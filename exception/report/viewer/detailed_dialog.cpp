@@ -74,7 +74,7 @@ void JumpToSource(const TViewerRow& row) {
 
 TDetailedDialog::TDetailedDialog(const TViewerShowRequest& request,
                                  std::function<bool()> onCustomButton, QWidget* parent)
-    : TReportDialog(request, parent), onCustomButton_(std::move(onCustomButton)) {
+    : TReportDialog(request, true, parent), onCustomButton_(std::move(onCustomButton)) {
     const TViewerShowHead& head = request.Head;
     setWindowTitle(RequestText(request, 3));
     message_ = new QLabel(this);
@@ -317,51 +317,56 @@ void TDetailedDialog::Collapse() {
         }
         height += h;
     }
-    const int windowWidth = std::max(width + kFrame, 340);
-    const int windowHeight = std::max(height - 39, 0) + 88 + BottomStrip();
+    const QMargins margins = ClientMargins();
+    const int windowWidth = std::max(width + kFrame, 340) + margins.left() + margins.right();
+    const int windowHeight =
+        std::max(height - 39, 0) + 88 + BottomStrip() + margins.top() + margins.bottom();
     setFixedSize(windowWidth, windowHeight);
     const QRect work = GetWorkArea(this);
     move(work.left() + (work.width() - windowWidth) / 2,
          work.top() + (work.height() - windowHeight) / 2);
-    message_->setGeometry(48, 8, windowWidth - kFrame, height);
+    message_->setGeometry(Client().left() + 48, Client().top() + 8, Client().width() - kFrame,
+                          height);
     LayOut();
 }
 
 void TDetailedDialog::LayOut() {
-    const int width = this->width();
-    const int strip = BottomStrip();
-    const int row = height() - 32 - strip;
+    const QRect client = Client();
+    const int left = client.left();
+    const int width = client.width();
+    const int row = client.bottom() + 1 - 32 - BottomStrip();
     if (expanded_) {
-        message_->setGeometry(48, 8, width - 52, 42);
-        tabs_->setGeometry(4, 52, width - 8, tabs_->sizeHint().height());
+        message_->setGeometry(left + 48, client.top() + 8, width - 52, 42);
+        tabs_->setGeometry(left + 4, client.top() + 52, width - 8, tabs_->sizeHint().height());
         if (page_ != nullptr) {
-            const int top = 52 + tabs_->height();
-            page_->setGeometry(4, top, width - 8, std::max(0, row - 6 - top));
+            const int top = tabs_->geometry().bottom() + 1;
+            page_->setGeometry(left + 4, top, width - 8, std::max(0, row - 6 - top));
         }
     }
-    terminate_->setGeometry(5, row, buttonWidth_, kButtonHeight);
+    terminate_->setGeometry(left + 5, row, buttonWidth_, kButtonHeight);
     const int customX = terminate_->isHidden() ? 5 : 5 + buttonWidth_ + 8;
-    custom_->setGeometry(customX, row, buttonWidth_, kButtonHeight);
+    custom_->setGeometry(left + customX, row, buttonWidth_, kButtonHeight);
     int okX = (width - buttonWidth_) / 2;
     if (!custom_->isHidden() && okX < customX + buttonWidth_ + 8) {
         okX = customX + buttonWidth_ + 8;
     }
-    ok_->setGeometry(okX, row, buttonWidth_, kButtonHeight);
-    details_->setGeometry(width - buttonWidth_ - 5, row, buttonWidth_, kButtonHeight);
+    ok_->setGeometry(left + okX, row, buttonWidth_, kButtonHeight);
+    details_->setGeometry(left + width - buttonWidth_ - 5, row, buttonWidth_, kButtonHeight);
+    // The check boxes and the support link on one line, the rest on a second when narrow.
     int x = 5;
+    int y = row + 34;
     for (QWidget* box : {static_cast<QWidget*>(send_), static_cast<QWidget*>(screenshot_),
                          static_cast<QWidget*>(copy_), static_cast<QWidget*>(support_)}) {
-        if (!box->isHidden()) {
-            const int boxWidth = box->sizeHint().width();
-            if (x + boxWidth > width && x > 5) {
-                x = 5;
-            }
-            const int y =
-                row + 34 +
-                (x == 5 && box != send_ && !send_->isHidden() && box != screenshot_ ? 17 : 0);
-            box->setGeometry(x, std::min(y, height() - 17), boxWidth, 16);
-            x += boxWidth + 12;
+        if (box->isHidden()) {
+            continue;
         }
+        const int boxWidth = box->sizeHint().width();
+        if (x > 5 && x + boxWidth > width) {
+            x = 5;
+            y += 17;
+        }
+        box->setGeometry(left + x, y, boxWidth, 16);
+        x += boxWidth + 12;
     }
 }
 
@@ -373,7 +378,9 @@ void TDetailedDialog::resizeEvent(QResizeEvent* event) {
 void TDetailedDialog::paintEvent(QPaintEvent* event) {
     TReportDialog::paintEvent(event);
     QPainter painter(this);
-    style()->standardIcon(QStyle::SP_MessageBoxCritical).paint(&painter, QRect(8, 8, 32, 32));
+    style()
+        ->standardIcon(QStyle::SP_MessageBoxCritical)
+        .paint(&painter, QRect(Client().topLeft() + QPoint(8, 8), QSize(32, 32)));
 }
 
 void TDetailedDialog::SaveCoordinates() {

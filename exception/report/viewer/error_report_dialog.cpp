@@ -28,7 +28,7 @@ QLabel* WrappedLabel(const QString& text, const char* name, QWidget* parent) {
 
 TErrorReportDialog::TErrorReportDialog(const TViewerShowRequest& request,
                                        std::function<bool()> onCustomButton, QWidget* parent)
-    : TReportDialog(request, parent), onCustomButton_(std::move(onCustomButton)) {
+    : TReportDialog(request, false, parent), onCustomButton_(std::move(onCustomButton)) {
     const TViewerShowHead& head = request.Head;
     sendOffered_ = head.SendOffered != 0;
     setWindowTitle(RequestText(request, 3));
@@ -142,10 +142,11 @@ void TErrorReportDialog::paintEvent(QPaintEvent* event) {
 }
 
 TRequestDialog::TRequestDialog(const TViewerShowRequest& request, QWidget* parent)
-    : TReportDialog(request, parent) {
+    : TReportDialog(request, true, parent) {
     setWindowTitle(RequestText(request, 123));
     resize(474, 250);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(layout->contentsMargins() + ClientMargins());
     auto* label = new QLabel(RequestText(request, 124), this);
     label->setObjectName("ctl100");
     label->setWordWrap(true);

@@ -2,14 +2,22 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include "exception/capture/options/option_bits.h"
+#include "exception/report/viewer/caption_band.h"
 
 namespace zivovaduv {
 
-TReportDialog::TReportDialog(const TViewerShowRequest& request, QWidget* parent)
+TReportDialog::TReportDialog(const TViewerShowRequest& request, bool ownCaptionAllowed,
+                             QWidget* parent)
     : QDialog(parent), request_(request) {
+    ownCaption_ = ownCaptionAllowed && (request.Head.DialogOptions & kDialogOwnLook) != 0;
+    if (ownCaption_) {
+        setWindowFlag(Qt::FramelessWindowHint, true);
+    }
     outcome_.Head.WorkingType = request.Head.WorkingType;
     outcome_.Head.SendChosen = request.Head.SendChosen;
     outcome_.Head.AttachScreenshot = request.Head.AttachScreenshot;
@@ -72,6 +80,54 @@ bool TReportDialog::eventFilter(QObject* watched, QEvent* event) {
 void TReportDialog::paintEvent(QPaintEvent* event) {
     outcome_.Head.Painted = 1;
     QDialog::paintEvent(event);
+    if (ownCaption_) {
+        QPainter painter(this);
+        QFont caption = font();
+        caption.setBold(true);
+        PaintOwnFrame(painter, rect(), windowTitle(), caption, isActiveWindow());
+    }
+}
+
+QMargins TReportDialog::ClientMargins() const {
+    if (!ownCaption_) {
+        return {};
+    }
+    return {kOwnFrameThickness, kOwnFrameThickness + kOwnCaptionHeight + 2, kOwnFrameThickness,
+            kOwnFrameThickness};
+}
+
+QRect TReportDialog::Client() const {
+    return rect().marginsRemoved(ClientMargins());
+}
+
+void TReportDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (ownCaption_ && event->type() == QEvent::ActivationChange) {
+        update();
+    }
+}
+
+// Without a system caption the band moves the window.
+void TReportDialog::mousePressEvent(QMouseEvent* event) {
+    if (ownCaption_ && event->button() == Qt::LeftButton &&
+        OwnCaptionRect(rect()).contains(event->position().toPoint())) {
+        dragFrom_ = event->globalPosition().toPoint() - pos();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void TReportDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_) {
+        move(event->globalPosition().toPoint() - *dragFrom_);
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void TReportDialog::mouseReleaseEvent(QMouseEvent* event) {
+    dragFrom_.reset();
+    QDialog::mouseReleaseEvent(event);
 }
 
 void TReportDialog::showEvent(QShowEvent* event) {

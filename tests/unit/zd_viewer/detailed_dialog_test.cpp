@@ -2,7 +2,9 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
+#include "exception/report/viewer/caption_band.h"
 #include "exception/report/viewer/detailed_dialog.h"
+#include "exception/report/viewer/error_report_dialog.h"
 #include "exception/report/viewer/report_list_view.h"
 #include "tests/unit/zd_viewer/viewer_fixture.h"
 
@@ -165,6 +167,42 @@ TEST_F(ViewerTest, DetailsButtonSwitchesBetweenTheLayouts) {
     details->click();
     EXPECT_FALSE(dialog.findChild<QTabBar*>("ctl1000")->isVisible());
     EXPECT_NE(Ini().find("Width="), std::string::npos);  // collapsing saved the expanded place
+}
+
+}  // namespace
+}  // namespace zivovaduv
+
+namespace zivovaduv {
+namespace {
+
+TEST_F(ViewerTest, OwnLookDrawsItsCaptionBandAndFrame) {
+    TViewerShowRequest request = Request(3);
+    request.Head.DialogOptions |= kDialogOwnLook;
+    TDetailedDialog dialog(request, {});
+    dialog.show();
+    ASSERT_TRUE(dialog.HasOwnCaption());
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    const QImage image = dialog.grab().toImage();
+    const QRect band = OwnCaptionRect(dialog.rect());
+    const int y = band.bottom();  // below the title text
+    // Inactive in the offscreen test: base 151 grey, 4% darker per step from the ends inwards.
+    const QColor outer = image.pixelColor(band.left(), y);
+    EXPECT_EQ(outer, QColor(145, 145, 145));
+    EXPECT_EQ(image.pixelColor(band.left() + 2, y), QColor(139, 139, 139));
+    EXPECT_EQ(image.pixelColor(band.right(), y), outer);
+    EXPECT_LT(image.pixelColor(band.center().x(), y).red(), 40);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(48, 48, 48));                         // outline
+    EXPECT_EQ(image.pixelColor(1, dialog.height() / 2), QColor(96, 96, 96));       // border
+    EXPECT_EQ(image.pixelColor(dialog.Client().center()), QColor(212, 208, 200));  // face
+    EXPECT_GE(dialog.findChild<QPushButton*>("ctl2")->geometry().top(), dialog.Client().top());
+}
+
+TEST_F(ViewerTest, ErrorReportDialogKeepsTheSystemCaption) {
+    TViewerShowRequest request = Request(2);
+    request.Head.DialogOptions |= kDialogOwnLook;
+    TErrorReportDialog dialog(request, {});
+    EXPECT_FALSE(dialog.HasOwnCaption());
+    EXPECT_FALSE(dialog.windowFlags() & Qt::FramelessWindowHint);
 }
 
 }  // namespace
