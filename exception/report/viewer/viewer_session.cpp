@@ -1,6 +1,7 @@
 #include "exception/report/viewer/viewer_session.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -145,7 +146,15 @@ void TViewerSession::Handle(const TViewerPacket& packet) {
         default:
             break;
     }
-    if (!reader_.Feed(packet) || !reader_.Request) {
+    if (!reader_.Feed(packet)) {
+        return;
+    }
+    if (reader_.ClipboardText) {
+        QGuiApplication::clipboard()->setText(FromLibraryText(*reader_.ClipboardText));
+        reader_.ClipboardText.reset();
+        return;
+    }
+    if (!reader_.Request) {
         return;
     }
     const TViewerShowRequest request = std::move(*reader_.Request);

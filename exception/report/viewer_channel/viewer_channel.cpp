@@ -108,6 +108,11 @@ std::optional<TViewerOutcome> TViewerChannel::Show(const TViewerShowRequest& req
     }
 }
 
+bool TViewerChannel::CopyTextToClipboard(std::string_view text) {
+    std::lock_guard lock(sending_);
+    return Running() && SendClipboardText(socket_, text);
+}
+
 bool TViewerChannel::SendProgress(TViewerPacketKind kind, std::uint32_t field,
                                   std::string_view text) {
     std::lock_guard lock(sending_);

@@ -33,6 +33,10 @@ class TViewerChannel : public TDialogShower {
     std::optional<TViewerOutcome> Show(const TViewerShowRequest& request,
                                        const std::function<bool()>& onCustomButton) override;
 
+    // The viewer lives as long as the program, so it can own the clipboard's text after the
+    // dialogs are gone; false when the viewer is gone.
+    bool CopyTextToClipboard(std::string_view text);
+
     bool SendProgress(TViewerPacketKind kind, std::uint32_t field, std::string_view text = {});
 
     // Closes the program's end; the viewer ends when it sees that, and is reaped here.

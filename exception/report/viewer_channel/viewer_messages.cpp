@@ -172,6 +172,12 @@ bool SendOutcome(int socket, const TViewerOutcome& outcome) {
            SendViewerPacket(socket, TViewerPacketKind::OutcomeEnd, 0);
 }
 
+bool SendClipboardText(int socket, std::string_view text) {
+    return SendViewerPacket(socket, TViewerPacketKind::ClipboardBegin, 0) &&
+           SendText(socket, kFieldClipboardText, text) &&
+           SendViewerPacket(socket, TViewerPacketKind::ClipboardEnd, 0);
+}
+
 bool TViewerMessageReader::Feed(const TViewerPacket& packet) {
     switch (static_cast<TViewerPacketKind>(packet.Head.Kind)) {
         case TViewerPacketKind::ShowBegin:
@@ -190,6 +196,20 @@ bool TViewerMessageReader::Feed(const TViewerPacket& packet) {
                 pendingOutcome_.reset();
             }
             return false;
+        case TViewerPacketKind::ClipboardBegin:
+            pendingRequest_.reset();
+            pendingOutcome_.reset();
+            texts_.clear();
+            pendingClipboard_ = true;
+            return false;
+        case TViewerPacketKind::ClipboardEnd:
+            if (!pendingClipboard_) {
+                return false;
+            }
+            pendingClipboard_ = false;
+            ClipboardText = texts_[kFieldClipboardText];
+            texts_.clear();
+            return true;
         case TViewerPacketKind::Text: {
             std::string& text = texts_[packet.Head.Field];
             if (packet.Head.Offset == text.size() &&

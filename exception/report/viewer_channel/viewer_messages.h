@@ -48,17 +48,20 @@ TViewerReceive ReceiveViewerPacket(int socket, TViewerPacket& packet, int timeou
 
 bool SendShowRequest(int socket, const TViewerShowRequest& request);
 bool SendOutcome(int socket, const TViewerOutcome& outcome);
+bool SendClipboardText(int socket, std::string_view text);
 
 // Puts a run of packets back together. Feed returns true when the packet ended a message,
-// which then waits in Request or Outcome; a packet out of order is dropped.
+// which then waits in Request, Outcome or ClipboardText; a packet out of order is dropped.
 class TViewerMessageReader {
   public:
     bool Feed(const TViewerPacket& packet);
 
     std::optional<TViewerShowRequest> Request;
     std::optional<TViewerOutcome> Outcome;
+    std::optional<std::string> ClipboardText;
 
   private:
+    bool pendingClipboard_ = false;
     std::optional<TViewerShowRequest> pendingRequest_;
     std::optional<TViewerOutcome> pendingOutcome_;
     std::map<std::uint32_t, std::string> texts_;

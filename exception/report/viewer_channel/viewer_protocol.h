@@ -23,6 +23,8 @@ enum class TViewerPacketKind : std::uint16_t {
     ProgressStatus = 7,     // Data: the status line
     ProgressPosition = 8,   // Field: percent
     ProgressClose = 9,
+    ClipboardBegin = 10,  // Text packets of kFieldClipboardText follow
+    ClipboardEnd = 11,
     // viewer -> program
     OutcomeBegin = 20,  // Data: TViewerOutcomeHead; Text packets follow
     OutcomeEnd = 21,
@@ -95,6 +97,7 @@ enum TViewerField : std::uint32_t {
     kFieldSupportURL = 5,
     kFieldEmail = 6,
     kFieldReproduceText = 7,
+    kFieldClipboardText = 8,
     // Customised text N travels as field kFieldCustomizedText + N.
     kFieldCustomizedText = 1000,
 };
