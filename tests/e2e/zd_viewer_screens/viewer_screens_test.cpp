@@ -12,6 +12,7 @@
 #include "exception/capture/options/customized_texts.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/report/viewer_channel/viewer_channel.h"
+#include "exception/report/window_utils/process_windows.h"
 #include "tests/e2e/zd_viewer_screens/x_display.h"
 
 extern char** environ;
@@ -24,8 +25,8 @@ const std::string kViewer =
 const std::filesystem::path kShots =
     std::filesystem::path(VELKORAN_BINARY_DIR) / "tests/e2e/zd_viewer_screens";
 
-// A private X display for the viewer's real windows; the pictures stay in the build folder.
-class ViewerScreens : public ::testing::Test {
+// A private X display, started and ended by the test.
+class XvfbDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) {
@@ -46,12 +47,34 @@ class ViewerScreens : public ::testing::Test {
             ASSERT_TRUE(WaitForDisplay(display_, 5000));
         }
         ASSERT_GT(xvfb_, 0);
+        ::setenv("DISPLAY", display_.c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (xvfb_ > 0) {
+            ::kill(xvfb_, SIGTERM);
+            ::waitpid(xvfb_, nullptr, 0);
+        }
+        ::unsetenv("DISPLAY");
+    }
+
+    std::string display_;
+    pid_t xvfb_ = -1;
+};
+
+// The viewer's real windows on that display; the pictures stay in the build folder.
+class ViewerScreens : public XvfbDisplay {
+  protected:
+    void SetUp() override {
+        XvfbDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         config_ =
             std::filesystem::temp_directory_path() / ("zd_screens_" + std::to_string(::getpid()));
         std::filesystem::create_directories(config_);
         std::filesystem::create_directories(kShots);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        ::setenv("DISPLAY", display_.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("ZIVOVADUV_VIEWER_SCRIPT", "wait:1800;click:ctl2;click:ctl1001", 1);
         ASSERT_TRUE(channel_.Start(kViewer));
@@ -59,10 +82,7 @@ class ViewerScreens : public ::testing::Test {
 
     void TearDown() override {
         channel_.Stop();
-        if (xvfb_ > 0) {
-            ::kill(xvfb_, SIGTERM);
-            ::waitpid(xvfb_, nullptr, 0);
-        }
+        XvfbDisplay::TearDown();
         ::unsetenv("ZIVOVADUV_VIEWER_SCRIPT");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::filesystem::remove_all(config_);
@@ -131,8 +151,6 @@ class ViewerScreens : public ::testing::Test {
         return request;
     }
 
-    std::string display_;
-    pid_t xvfb_ = -1;
     std::filesystem::path config_;
     TViewerChannel channel_;
 };
@@ -158,6 +176,39 @@ TEST_F(ViewerScreens, TheDialogsOnARealDisplay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_GT(Shot("send_progress"), 5000);
     status.CloseSendDialog();
+}
+
+}  // namespace
+}  // namespace zivovaduv
+
+namespace zivovaduv {
+namespace {
+
+using ProcessWindows = XvfbDisplay;
+
+TEST_F(ProcessWindows, RectangleUnionAndBringingToTheFront) {
+    EXPECT_EQ(GetProcessWindowsRect(::getpid()).Left, -1);  // no window yet
+    void* connection = OpenTestConnection(display_);
+    ASSERT_NE(connection, nullptr);
+    const long self = ::getpid();
+    const unsigned long first = CreateTestWindow(connection, 100, 50, 300, 200, self, true);
+    CreateTestWindow(connection, 350, 400, 200, 100, self, true);
+    CreateTestWindow(connection, 0, 0, 900, 700, self, false);  // hidden: not counted
+    const unsigned long other = CreateTestWindow(connection, 10, 10, 1000, 740, self + 1, true);
+    const TWindowRect rect = GetProcessWindowsRect(::getpid());
+    EXPECT_EQ(rect.Left, 100);
+    EXPECT_EQ(rect.Top, 50);
+    EXPECT_EQ(rect.Right, 550);
+    EXPECT_EQ(rect.Bottom, 500);
+    EXPECT_EQ(ProcessTopLevelWindows(::getpid()).size(), 3u);
+    EXPECT_EQ(StackingOrder(connection).back(), other);
+
+    ASSERT_TRUE(BringApplicationToFront(::getpid()));
+    const std::vector<unsigned long> order = StackingOrder(connection);
+    EXPECT_NE(order.back(), other);
+    EXPECT_NE(order.back(), first);  // the topmost of the process's windows comes up
+    EXPECT_FALSE(BringApplicationToFront(self + 2));
+    CloseTestConnection(connection);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 // clang-format on
 
 #include <chrono>
@@ -45,6 +46,44 @@ int SaveDisplayPicture(const std::string& display, const std::string& file) {
     XCloseDisplay(connection);
     picture.save(QString::fromStdString(file));
     return drawn;
+}
+
+void* OpenTestConnection(const std::string& display) {
+    return XOpenDisplay(display.c_str());
+}
+
+void CloseTestConnection(void* connection) {
+    XCloseDisplay(static_cast<Display*>(connection));
+}
+
+unsigned long CreateTestWindow(void* connection, int left, int top, int width, int height, long pid,
+                               bool mapped) {
+    auto* display = static_cast<Display*>(connection);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), left, top,
+                                              static_cast<unsigned>(width),
+                                              static_cast<unsigned>(height), 0, 0, 0xFFFFFF);
+    const unsigned long value = static_cast<unsigned long>(pid);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    if (mapped) {
+        XMapWindow(display, window);
+    }
+    XSync(display, False);
+    return window;
+}
+
+std::vector<unsigned long> StackingOrder(void* connection) {
+    auto* display = static_cast<Display*>(connection);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    std::vector<unsigned long> order(children, children + count);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return order;
 }
 
 }  // namespace zivovaduv
