@@ -72,6 +72,9 @@ TViewerOutcome ShowMessageBox(const TViewerShowRequest& request) {
 
 TViewerOutcome RunViewerRequest(const TViewerShowRequest& request,
                                 const std::function<bool()>& onCustomButton) {
+    if (request.Head.Beep != 0) {
+        QApplication::beep();
+    }
     if (request.Head.DialogKind == static_cast<std::uint8_t>(TViewerDialogKind::Request)) {
         TRequestDialog dialog(request);
         PlayScript(&dialog);

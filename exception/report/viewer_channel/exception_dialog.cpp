@@ -1,5 +1,6 @@
 #include "exception/report/viewer_channel/exception_dialog.h"
 
+#include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/last_error.h"
 #include "exception/report/viewer_channel/report_sections.h"
 
@@ -65,7 +66,9 @@ void ShowExceptionDialog(TDialogShower& viewer, TViewerShowRequest request,
             break;
         }
         PrepareHead(request, state, TViewerDialogKind::Exception);
+        request.Head.Beep = request.Head.Beep != 0 && shownType != 1 ? 1 : 0;
         const auto outcome = viewer.Show(request, events.OnCustomButton);
+        request.Head.Beep = 0;
         TakeOutcome(outcome, state, reportTexts);
         if (outcome && !outcome->ReproduceText.empty()) {
             InsertRequestSection(request, outcome->ReproduceText, reportTexts);
@@ -88,6 +91,12 @@ void ShowExceptionDialog(TDialogShower& viewer, TViewerShowRequest request,
     if (!state.Painted) {
         SetZivovaDuvError(TZivovaDuvErrorCode::eeShowError, "Cannot show the DialogBox window.");
     }
+}
+
+bool RequestDialogWanted(std::uint8_t logOptions, bool windowsAllowed, bool alreadyLogged,
+                         bool sendChosen, bool saveLogFile) {
+    return (logOptions & kLogAskReproduceSteps) != 0 && windowsAllowed && !alreadyLogged &&
+           (sendChosen || saveLogFile);
 }
 
 void ShowRequestDialog(TDialogShower& viewer, TViewerShowRequest request,

@@ -44,10 +44,16 @@ struct TExceptionDialogEvents {
 // 3 detailed dialog) once, as the processing calls it in its loop: a dialog that never
 // painted is replaced by the message box, a cleared request to terminate shows the same
 // dialog again, and the user's e-mail and description go into every text of ReportTexts.
+// Request.Head.Beep plays the error sound once, with any dialog but the message box.
 // Records eeShowError when nothing could be shown.
 void ShowExceptionDialog(TDialogShower& viewer, TViewerShowRequest request,
                          const TExceptionDialogEvents& events, TDialogOutcomeState& state,
                          const std::vector<std::string*>& reportTexts);
+
+// The "how to reproduce" request follows the exception dialog when the log options ask for
+// it, windows may be shown, the report was not logged already, and it is sent or saved.
+bool RequestDialogWanted(std::uint8_t logOptions, bool windowsAllowed, bool alreadyLogged,
+                         bool sendChosen, bool saveLogFile);
 
 // The "how to reproduce" request; its text becomes the "Request" section.
 void ShowRequestDialog(TDialogShower& viewer, TViewerShowRequest request,

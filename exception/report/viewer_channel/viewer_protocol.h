@@ -66,7 +66,8 @@ struct TViewerShowHead {
     std::uint8_t RepeatedShowing;
     std::uint16_t DialogOptions;
     std::uint16_t AttachOptions;
-    std::uint16_t Reserved;
+    std::uint8_t Beep;  // play the error sound with the dialog
+    std::uint8_t Reserved;
     std::int32_t AutoCloseSeconds;
 };
 

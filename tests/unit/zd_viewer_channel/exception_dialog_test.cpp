@@ -47,9 +47,13 @@ TEST(ShowExceptionDialog, ClearedTerminateRequestShowsTheSameDialogAgain) {
     events.OnTerminating = [&] { return ++terminating > 1; };  // the first handler says no
     TDialogOutcomeState state;
     state.WorkingType = 3;
-    ShowExceptionDialog(viewer, {}, events, state, {});
+    TViewerShowRequest request;
+    request.Head.Beep = 1;
+    ShowExceptionDialog(viewer, request, events, state, {});
     ASSERT_EQ(viewer.shown.size(), 2u);
     EXPECT_EQ(viewer.shown[1].WorkingType, 3);
+    EXPECT_EQ(viewer.shown[0].Beep, 1);
+    EXPECT_EQ(viewer.shown[1].Beep, 0);  // the sound goes with the first showing only
     EXPECT_TRUE(state.TerminateRequested);
     EXPECT_EQ(state.WorkingType, 0);
 }
@@ -114,6 +118,38 @@ TEST(ShowExceptionDialog, TypeZeroCountsAsShown) {
     ShowExceptionDialog(viewer, {}, {}, state, {});
     EXPECT_TRUE(viewer.shown.empty());
     EXPECT_TRUE(state.Painted);
+}
+
+TEST(ShowRequestDialog, AskedOnlyWhenTheStepsWillBeKept) {
+    struct Case {
+        std::uint8_t LogOptions;
+        bool Windows, Logged, Send, Save, Wanted;
+    };
+    for (const Case& c :
+         {Case{2, true, false, true, false, true}, Case{2, true, false, false, true, true},
+          Case{2, true, false, false, false, false}, Case{0, true, false, true, true, false},
+          Case{2, false, false, true, true, false}, Case{2, true, true, true, true, false}}) {
+        EXPECT_EQ(RequestDialogWanted(c.LogOptions, c.Windows, c.Logged, c.Send, c.Save), c.Wanted)
+            << int(c.LogOptions) << c.Windows << c.Logged << c.Send << c.Save;
+    }
+}
+
+TEST(ShowRequestDialog, TypedStepsBecomeTheRequestSection) {
+    FakeViewer viewer;
+    TViewerOutcome outcome;
+    outcome.ReproduceText = "Open an order; save it";
+    viewer.answers = {outcome, TViewerOutcome{}};
+    TViewerShowRequest request;
+    request.SetCustomizedText(123, "Request");
+    std::string report = "ZivovaDuv 6.0.6\r\n\r\n";
+    TDialogOutcomeState state;
+    ShowRequestDialog(viewer, request, state, {&report});
+    EXPECT_EQ(viewer.shown[0].DialogKind, static_cast<std::uint8_t>(TViewerDialogKind::Request));
+    EXPECT_EQ(state.ReproduceText, "Open an order; save it");
+    EXPECT_NE(report.find("  7.1 Request: Open an order; save it"), std::string::npos);
+    const std::string before = report;
+    ShowRequestDialog(viewer, request, state, {&report});  // left empty: nothing added
+    EXPECT_EQ(report, before);
 }
 
 }  // namespace
