@@ -9,9 +9,9 @@
 
 namespace zivovaduv {
 
-TSendProgressDialog::TSendProgressDialog(const TViewerShowRequest& texts, QWidget* parent)
+TSendProgressDialog::TSendProgressDialog(const QString& caption, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(RequestText(texts, 110));
+    setWindowTitle(caption);
     setFixedSize(348, 68);
     status_ = new QLabel(this);
     status_->setObjectName("ctl100");
@@ -44,7 +44,7 @@ void TSendProgressDialogWindow::OnDialogThread(const std::function<void()>& work
 void TSendProgressDialogWindow::Show(std::uint8_t flag) {
     OnDialogThread([this, flag] {
         if (dialog_ == nullptr) {
-            dialog_ = new TSendProgressDialog(texts_);
+            dialog_ = new TSendProgressDialog(caption_);
         }
         if (flag == 0) {
             const QRect work = GetWorkArea(nullptr);

@@ -5,7 +5,6 @@
 #include <QProgressBar>
 
 #include "exception/report/mail/send_progress.h"
-#include "exception/report/viewer_channel/viewer_messages.h"
 
 // The send-progress dialog and the window mail delivery writes to from its sending thread.
 namespace zivovaduv {
@@ -13,7 +12,7 @@ namespace zivovaduv {
 class TSendProgressDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TSendProgressDialog(const TViewerShowRequest& texts, QWidget* parent = nullptr);
+    explicit TSendProgressDialog(const QString& caption, QWidget* parent = nullptr);
 
     QString StatusText() const { return status_->text(); }
     int Position() const { return bar_->value(); }
@@ -35,7 +34,7 @@ class TSendProgressDialog : public QDialog {
 class TSendProgressDialogWindow : public QObject, public TSendProgressWindow {
     Q_OBJECT
   public:
-    explicit TSendProgressDialogWindow(TViewerShowRequest texts) : texts_(std::move(texts)) {}
+    explicit TSendProgressDialogWindow(QString caption) : caption_(std::move(caption)) {}
     ~TSendProgressDialogWindow() override;
 
     void Show(std::uint8_t flag) override;
@@ -50,7 +49,7 @@ class TSendProgressDialogWindow : public QObject, public TSendProgressWindow {
   private:
     void OnDialogThread(const std::function<void()>& work);
 
-    TViewerShowRequest texts_;
+    QString caption_;
     TSendProgressDialog* dialog_ = nullptr;
 };
 

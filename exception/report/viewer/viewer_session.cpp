@@ -129,22 +129,24 @@ void TViewerSession::ReadPackets() {
 
 void TViewerSession::Handle(const TViewerPacket& packet) {
     const auto kind = static_cast<TViewerPacketKind>(packet.Head.Kind);
-    if (!progress_) {
-        progress_ = std::make_unique<TSendProgressDialogWindow>(texts_);
-    }
     switch (kind) {
         case TViewerPacketKind::ProgressShow:
-            progress_ = std::make_unique<TSendProgressDialogWindow>(texts_);
+            progress_ = std::make_unique<TSendProgressDialogWindow>(
+                FromLibraryText(std::string_view(packet.Data, packet.Head.Length)));
             progress_->Show(static_cast<std::uint8_t>(packet.Head.Field));
             return;
         case TViewerPacketKind::ProgressStatus:
-            progress_->SetStatusText(std::string(packet.Data, packet.Head.Length));
+            if (progress_) {
+                progress_->SetStatusText(std::string(packet.Data, packet.Head.Length));
+            }
             return;
         case TViewerPacketKind::ProgressPosition:
-            progress_->SetPosition(static_cast<int>(packet.Head.Field));
+            if (progress_) {
+                progress_->SetPosition(static_cast<int>(packet.Head.Field));
+            }
             return;
         case TViewerPacketKind::ProgressClose:
-            progress_->Close();
+            progress_.reset();
             return;
         default:
             break;
@@ -162,8 +164,6 @@ void TViewerSession::Handle(const TViewerPacket& packet) {
     }
     const TViewerShowRequest request = std::move(*reader_.Request);
     reader_.Request.reset();
-    texts_ = request;
-    texts_.Lists = {};
     const TViewerOutcome outcome = RunViewerRequest(request, [this] { return AskCustomButton(); });
     SendOutcome(socket_, outcome);
 }

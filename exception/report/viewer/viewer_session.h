@@ -25,7 +25,6 @@ class TViewerSession : public QObject {
 
     int socket_;
     TViewerMessageReader reader_;
-    TViewerShowRequest texts_;  // the customised texts of the last request
     std::unique_ptr<TSendProgressDialogWindow> progress_;
 };
 

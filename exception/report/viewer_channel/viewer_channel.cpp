@@ -141,7 +141,7 @@ void TViewerChannel::Stop() {
 }
 
 void TViewerSendProgressWindow::Show(std::uint8_t flag) {
-    open_ = channel_.SendProgress(TViewerPacketKind::ProgressShow, flag);
+    open_ = channel_.SendProgress(TViewerPacketKind::ProgressShow, flag, caption_);
 }
 
 void TViewerSendProgressWindow::SetStatusText(const std::string& text) {

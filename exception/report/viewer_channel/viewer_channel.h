@@ -51,7 +51,9 @@ class TViewerChannel : public TDialogShower {
 // The send-progress dialog of the viewer as mail delivery drives it.
 class TViewerSendProgressWindow : public TSendProgressWindow {
   public:
-    explicit TViewerSendProgressWindow(TViewerChannel& channel) : channel_(channel) {}
+    // Caption: the dialog's caption (customised text 110, "Send.").
+    TViewerSendProgressWindow(TViewerChannel& channel, std::string caption)
+        : channel_(channel), caption_(std::move(caption)) {}
 
     void Show(std::uint8_t flag) override;
     bool IsOpen() const override { return open_; }
@@ -62,6 +64,7 @@ class TViewerSendProgressWindow : public TSendProgressWindow {
 
   private:
     TViewerChannel& channel_;
+    std::string caption_;
     bool open_ = false;
 };
 

@@ -19,7 +19,7 @@ enum class TViewerPacketKind : std::uint16_t {
     Row = 3,        // one row of list Field: TViewerRowHead, then zero-terminated texts
     ShowEnd = 4,
     CustomButtonReply = 5,  // Field 1: a handler closes the dialog
-    ProgressShow = 6,       // Field: the flag of ShowSendDialog
+    ProgressShow = 6,       // Field: the flag of ShowSendDialog; Data: the caption
     ProgressStatus = 7,     // Data: the status line
     ProgressPosition = 8,   // Field: percent
     ProgressClose = 9,
@@ -29,7 +29,6 @@ enum class TViewerPacketKind : std::uint16_t {
     OutcomeBegin = 20,  // Data: TViewerOutcomeHead; Text packets follow
     OutcomeEnd = 21,
     CustomButton = 22,
-    ProgressClosed = 23,
 };
 
 struct TViewerPacketHead {

@@ -167,7 +167,7 @@ TEST_F(ViewerScreens, TheDialogsOnARealDisplay) {
     request.Head.DialogKind = static_cast<std::uint8_t>(TViewerDialogKind::Request);
     EXPECT_GT(ShowAndShoot(request, 0, "request"), 20000);
 
-    TViewerSendProgressWindow progress(channel_);
+    TViewerSendProgressWindow progress(channel_, DefaultCustomizedTexts()[110].data());
     TSendStatus status(progress, "Message");
     progress.Show(0);
     status.SetMessage(1, 2);

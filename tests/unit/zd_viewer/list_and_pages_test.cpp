@@ -138,7 +138,7 @@ TEST_F(ViewerTest, RichTextPagesKeepTheirTextAndColours) {
 }
 
 TEST_F(ViewerTest, ProgressDialogIsDrivenFromTheSendingThread) {
-    TSendProgressDialogWindow window(Request(0));
+    TSendProgressDialogWindow window("Send.");
     TSendStatus status(window, "Message");
     std::atomic<int> step = 0;
     std::thread sender([&] {

@@ -19,8 +19,10 @@ inline QApplication& App() {
     static int argc = 1;
     static char name[] = "test_zd_viewer";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: at exit Qt would tear down the synthetic mouse's pointing device after
+    // the platform it belongs to.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 // A private "$XDG_CONFIG_HOME" for the dialogs' settings file, and a report to show.
