@@ -1,11 +1,19 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTabBar>
+
+#include <cstddef>
+#include <cstring>
 
 #include "exception/report/viewer/caption_band.h"
 #include "exception/report/viewer/detailed_dialog.h"
 #include "exception/report/viewer/error_report_dialog.h"
 #include "exception/report/viewer/report_list_view.h"
+#include "exception/report/viewer_channel/jump_to_source.h"
 #include "tests/unit/zd_viewer/viewer_fixture.h"
 
 namespace zivovaduv {
@@ -203,6 +211,46 @@ TEST_F(ViewerTest, ErrorReportDialogKeepsTheSystemCaption) {
     TErrorReportDialog dialog(request, {});
     EXPECT_FALSE(dialog.HasOwnCaption());
     EXPECT_FALSE(dialog.windowFlags() & Qt::FramelessWindowHint);
+}
+
+}  // namespace
+}  // namespace zivovaduv
+
+namespace zivovaduv {
+namespace {
+
+TEST_F(ViewerTest, ActivatingACallStackLineJumpsToTheSource) {
+    const int slot = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const char name[] = "ZivovaDuv3";
+    std::memcpy(address.sun_path + 1, name, sizeof(name) - 1);
+    if (::bind(slot, reinterpret_cast<sockaddr*>(&address),
+               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof(name))) != 0) {
+        ::close(slot);
+        GTEST_SKIP() << "slot 3 is taken by another program";
+    }
+    TViewerShowRequest request = Request(3);
+    request.Head.DetailsStartPage = 1;
+    TDetailedDialog dialog(request, {});
+    auto* list = dialog.PageWidget()->findChild<TReportListView*>("ctl103");
+    emit list->itemActivated(list->item(1, 0));
+    TJumpToSourceRecord record{};
+    ASSERT_EQ(::recv(slot, record.data(), record.size(), MSG_DONTWAIT), 376);
+    TJumpToSource expected;
+    expected.Unit = "OrderScreen";  // trimmed
+    expected.ClassName = "TOrderForm";
+    expected.Procedure = "Save";
+    expected.Line = 120;
+    expected.Offset = 4;
+    expected.LinkTime = 0x0123456789ABCDEFULL;
+    EXPECT_EQ(record, BuildJumpToSourceRecord(expected));
+
+    // A row without a line folds its group instead, and sends nothing.
+    emit list->itemActivated(list->item(2, 0));
+    EXPECT_FALSE(list->IsExpanded(0));
+    EXPECT_LT(::recv(slot, record.data(), record.size(), MSG_DONTWAIT), 0);
+    ::close(slot);
 }
 
 }  // namespace

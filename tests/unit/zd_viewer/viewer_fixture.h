@@ -52,8 +52,11 @@ class ViewerTest : public ::testing::Test {
             "ZivovaDuv 6.0.6\r\n\r\nException:\r\n--------------\r\n  2.7 ID   : 0A1B";
         auto& stack = request.Lists[kListCallStack];
         stack.push_back({-1, true, 1, {"*Exception Thread: ID=4021; Priority=0; Class="}});
-        stack.push_back(
-            {3, false, 0, {"00401008", "velkoran", "OrderScreen", "TOrderForm", "Save", "120[4]"}});
+        stack.push_back({3,
+                         false,
+                         0,
+                         {"00401008", "velkoran", " OrderScreen", "TOrderForm", "Save", "120[4]",
+                          "81985529216486895"}});
         stack.push_back({2, false, 0, {"00401100", "velkoran", "", "", "", ""}});
         stack.push_back({-1, true, 0, {"Calling Thread: ID=4000; Priority=0"}});
         stack.push_back({0, false, 0, {"7F001000", "libc.so.6", "", "", "start", ""}});
