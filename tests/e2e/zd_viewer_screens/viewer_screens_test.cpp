@@ -32,20 +32,30 @@ class XvfbDisplay : public ::testing::Test {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) {
             GTEST_SKIP() << "Xvfb is not installed";
         }
-        for (int number = 130; number < 200 && xvfb_ < 0; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-                continue;
-            }
-            display_ = ":" + std::to_string(number);
-            std::string screen = "1024x768x24";
-            const char* argv[] = {"Xvfb",         display_.c_str(), "-screen", "0",
-                                  screen.c_str(), "-nolisten",      "tcp",     nullptr};
-            ASSERT_EQ(::posix_spawn(&xvfb_, "/usr/bin/Xvfb", nullptr, nullptr,
-                                    const_cast<char**>(argv), environ),
-                      0);
-            ASSERT_TRUE(WaitForDisplay(display_, 5000));
+        // Xvfb picks a free display itself and names it on the pipe, so tests running at the
+        // same time never share one.
+        int named[2];
+        ASSERT_EQ(::pipe(named), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, named[1], 3);
+        posix_spawn_file_actions_addclose(&actions, named[0]);
+        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp", nullptr};
+        ASSERT_EQ(::posix_spawn(&xvfb_, "/usr/bin/Xvfb", &actions, nullptr,
+                                const_cast<char**>(argv), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(named[1]);
+        std::string number;
+        char c = 0;
+        while (::read(named[0], &c, 1) == 1 && c != '\n') {
+            number += c;
         }
+        ::close(named[0]);
+        ASSERT_FALSE(number.empty());
+        display_ = ":" + number;
+        ASSERT_TRUE(WaitForDisplay(display_, 5000));
         ASSERT_GT(xvfb_, 0);
         ::setenv("DISPLAY", display_.c_str(), 1);
     }
