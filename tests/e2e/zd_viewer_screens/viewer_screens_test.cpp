@@ -33,15 +33,16 @@ class XvfbDisplay : public ::testing::Test {
             GTEST_SKIP() << "Xvfb is not installed";
         }
         // Xvfb picks a free display itself and names it on the pipe, so tests running at the
-        // same time never share one.
+        // same time never share one; without a reset when the last client leaves, a connection
+        // opened right after another closed does not fail.
         int named[2];
         ASSERT_EQ(::pipe(named), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, named[1], 3);
         posix_spawn_file_actions_addclose(&actions, named[0]);
-        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp", nullptr};
+        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen",  "0",
+                              "1024x768x24", "-nolisten",  "tcp", "-noreset", nullptr};
         ASSERT_EQ(::posix_spawn(&xvfb_, "/usr/bin/Xvfb", &actions, nullptr,
                                 const_cast<char**>(argv), environ),
                   0);
