@@ -39,8 +39,8 @@ class XvfbDisplay : public ::testing::Test {
         ASSERT_EQ(::pipe(named), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, named[0]);  // before: it may be number 3
         posix_spawn_file_actions_adddup2(&actions, named[1], 3);
-        posix_spawn_file_actions_addclose(&actions, named[0]);
         const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen",  "0",
                               "1024x768x24", "-nolisten",  "tcp", "-noreset", nullptr};
         ASSERT_EQ(::posix_spawn(&xvfb_, "/usr/bin/Xvfb", &actions, nullptr,
