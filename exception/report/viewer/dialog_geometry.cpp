@@ -1,0 +1,106 @@
+#include "exception/report/viewer/dialog_geometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "exception/capture/utils/ini_file.h"
+#include "exception/capture/utils/paths.h"
+
+namespace zivovaduv {
+
+namespace {
+
+constexpr std::string_view kCoordinates = "Coordinates";
+
+int ReadNumber(std::string_view key, int defaultValue) {
+    const std::string text = ReadZivovaDuvIniString(DialogSettingsFile(), kCoordinates, key,
+                                                    std::to_string(defaultValue));
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end == text.c_str() ? defaultValue : static_cast<int>(value);
+}
+
+void WriteNumber(std::string_view key, int value) {
+    WriteZivovaDuvIniString(DialogSettingsFile(), kCoordinates, key, std::to_string(value));
+}
+
+}  // namespace
+
+std::string DialogSettingsFile() {
+    std::string folder;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
+        folder = config;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr) {
+        folder = std::string(home) + "/.config";
+    }
+    folder = IncludeTrailingPathDelimiter(folder) + "ZivovaDuv";
+    ForceDirectories(folder);
+    return folder + "/ZivovaDuv.ini";
+}
+
+QRect GetWorkArea(const QWidget* widget) {
+    QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect ClampToWorkArea(const QRect& window, int captionHeight, const QRect& work) {
+    QRect placed = window;
+    if (placed.top() + placed.height() + captionHeight > work.bottom() + 1) {
+        placed.moveTop(work.bottom() + 1 - (placed.height() + captionHeight));
+    }
+    if (placed.left() + placed.width() > work.right() + 1) {
+        placed.moveLeft(work.right() + 1 - placed.width());
+    }
+    if (placed.top() < work.top()) {
+        placed.moveTop(work.top());
+    }
+    if (placed.left() < work.left()) {
+        placed.moveLeft(work.left());
+    }
+    return placed;
+}
+
+TDialogCoordinates LoadDialogCoordinates(const QRect& work, int captionHeight) {
+    const int width = ReadNumber("Width", 745);
+    const int height = ReadNumber("Height", 468);
+    const int left = ReadNumber("Left", work.left() + (work.width() - width) / 2);
+    const int top = ReadNumber("Top", work.top() + (work.height() - height - captionHeight) / 2);
+    TDialogCoordinates coordinates;
+    coordinates.Window = ClampToWorkArea(QRect(left, top, width, height), captionHeight, work);
+    coordinates.WindowsState = ReadNumber("WindowsState", 1);
+    return coordinates;
+}
+
+void SaveDialogCoordinates(const TDialogCoordinates& coordinates) {
+    if (coordinates.WindowsState == 1) {
+        WriteNumber("Width", coordinates.Window.width());
+        WriteNumber("Height", coordinates.Window.height());
+        WriteNumber("Left", coordinates.Window.left());
+        WriteNumber("Top", coordinates.Window.top());
+    }
+    WriteNumber("WindowsState", coordinates.WindowsState);
+}
+
+int ReadColumnWidth(std::string_view key, int defaultWidth) {
+    return ReadNumber(key, defaultWidth);
+}
+
+void WriteColumnWidth(std::string_view key, int width) {
+    WriteNumber(key, width);
+}
+
+std::string ReadUserEmail() {
+    return ReadZivovaDuvIniString(DialogSettingsFile(), "User", "Email", "");
+}
+
+void WriteUserEmail(std::string_view email) {
+    WriteZivovaDuvIniString(DialogSettingsFile(), "User", "Email", email);
+}
+
+}  // namespace zivovaduv

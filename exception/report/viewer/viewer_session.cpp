@@ -1,0 +1,188 @@
+#include "exception/report/viewer/viewer_session.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+
+#include "exception/report/viewer/detailed_dialog.h"
+#include "exception/report/viewer/error_report_dialog.h"
+#include "exception/report/viewer/viewer_text.h"
+
+namespace zivovaduv {
+
+namespace {
+
+// ZIVOVADUV_VIEWER_SCRIPT ("set:ctl111=a@b.c;wait:500;click:ctl1000") answers the dialogs
+// in tests and demonstrations where no one sits at the display. Steps naming a control the
+// dialog lacks do nothing, so one script can answer several kinds of dialog.
+void PlayScript(QWidget* dialog) {
+    const char* script = std::getenv("ZIVOVADUV_VIEWER_SCRIPT");
+    if (script == nullptr || *script == '\0') {
+        return;
+    }
+    int delay = 300;
+    for (const QString& step : QString::fromUtf8(script).split(';')) {
+        const QString verb = step.section(':', 0, 0);
+        const QString rest = step.section(':', 1);
+        if (verb == "wait") {
+            delay += rest.toInt();
+            continue;
+        }
+        QTimer::singleShot(delay, dialog, [dialog, verb, rest] {
+            if (verb == "set") {
+                QWidget* target = dialog->findChild<QWidget*>(rest.section('=', 0, 0));
+                if (auto* line = qobject_cast<QLineEdit*>(target)) {
+                    line->setText(rest.section('=', 1));
+                } else if (auto* text = qobject_cast<QPlainTextEdit*>(target)) {
+                    text->setPlainText(rest.section('=', 1));
+                }
+            } else if (verb == "click") {
+                if (auto* button = dialog->findChild<QAbstractButton*>(rest)) {
+                    button->click();
+                }
+            }
+        });
+    }
+}
+
+TViewerOutcome ShowMessageBox(const TViewerShowRequest& request) {
+    QMessageBox box(QMessageBox::Critical, RequestText(request, 3),
+                    FromLibraryText(request.Text(kFieldMessage)), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.button(QMessageBox::Ok)->setObjectName("ctl2");
+    TViewerOutcome outcome;
+    PlayScript(&box);
+    box.exec();
+    outcome.Head.Painted = 1;
+    outcome.Head.WorkingType = 0;
+    outcome.Head.SendChosen = request.Head.SendChosen;
+    outcome.Head.AttachScreenshot = request.Head.AttachScreenshot;
+    return outcome;
+}
+
+}  // namespace
+
+TViewerOutcome RunViewerRequest(const TViewerShowRequest& request,
+                                const std::function<bool()>& onCustomButton) {
+    if (request.Head.Beep != 0) {
+        QApplication::beep();
+    }
+    if (request.Head.DialogKind == static_cast<std::uint8_t>(TViewerDialogKind::Request)) {
+        TRequestDialog dialog(request);
+        PlayScript(&dialog);
+        dialog.exec();
+        return dialog.Outcome();
+    }
+    switch (request.Head.WorkingType) {
+        case 1:
+            return ShowMessageBox(request);
+        case 2: {
+            TErrorReportDialog dialog(request, onCustomButton);
+            PlayScript(&dialog);
+            dialog.exec();
+            return dialog.Outcome();
+        }
+        case 3: {
+            TDetailedDialog dialog(request, onCustomButton);
+            PlayScript(&dialog);
+            dialog.exec();
+            return dialog.Outcome();
+        }
+        default: {
+            TViewerOutcome outcome;
+            outcome.Head.Painted = 1;
+            return outcome;
+        }
+    }
+}
+
+TViewerSession::TViewerSession(int socket) : socket_(socket) {
+    auto* notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &TViewerSession::ReadPackets);
+}
+
+void TViewerSession::ReadPackets() {
+    TViewerPacket packet;
+    for (;;) {
+        const TViewerReceive received = ReceiveViewerPacket(socket_, packet, 0);
+        if (received == TViewerReceive::Closed) {
+            // The program is gone or done with the viewer.
+            QApplication::exit(0);
+            return;
+        }
+        if (received == TViewerReceive::Timeout) {
+            return;
+        }
+        if (received == TViewerReceive::Ok) {
+            Handle(packet);
+        }
+    }
+}
+
+void TViewerSession::Handle(const TViewerPacket& packet) {
+    const auto kind = static_cast<TViewerPacketKind>(packet.Head.Kind);
+    switch (kind) {
+        case TViewerPacketKind::ProgressShow:
+            progress_ = std::make_unique<TSendProgressDialogWindow>(
+                FromLibraryText(std::string_view(packet.Data, packet.Head.Length)));
+            progress_->Show(static_cast<std::uint8_t>(packet.Head.Field));
+            return;
+        case TViewerPacketKind::ProgressStatus:
+            if (progress_) {
+                progress_->SetStatusText(std::string(packet.Data, packet.Head.Length));
+            }
+            return;
+        case TViewerPacketKind::ProgressPosition:
+            if (progress_) {
+                progress_->SetPosition(static_cast<int>(packet.Head.Field));
+            }
+            return;
+        case TViewerPacketKind::ProgressClose:
+            progress_.reset();
+            return;
+        default:
+            break;
+    }
+    if (!reader_.Feed(packet)) {
+        return;
+    }
+    if (reader_.ClipboardText) {
+        QGuiApplication::clipboard()->setText(FromLibraryText(*reader_.ClipboardText));
+        reader_.ClipboardText.reset();
+        return;
+    }
+    if (!reader_.Request) {
+        return;
+    }
+    const TViewerShowRequest request = std::move(*reader_.Request);
+    reader_.Request.reset();
+    const TViewerOutcome outcome = RunViewerRequest(request, [this] { return AskCustomButton(); });
+    SendOutcome(socket_, outcome);
+}
+
+bool TViewerSession::AskCustomButton() {
+    if (!SendViewerPacket(socket_, TViewerPacketKind::CustomButton, 0)) {
+        return false;
+    }
+    TViewerPacket packet;
+    for (;;) {
+        const TViewerReceive received = ReceiveViewerPacket(socket_, packet, 60000);
+        if (received == TViewerReceive::Closed || received == TViewerReceive::Timeout) {
+            return false;
+        }
+        if (received == TViewerReceive::Ok &&
+            packet.Head.Kind == static_cast<std::uint16_t>(TViewerPacketKind::CustomButtonReply)) {
+            return packet.Head.Field != 0;
+        }
+    }
+}
+
+}  // namespace zivovaduv

@@ -1,0 +1,143 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "exception/capture/options/customized_texts.h"
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/utils/last_error.h"
+#include "exception/report/viewer_channel/viewer_channel.h"
+
+namespace zivovaduv {
+namespace {
+
+const std::string kViewer =
+    std::string(VELKORAN_BINARY_DIR) + "/exception/report/viewer/zivovaduv-viewer";
+
+// The real viewer, answering through a script as a user would, in a private settings folder.
+class ViewerChannelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        config_ =
+            std::filesystem::temp_directory_path() / ("zd_viewer_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(config_);
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    void TearDown() override {
+        channel_.Stop();
+        ::unsetenv("ZIVOVADUV_VIEWER_SCRIPT");
+        std::filesystem::remove_all(config_);
+    }
+
+    void Start(const char* script) {
+        ::setenv("ZIVOVADUV_VIEWER_SCRIPT", script, 1);
+        ASSERT_TRUE(channel_.Start(kViewer));
+    }
+
+    static TViewerShowRequest Request() {
+        TViewerShowRequest request;
+        request.Head.DialogOptions = 399 | kDialogShowCustomButton;
+        request.Head.LogOptions = 48;
+        request.Head.TerminateAction = 1;
+        request.Head.ShowTerminate = 1;
+        request.Head.SendOffered = 1;
+        const TZivovaDuvTexts& texts = DefaultCustomizedTexts();
+        for (int i = 0; i < kCustomizedTextCount; ++i) {
+            request.SetCustomizedText(i, texts[static_cast<std::size_t>(i)]);
+        }
+        request.Texts[kFieldMessage] = "Access violation at address 00401008.";
+        request.Lists[kListCallStack].push_back({-1, true, 1, {"Exception Thread: ID=1"}});
+        return request;
+    }
+
+    std::filesystem::path config_;
+    TViewerChannel channel_;
+};
+
+TEST_F(ViewerChannelTest, ChoiceArrivesWhileTheMainThreadIsBlocked) {
+    Start("set:ctl111=user@example.com;set:ctl109=Saved the order;click:ctl1000");
+    std::string report = "ZivovaDuv 6.0.6\r\n\r\nUser:\r\n-----\r\n  3.3 Email: \r\n\r\n";
+    TDialogOutcomeState state;
+    state.WorkingType = 2;
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    std::thread worker([&] {
+        ShowExceptionDialog(channel_, Request(), {}, state, {&report});
+        const char byte = 1;
+        EXPECT_EQ(::write(done[1], &byte, 1), 1);
+    });
+    // The main thread does nothing but wait in the kernel, as a frozen program would.
+    char byte = 0;
+    EXPECT_EQ(::read(done[0], &byte, 1), 1);
+    worker.join();
+    ::close(done[0]);
+    ::close(done[1]);
+
+    EXPECT_TRUE(state.Painted);
+    EXPECT_TRUE(state.SendChosen);
+    EXPECT_EQ(state.WorkingType, 0);
+    EXPECT_EQ(state.Email, "user@example.com");
+    EXPECT_EQ(state.ReproduceText, "Saved the order");
+    EXPECT_NE(report.find("  7.1 Request: Saved the order"), std::string::npos) << report;
+    EXPECT_NE(report.find("  3.3 Email: user@example.com"), std::string::npos) << report;
+    std::ifstream ini(config_ / "ZivovaDuv" / "ZivovaDuv.ini");
+    std::stringstream stored;
+    stored << ini.rdbuf();
+    EXPECT_NE(stored.str().find("Email=user@example.com"), std::string::npos);
+}
+
+TEST_F(ViewerChannelTest, CustomButtonRunsInTheProgramAndCanCloseTheDialog) {
+    Start("click:ctl5");
+    int presses = 0;
+    TExceptionDialogEvents events;
+    events.OnCustomButton = [&] {
+        ++presses;
+        return true;
+    };
+    TDialogOutcomeState state;
+    state.WorkingType = 3;
+    ShowExceptionDialog(channel_, Request(), events, state, {});
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(state.WorkingType, 0);
+    EXPECT_TRUE(state.Painted);
+}
+
+TEST_F(ViewerChannelTest, ClearedTerminateShowsTheDialogAgain) {
+    Start("click:ctl3");
+    int asked = 0;
+    TExceptionDialogEvents events;
+    events.OnTerminating = [&] { return ++asked == 2; };
+    TDialogOutcomeState state;
+    state.WorkingType = 3;
+    ShowExceptionDialog(channel_, Request(), events, state, {});
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(state.TerminateRequested);
+}
+
+TEST_F(ViewerChannelTest, GoneViewerIsAShowErrorNotAHang) {
+    ASSERT_TRUE(channel_.Start("/bin/true"));
+    TDialogOutcomeState state;
+    state.WorkingType = 3;
+    ClearZivovaDuvError();
+    ShowExceptionDialog(channel_, Request(), {}, state, {});
+    EXPECT_FALSE(state.Painted);
+    EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeShowError);
+}
+
+TEST_F(ViewerChannelTest, ViewerEndsWithTheProgramsEnd) {
+    Start("");
+    const pid_t viewer = channel_.ViewerPid();
+    ASSERT_GT(viewer, 0);
+    EXPECT_EQ(::getsid(viewer), viewer);  // a session of its own
+    channel_.Stop();
+    EXPECT_NE(::kill(viewer, 0), 0);
+}
+
+}  // namespace
+}  // namespace zivovaduv

@@ -1,0 +1,109 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "exception/report/viewer/error_report_dialog.h"
+#include "tests/unit/zd_viewer/viewer_fixture.h"
+
+namespace zivovaduv {
+namespace {
+
+struct Answer {
+    QString Email;
+    QString Description;
+    const char* Button = "ctl1000";
+};
+
+class ErrorReportDialogTest : public ViewerTest {
+  protected:
+    // Fills the dialog, presses the button and says whether the dialog is still open.
+    bool Answer(TErrorReportDialog& dialog, const struct Answer& answer) {
+        dialog.ShowError = [this](const QString& caption, const QString& text) {
+            errors_ << caption + "|" + text;
+        };
+        dialog.show();
+        dialog.findChild<QLineEdit*>("ctl111")->setText(answer.Email);
+        dialog.findChild<QPlainTextEdit*>("ctl109")->setPlainText(answer.Description);
+        dialog.findChild<QPushButton*>(answer.Button)->click();
+        return dialog.isVisible();
+    }
+
+    QStringList errors_;
+};
+
+TEST_F(ErrorReportDialogTest, InvalidEmailKeepsTheDialogOpen) {
+    TErrorReportDialog dialog(Request(2), {});
+    EXPECT_TRUE(Answer(dialog, {"nobody-at-example", "Saved"}));
+    EXPECT_EQ(errors_, QStringList{"Error.|Invalid email."});
+    EXPECT_EQ(Ini().find("Email"), std::string::npos);
+
+    EXPECT_FALSE(Answer(dialog, {"  user@example.com ", "  Saved the order \n"}));
+    EXPECT_EQ(errors_.size(), 1);
+    const TViewerOutcome& outcome = dialog.Outcome();
+    EXPECT_EQ(outcome.Head.SendChosen, 1);
+    EXPECT_EQ(outcome.Head.EmailGiven, 1);
+    EXPECT_EQ(outcome.Email, "user@example.com");
+    EXPECT_EQ(outcome.ReproduceText, "Saved the order");
+    EXPECT_NE(Ini().find("Email=user@example.com"), std::string::npos);
+
+    // The stored address fills the field the next time.
+    TErrorReportDialog next(Request(2), {});
+    EXPECT_EQ(next.findChild<QLineEdit*>("ctl111")->text(), "user@example.com");
+}
+
+TEST_F(ErrorReportDialogTest, EmptyFieldsAreAcceptedAndAddNothing) {
+    TErrorReportDialog dialog(Request(2), {});
+    EXPECT_FALSE(Answer(dialog, {"", "   "}));
+    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_EQ(dialog.Outcome().Head.EmailGiven, 0);
+    EXPECT_EQ(dialog.Outcome().ReproduceText, "");
+    EXPECT_EQ(Ini().find("Email"), std::string::npos);
+}
+
+TEST_F(ErrorReportDialogTest, DontSendKeepsAnEarlierSendOnlyWhenSendingIsNotOffered) {
+    struct Case {
+        bool Offered;
+        bool ChosenBefore;
+        bool ChosenAfter;
+    };
+    for (const Case& c :
+         {Case{true, true, false}, Case{false, true, true}, Case{false, false, false}}) {
+        TViewerShowRequest request = Request(2);
+        request.Head.SendOffered = c.Offered;
+        request.Head.SendChosen = c.ChosenBefore;
+        TErrorReportDialog dialog(request, {});
+        EXPECT_EQ(dialog.findChild<QPushButton*>("ctl1001")->text(),
+                  c.Offered ? "&Don't Send" : "&OK");
+        EXPECT_FALSE(Answer(dialog, {"", "", "ctl1001"}));
+        EXPECT_EQ(dialog.Outcome().Head.SendChosen, c.ChosenAfter) << c.Offered << c.ChosenBefore;
+    }
+}
+
+TEST_F(ErrorReportDialogTest, DetailsLinkChainsToTheDetailedDialog) {
+    TViewerShowRequest request = Request(2);
+    request.Head.ShowTerminate = 1;
+    TErrorReportDialog dialog(request, {});
+    dialog.show();
+    dialog.findChild<QCheckBox*>("ctl104")->setChecked(true);
+    auto* link = dialog.findChild<QLabel*>("ctl107");
+    ASSERT_NE(link, nullptr);
+    emit link->linkActivated("details");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Outcome().Head.WorkingType, 3);
+    EXPECT_EQ(dialog.Outcome().Head.TerminateRequested, 1);
+}
+
+TEST_F(ErrorReportDialogTest, RequestDialogReturnsTheTrimmedSteps) {
+    TViewerShowRequest request = Request(0);
+    TRequestDialog dialog(request);
+    EXPECT_EQ(dialog.windowTitle(), "Request");
+    dialog.show();
+    dialog.findChild<QPlainTextEdit*>("ctl101")->setPlainText("\n 1. Open an order\n2. Save ");
+    dialog.findChild<QPushButton*>("ctl2")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Outcome().ReproduceText, "1. Open an order\n2. Save");
+}
+
+}  // namespace
+}  // namespace zivovaduv
