@@ -30,6 +30,14 @@ TZivovaDuvModuleOptions* RunningModuleOptions() {
     return module ? module->Options.get() : nullptr;
 }
 
+// The running module's options as listed, without registering anything: the options ask
+// while a module's record is being made.
+TZivovaDuvModuleOptions* ListedRunningModuleOptions() {
+    const TZivovaDuvModulesList modules = ModulesListSnapshot();
+    const int index = modules.IndexOfHandle(RunningModuleHandle());
+    return index < 0 ? nullptr : modules.GetItem(static_cast<std::size_t>(index))->Options.get();
+}
+
 // What the hooks saw, turned into dispatches.
 class TDispatchSink final : public TZivovaDuvRaiseSink {
   public:
@@ -70,6 +78,10 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
     }
 
     void FaultCaptured(const TFaultCapture& fault) override {
+        // A fault of the library itself is not reported: the processing may hold its lock.
+        if (fault.InsideLibrary) {
+            return;
+        }
         TDispatchRequest request;
         const auto& registers = fault.Context.uc_mcontext.gregs;
         request.Address = static_cast<std::uintptr_t>(registers[REG_RIP]);
@@ -150,7 +162,7 @@ void ActivateZivovaDuv() {
     TraceCurrentThread();
     ModuleBlock() = CreateSharedBlock(kModuleBlockPrefix, RunningModuleId(), 1);
     RefreshModulesList();
-    OptionsSeams().CurrentOptions = [] { return RunningModuleOptions(); };
+    OptionsSeams().CurrentOptions = [] { return ListedRunningModuleOptions(); };
     HostSeams().CurrentExceptionAddress = [] {
         TZivovaDuvExceptionRecord* record = ExceptionInProgress();
         return record != nullptr ? record->ExceptionAddress : std::uintptr_t{0};

@@ -1,0 +1,66 @@
+// The cases of the processing run as child processes: the first argument names the case,
+// the environment variable ZD_CASE the one case that raises in a static initialiser.
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "exception/capture/errors.h"
+#include "exception/processing/dispatch.h"
+#include "exception/processing/library_start.h"
+
+namespace {
+
+class EOrderError : public zivovaduv::Exception {
+  public:
+    using Exception::Exception;
+};
+
+int InitialiseOrders() {
+    const char* which = std::getenv("ZD_CASE");
+    if (which != nullptr && std::strcmp(which, "static") == 0) {
+        throw EOrderError("Falha ao iniciar os pedidos");
+    }
+    return 1;
+}
+
+const int ordersInitialised = InitialiseOrders();
+
+// Counts the starts of the program in File; a restarted copy finds one there already.
+int CountStart(const std::string& file) {
+    int starts = 0;
+    {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            ++starts;
+        }
+    }
+    std::ofstream(file, std::ios::app) << "start\n";
+    return starts + 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    startupComplete();
+    const std::string which = argc > 1 ? argv[1] : "";
+    if (which == "unhandled") {
+        throw EOrderError("Pedido sem itens");
+    }
+    if (which == "caught") {
+        // As a framework handler does: the library reports, then the framework may go on.
+        if (argc > 2 && CountStart(argv[2]) > 1) {
+            return 0;
+        }
+        try {
+            throw EOrderError("Estoque negativo");
+        } catch (...) {
+            if (ExceptionManager(nullptr, 0, 1, 0)) {
+                std::puts("framework handles it");
+            }
+        }
+        return ordersInitialised == 1 ? 0 : 3;
+    }
+    return 0;
+}
