@@ -55,10 +55,6 @@ TZivovaDuvAddressInfo ResolveAddress(std::uintptr_t address, pid_t thread, bool 
     return info;
 }
 
-std::string PriorityText(std::uint32_t priorityClass) {
-    return priorityClass == 0 ? "" : std::to_string(priorityClass);
-}
-
 void FillRegisters(TReportData& data, const void* context) {
     if (context == nullptr) {
         return;
@@ -199,7 +195,7 @@ TReportData BuildReportData(const TReportSources& sources) {
             const TZivovaDuvProcessInfo& process = sources.Processes->GetItem(i);
             data.Processes.push_back({process.ProcessID, process.FileName, process.Description,
                                       process.Version, process.Memory,
-                                      PriorityText(process.PriorityClass), process.Threads});
+                                      PriorityClassToText(process.PriorityClass), process.Threads});
         }
     }
     FillRegisters(data, sources.Raise.Context);
