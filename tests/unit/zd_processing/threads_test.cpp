@@ -97,5 +97,33 @@ TEST_F(ProcessingTest, AnotherThreadsStackIsInTheReportAndTheThreadRunsAgain) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(ProcessingTest,
+       WithThreadOptions256AnExceptionCaughtByTheProgramIsReportedOnceAtTheEndOfItsHandler) {
+    options_->SetThreadOptions(options_->ThreadOptions() | kThreadReportCaughtAtHandlerEnd);
+    pid_t raiser = 0;
+    std::thread thread([&] {
+        raiser = CurrentThreadID();
+        try {
+            throw EThreadError("caught by the program");
+        } catch (const EThreadError&) {
+        }
+        try {
+            throw EThreadError("caught again");
+        } catch (const EThreadError&) {
+        }
+    });
+    thread.join();
+    int reports = 0;
+    for (const TCall& call : recorder_.Calls()) {
+        if (call.What == "HandledNotify") {
+            ++reports;
+            EXPECT_EQ(call.Thread, raiser);
+            EXPECT_EQ(call.ExceptionThread, raiser);
+        }
+    }
+    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(recorder_.Has("Notify"));
+}
+
 }  // namespace
 }  // namespace zivovaduv::testing
