@@ -111,6 +111,11 @@ bool IsDllPhaseRunning(std::uintptr_t moduleHandle) {
            (library.StartupPhase.load() || library.FinalizationPhase.load());
 }
 
+std::function<void()>& MainThreadPump() {
+    static auto* pump = new std::function<void()>;
+    return *pump;
+}
+
 bool IsMainThread() {
     return CurrentThreadID() == getpid();
 }
@@ -177,8 +182,12 @@ bool DispatchException(const TDispatchRequest& request) {
                 if (worker.Start()) {
                     TReportUi& ui = ReportUi();
                     while (worker.Running()) {
-                        if (IsMainThread() && pumpAllowed && ui.DialogOnScreen()) {
-                            ui.PumpMessages();
+                        if (IsMainThread() && pumpAllowed && ui.DialogOnScreen() &&
+                            MainThreadPump()) {
+                            try {
+                                MainThreadPump()();
+                            } catch (...) {
+                            }
                         }
                         RunPosted(state);
                         usleep(10000);
@@ -196,6 +205,10 @@ bool DispatchException(const TDispatchRequest& request) {
     }
     HoldReserve(true);
     return result;
+}
+
+void SetMainThreadPump(std::function<void()> pump) {
+    MainThreadPump() = std::move(pump);
 }
 
 void RunInExceptionThread(const std::function<void()>& procedure) {

@@ -37,6 +37,11 @@ bool DispatchException(const TDispatchRequest& request);
 // raising thread where no worker can start.
 bool ProcessException(const TDispatchRequest& request, TZivovaDuvRaiseRecord& raise);
 
+// One pass of the program's message pump, run by the main thread every 10 ms while it waits
+// for its report and a report dialog is on the screen: windows go on painting, mouse clicks
+// and keys are dropped with a beep. The program installs it; without one nothing is pumped.
+void SetMainThreadPump(std::function<void()> pump);
+
 // Runs Procedure in the thread that raised the exception being processed: directly when
 // none is, or when called from that thread; otherwise the raising thread runs it while it
 // waits. An exception it raises is dropped.

@@ -71,8 +71,6 @@ bool TReportUi::DialogOnScreen() const {
     return false;
 }
 
-void TReportUi::PumpMessages() {}
-
 void TReportUi::BringApplicationToFront() {}
 
 void TReportUi::CopyTextToClipboard(const std::string&) {}

@@ -31,11 +31,8 @@ class TReportUi {
     // Asks the user how to reproduce the error. Default: nothing.
     virtual void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record);
     // True while a dialog or message box of the report is on the screen; the waiting main
-    // thread then pumps its messages. Default: false.
+    // thread then runs the main-thread pump (SetMainThreadPump). Default: false.
     virtual bool DialogOnScreen() const;
-    // One pass of the waiting main thread's message pump: paint messages are handled, input
-    // is dropped with a beep. Default: nothing.
-    virtual void PumpMessages();
     // Runs on the raising thread. Default: nothing.
     virtual void BringApplicationToFront();
     virtual void CopyTextToClipboard(const std::string& text);

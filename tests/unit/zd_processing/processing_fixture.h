@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,7 +78,9 @@ class TRecordingUi : public TReportUi {
         request.SendChosen = true;
         request.DialogType = 0;
     }
+    bool DialogOnScreen() const override { return dialogOnScreen.load(); }
     std::function<void(TDialogRequest&)> OnDialog;
+    std::atomic<bool> dialogOnScreen{false};
 
   private:
     TRecorder& recorder_;

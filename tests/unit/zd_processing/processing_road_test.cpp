@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "exception/capture/errors.h"
 #include "exception/capture/options/option_bits.h"
@@ -149,6 +150,23 @@ TEST_F(ProcessingTest, TheReportTextNamesTheExceptionAndTheRecordIsClearedAfterw
     EXPECT_NE(report.find("EOrderError"), std::string::npos);
     EXPECT_NE(report.find("Pedido sem itens."), std::string::npos);
     EXPECT_EQ(ExceptionInProgress(), nullptr);
+}
+
+TEST_F(ProcessingTest, TheWaitingMainThreadPumpsOnlyWhileADialogIsOnTheScreen) {
+    int passes = 0;
+    int passesWithoutDialog = 0;
+    SetMainThreadPump([&] { ++passes; });
+    ui_.OnDialog = [&](TDialogRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        passesWithoutDialog = passes;
+        ui_.dialogOnScreen = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ui_.dialogOnScreen = false;
+    };
+    Dispatch(EOrderError("Janela ocupada"));
+    SetMainThreadPump(nullptr);
+    EXPECT_EQ(passesWithoutDialog, 0);
+    EXPECT_GT(passes, 1);
 }
 
 TEST(ZivovaDuvComponent, TheComponentCreatedLastIsCalledFirst) {
