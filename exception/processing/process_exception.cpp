@@ -425,8 +425,7 @@ class TProcessing {
             ReportUi().ShowReproduceRequestDialog(state_.Record);
         }
         const bool userChoseToSend = sendChosen && sendChosenByOptions;
-        if (ShouldSendReport(options_, state_.Log.AlreadyLogged(), userChoseToSend) &&
-            attachScreenshot) {
+        if (ShouldSendReport(options_, state_.Log.AlreadyLogged(), userChoseToSend)) {
             SaveScreenshotToFile(GetScreenshotFileName(options_));
         }
         FreeScreenshot();
