@@ -172,6 +172,15 @@ TEST_F(ChildProcess, WithoutStoredOptionsTheLibraryStaysInactive) {
     EXPECT_EQ(run.Status, 128 + SIGABRT);
 }
 
+TEST_F(ChildProcess, AComponentNeedsTheLibraryActiveInItsModule) {
+    EXPECT_EQ(Run("component").Out,
+              "\nCannot use a 'TZivovaDuv' component in module \"cases\", without activate "
+              "ZivovaDuv.\nTo activate ZivovaDuv use the new IDE \"Project/ZivovaDuv "
+              "Options...\" menu.");
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    EXPECT_EQ(Run("component").Out, "component created\n");
+}
+
 TEST_F(ChildProcess, DamagedStoredDataCountAsAbsentWithOneLineOnStandardError) {
     std::ofstream(folder_ / "block.bin", std::ios::binary) << "ELDATA but not a block at all";
     AddSection(folder_ / "block.bin");

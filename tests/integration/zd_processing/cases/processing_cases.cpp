@@ -1,5 +1,6 @@
 // The cases of the processing run as child processes: the first argument names the case,
 // the environment variable ZD_CASE the one case that raises in a static initialiser.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "exception/capture/errors.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_start.h"
+#include "exception/processing/zivovaduv_component.h"
 
 namespace {
 
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "";
     if (which == "unhandled") {
         throw EOrderError("Pedido sem itens");
+    }
+    if (which == "component") {
+        try {
+            zivovaduv::TZivovaDuv component;
+            std::puts("component created");
+        } catch (const zivovaduv::ZivovaDuvNotPresents& error) {
+            std::fputs(error.Message().c_str(), stdout);
+        }
+        return 0;
     }
     if (which == "caught") {
         // As a framework handler does: the library reports, then the framework may go on.
