@@ -17,6 +17,7 @@
 #include "exception/capture/utils/class_names.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/processing_state.h"
+#include "exception/processing/report_data_builder.h"
 #include "exception/processing/report_side.h"
 #include "exception/report/gui/gui_adapter.h"
 
@@ -303,7 +304,10 @@ bool ExceptionManagerCall(const void* object, std::uintptr_t address, std::uint8
         request.Type = last.Type;
         request.Address = last.Address;
         request.AddressIsReturn = last.AddressIsReturn;
-        request.StackPointer = last.StackPointer;
+        // The raising frames are gone once a handler runs; the snapshot taken at the raise
+        // still has them.
+        request.PreparedCallStack =
+            SnapshotCallStack(last.Snapshot, last.AddressIsReturn).release();
     } else {
         request.Type = ObjectClass(object);
     }

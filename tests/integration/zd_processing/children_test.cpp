@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "exception/capture/options/module_options.h"
 
@@ -170,6 +171,22 @@ TEST_F(ChildProcess, WithoutStoredOptionsTheLibraryStaysInactive) {
     EXPECT_EQ(run.Err.find("ZivovaDuv"), std::string::npos);
     EXPECT_FALSE(LogWritten());
     EXPECT_EQ(run.Status, 128 + SIGABRT);
+}
+
+TEST_F(ChildProcess, TheSameCallPathGivesTheSameIdentifierAndAnotherPathAnother) {
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    const TRun run = Run("identifiers");
+    std::vector<std::string> identifiers;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("2.7 ID") != std::string::npos) {
+            identifiers.push_back(line.substr(line.find(':') + 2, 4));
+        }
+    }
+    ASSERT_EQ(identifiers.size(), 3u) << run.Out;
+    EXPECT_EQ(identifiers[0], identifiers[1]);
+    EXPECT_NE(identifiers[0], identifiers[2]);
+    EXPECT_NE(run.Out.find("CloseOrder"), std::string::npos);
 }
 
 TEST_F(ChildProcess, AComponentNeedsTheLibraryActiveInItsModule) {

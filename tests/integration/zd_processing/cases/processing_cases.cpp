@@ -42,6 +42,26 @@ int CountStart(const std::string& file) {
     return starts + 1;
 }
 
+__attribute__((noinline)) void CloseOrder(int attempt) {
+    if (attempt >= 0) {
+        throw EOrderError("Pedido não pode ser fechado");
+    }
+}
+
+__attribute__((noinline)) void PrintOrder(int attempt) {
+    if (attempt >= 0) {
+        throw EOrderError("Pedido não pode ser fechado");
+    }
+}
+
+void Report(void (*step)(int), int attempt) {
+    try {
+        step(attempt);
+    } catch (...) {
+        ExceptionManager(nullptr, 0, 1, 0);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +69,12 @@ int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "";
     if (which == "unhandled") {
         throw EOrderError("Pedido sem itens");
+    }
+    if (which == "identifiers") {
+        Report(CloseOrder, 1);
+        Report(CloseOrder, 2);
+        Report(PrintOrder, 1);
+        return 0;
     }
     if (which == "component") {
         try {
