@@ -93,14 +93,10 @@ class TProcessing {
     void Start() {
         result_ = false;
         state_.ExceptionTime = std::time(nullptr);
-        state_.LastObject = request_.Object;
         SetInsideProcessing(true);
         snapshot_ = std::make_unique<TZivovaDuvThreadsList>(TracedThreads());
-        if (address_ != 0) {
-            if (request_.AddressIsReturn) {
-                address_ -= 5;
-            }
-            state_.LastAddress = address_;
+        if (address_ != 0 && request_.AddressIsReturn) {
+            address_ -= 5;
         }
         TZivovaDuvExceptionRecord& record = state_.Record;
         record = TZivovaDuvExceptionRecord{};
@@ -380,6 +376,7 @@ class TProcessing {
                         dialog.Message = replacementMessage_.empty() ? state_.ReportMessage
                                                                      : replacementMessage_;
                         dialog.SendChosen = sendChosen;
+                        dialog.ExceptionCount = state_.ExceptionCount;
                         dialog.AttachScreenshot = attachScreenshot;
                         try {
                             do {
@@ -455,7 +452,7 @@ class TProcessing {
             ReportSender().SendReport(send);
         }
         if (!(sendWanted_ && inBackground)) {
-            ReportSender().CheckTooManyErrors(options_);
+            ReportSender().CheckTooManyErrors(options_, state_.RecentExceptionTimes);
         }
     }
 

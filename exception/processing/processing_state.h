@@ -31,8 +31,6 @@ struct TProcessingState {
     std::unique_ptr<TZivovaDuvStackList> CallStack;
     TLogSession Log;
     std::time_t ExceptionTime = 0;
-    const void* LastObject = nullptr;
-    std::uintptr_t LastAddress = 0;
     std::string ExceptionID;
     int ExceptionCount = 0;
     std::string ReportMessage;

@@ -77,7 +77,8 @@ void TReportUi::CopyTextToClipboard(const std::string&) {}
 
 void TReportSender::SendReport(TSendRequest&) {}
 
-void TReportSender::CheckTooManyErrors(const TZivovaDuvModuleOptions&) {}
+void TReportSender::CheckTooManyErrors(const TZivovaDuvModuleOptions&,
+                                       const std::deque<std::string>&) {}
 
 void TReportSender::TerminateApplication(bool restart) {
     if (restart) {

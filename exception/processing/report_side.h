@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "exception/processing/exception_record.h"
@@ -18,6 +19,7 @@ struct TDialogRequest {
     int DialogType = 0;
     bool FirstCall = true;
     std::string Message;            // the report message or a filter's replacement
+    int ExceptionCount = 0;         // exceptions reported in this process
     bool SendChosen = false;        // in/out: the user wants the report sent
     bool AttachScreenshot = false;  // in/out
     bool CopyToClipboard = false;   // out: the user chose to copy the report
@@ -52,8 +54,10 @@ class TReportSender {
     virtual ~TReportSender() = default;
     // Starts the sending chosen by the options. Default: nothing is sent.
     virtual void SendReport(TSendRequest& request);
-    // Asks to end the program once too many errors came in a short time. Default: nothing.
-    virtual void CheckTooManyErrors(const TZivovaDuvModuleOptions& options);
+    // Asks to end the program once too many errors came in a short time; RecentTimes holds
+    // the times of the latest reports, oldest first. Default: nothing.
+    virtual void CheckTooManyErrors(const TZivovaDuvModuleOptions& options,
+                                    const std::deque<std::string>& recentTimes);
     // The terminate-or-restart step after a report: when termination was requested the
     // program ends (exit code 1), restarting first when Restart is set.
     virtual void TerminateApplication(bool restart);

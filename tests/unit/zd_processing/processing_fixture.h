@@ -90,7 +90,8 @@ class TRecordingSender : public TReportSender {
   public:
     explicit TRecordingSender(TRecorder& recorder) : recorder_(recorder) {}
     void SendReport(TSendRequest& request) override { recorder_.Add("Send", &request.Record); }
-    void CheckTooManyErrors(const TZivovaDuvModuleOptions&) override {
+    void CheckTooManyErrors(const TZivovaDuvModuleOptions&,
+                            const std::deque<std::string>&) override {
         recorder_.Add("CheckTooManyErrors");
     }
     void TerminateApplication(bool restart) override {
