@@ -230,6 +230,11 @@ void RunInExceptionThread(const std::function<void()>& procedure) {
         }
         state.HasPosted.store(true);
         while (state.HasPosted.load()) {
+            // A raising thread that finished meanwhile runs nothing more: run it here.
+            if (state.RaisingThread.load() == 0) {
+                RunPosted(state);
+                break;
+            }
             usleep(10000);
         }
     }
