@@ -50,6 +50,10 @@ void TZivovaDuvModuleOptions::SetErrorsNumber(std::int32_t value) {
     Changed();
 }
 
+void TZivovaDuvModuleOptions::SetModuleFileName(const std::string& value) {
+    ModuleFileName_ = value;
+}
+
 const std::string& TZivovaDuvModuleOptions::Text(int index) const {
     static const std::string empty;
     return index >= 0 && index < kCustomizedTextCount

@@ -114,6 +114,8 @@ class TZivovaDuvModuleOptions {
     const std::string& ModuleFileName() const {
         return ModuleFileName_;
     }
+    // The processing copy takes the name of the module whose options it holds.
+    void SetModuleFileName(const std::string& value);
     bool NotifyChanges() const {
         return NotifyChanges_;
     }

@@ -10,7 +10,12 @@ namespace zivovaduv {
 namespace {
 
 std::mutex lastErrorLock;
-TZivovaDuvLastError lastError;
+// Made on first use: the library may run before this file's static objects are
+// constructed (an exception in a static initialiser of the program).
+TZivovaDuvLastError& lastError() {
+    static auto* value = new TZivovaDuvLastError;
+    return *value;
+}
 
 bool IsSendingError(TZivovaDuvErrorCode code) {
     return code >= TZivovaDuvErrorCode::eeEmailSMTPError &&
@@ -22,7 +27,7 @@ bool IsSendingError(TZivovaDuvErrorCode code) {
 void SetZivovaDuvError(TZivovaDuvErrorCode code, std::string_view message) {
     {
         std::lock_guard guard(lastErrorLock);
-        lastError = {code, std::string(message)};
+        lastError() = {code, std::string(message)};
     }
     TZivovaDuvHostSeams& seams = HostSeams();
     seams.OutputDebugText("[WARNING] - Code: " + std::string(ErrorCodeName(code)) +
@@ -35,12 +40,12 @@ void SetZivovaDuvError(TZivovaDuvErrorCode code, std::string_view message) {
 
 void ClearZivovaDuvError() {
     std::lock_guard guard(lastErrorLock);
-    lastError = {};
+    lastError() = {};
 }
 
 TZivovaDuvLastError LastZivovaDuvError() {
     std::lock_guard guard(lastErrorLock);
-    return lastError;
+    return lastError();
 }
 
 }  // namespace zivovaduv

@@ -20,8 +20,33 @@ struct Registry {
     std::map<std::string, std::weak_ptr<std::vector<std::uint8_t>>> blocks;
 };
 
-Registry& TheRegistry() {
+Registry& OwnRegistry() {
     static Registry* registry = new Registry;  // outlives every module's finalisation
+    return *registry;
+}
+
+}  // namespace
+
+}  // namespace zivovaduv
+
+// Every module that carries the library exports its registry; the one the process finds
+// first by name (the program's, when it carries the library) serves them all, so the blocks
+// are the process's, not each copy's.
+extern "C" void* ZivovaDuv_SharedBlockRegistry() {
+    return &zivovaduv::OwnRegistry();
+}
+
+namespace zivovaduv {
+
+namespace {
+
+Registry& TheRegistry() {
+    static Registry* registry = [] {
+        using TEntry = void*();
+        auto* entry =
+            reinterpret_cast<TEntry*>(dlsym(RTLD_DEFAULT, "ZivovaDuv_SharedBlockRegistry"));
+        return static_cast<Registry*>(entry != nullptr ? entry() : ZivovaDuv_SharedBlockRegistry());
+    }();
     return *registry;
 }
 

@@ -9,7 +9,12 @@ namespace {
 
 std::atomic<TZivovaDuvGuiAdapter*> installedAdapter{nullptr};
 std::mutex recordedLock;
-TZivovaDuvFocusSnapshot recorded;
+// Made on first use: the library may run before this file's static objects are
+// constructed (an exception in a static initialiser of the program).
+TZivovaDuvFocusSnapshot& recorded() {
+    static auto* value = new TZivovaDuvFocusSnapshot;
+    return *value;
+}
 
 }  // namespace
 
@@ -30,12 +35,12 @@ void RecordFocusSnapshot() {
         snapshot.ControlText.assign(snapshot.ControlText.size(), '*');
     }
     std::lock_guard<std::mutex> guard(recordedLock);
-    recorded = std::move(snapshot);
+    recorded() = std::move(snapshot);
 }
 
 TZivovaDuvFocusSnapshot RecordedFocus() {
     std::lock_guard<std::mutex> guard(recordedLock);
-    return recorded;
+    return recorded();
 }
 
 }  // namespace zivovaduv

@@ -15,7 +15,12 @@ namespace zivovaduv {
 namespace {
 
 std::mutex stateLock;
-std::optional<TScreenshotCapture> held;
+// Made on first use: the library may run before this file's static objects are
+// constructed (an exception in a static initialiser of the program).
+std::optional<TScreenshotCapture>& held() {
+    static auto* value = new std::optional<TScreenshotCapture>;
+    return *value;
+}
 
 }  // namespace
 
@@ -32,19 +37,19 @@ TScreenshotResult CaptureScreenshot(const TZivovaDuvModuleOptions& options) {
     }
     std::lock_guard<std::mutex> guard(stateLock);
     if (capture.Result == TScreenshotResult::Captured) {
-        held = std::move(capture.Capture);
+        held() = std::move(capture.Capture);
     } else {
-        held.reset();
+        held().reset();
     }
     return capture.Result;
 }
 
 bool WriteScreenshotPNG(std::vector<std::uint8_t>& stream) {
     std::lock_guard<std::mutex> guard(stateLock);
-    if (!held) {
+    if (!held()) {
         return false;
     }
-    WritePNG(QuantizeImage(held->Image), stream);
+    WritePNG(QuantizeImage(held()->Image), stream);
     return true;
 }
 
@@ -73,7 +78,7 @@ bool SaveScreenshotToFile(const std::string& fileName) {
 
 void FreeScreenshot() {
     std::lock_guard<std::mutex> guard(stateLock);
-    held.reset();
+    held().reset();
 }
 
 }  // namespace zivovaduv

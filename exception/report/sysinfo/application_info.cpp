@@ -15,17 +15,23 @@ namespace zivovaduv {
 
 namespace {
 
-// Taken while the program loads, before main runs.
-const std::time_t startTime = std::time(nullptr);
+// Taken while the program loads, before main runs, or earlier when the library reports an
+// exception of a static initialiser first.
+std::time_t StartTime() {
+    static const std::time_t time = std::time(nullptr);
+    return time;
+}
+
+[[maybe_unused]] const std::time_t startTime = StartTime();
 
 }  // namespace
 
 std::time_t LibraryStartTime() {
-    return startTime;
+    return StartTime();
 }
 
 std::string GetStartDateText() {
-    return ProtectedGetter([] { return FormatMailDate(startTime); });
+    return ProtectedGetter([] { return FormatMailDate(StartTime()); });
 }
 
 std::string GetApplicationNameText() {
@@ -74,7 +80,7 @@ std::string GetCompilationDateText() {
 
 std::string GetUpTimeText(std::time_t now) {
     return ProtectedGetter(
-        [now] { return TimeSpanToText(static_cast<double>(now - startTime) / 86400.0); });
+        [now] { return TimeSpanToText(static_cast<double>(now - StartTime()) / 86400.0); });
 }
 
 std::string GetExceptionAddressText(std::uintptr_t address) {

@@ -13,18 +13,23 @@ namespace zivovaduv {
 namespace {
 
 std::mutex rootLock;
-std::string sourceRoot;
+// Made on first use: the library may run before this file's static objects are
+// constructed (an exception in a static initialiser of the program).
+std::string& sourceRoot() {
+    static auto* value = new std::string;
+    return *value;
+}
 
 }  // namespace
 
 void SetSystemSourceRoot(std::string root) {
     std::lock_guard<std::mutex> guard(rootLock);
-    sourceRoot = std::move(root);
+    sourceRoot() = std::move(root);
 }
 
 std::string SystemSourcePath(std::string_view path) {
     std::lock_guard<std::mutex> guard(rootLock);
-    return sourceRoot + std::string(path);
+    return sourceRoot() + std::string(path);
 }
 
 std::optional<std::string> ReadSystemSource(std::string_view path) {

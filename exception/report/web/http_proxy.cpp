@@ -9,25 +9,30 @@ namespace zivovaduv {
 namespace {
 
 std::mutex proxyLock;
-THTTPProxySettings proxy;
+// Made on first use: the library may run before this file's static objects are
+// constructed (an exception in a static initialiser of the program).
+THTTPProxySettings& proxy() {
+    static auto* value = new THTTPProxySettings;
+    return *value;
+}
 
 }  // namespace
 
 void SetHTTPProxy(std::string_view proxyURL, std::uint16_t port) {
     const TWebURLParts parts = SplitWebURL(proxyURL);
     std::lock_guard guard(proxyLock);
-    proxy.Text = parts.Host.empty() ? "" : parts.Host + ":" + std::to_string(port);
+    proxy().Text = parts.Host.empty() ? "" : parts.Host + ":" + std::to_string(port);
 }
 
 void SetHTTPProxyAuth(std::string_view user, std::string_view password) {
     std::lock_guard guard(proxyLock);
-    proxy.User = user;
-    proxy.Password = password;
+    proxy().User = user;
+    proxy().Password = password;
 }
 
 THTTPProxySettings HTTPProxy() {
     std::lock_guard guard(proxyLock);
-    return proxy;
+    return proxy();
 }
 
 }  // namespace zivovaduv

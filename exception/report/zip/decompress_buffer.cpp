@@ -56,8 +56,9 @@ std::vector<std::uint8_t> ZDecompressBuffer(const void* input, std::size_t input
         produced += outBefore - stream.avail_out;
     } while (result == Z_OK);
 
-    // Z_BUF_ERROR only says no further progress was possible: the stream ended early.
-    if (result != Z_STREAM_END && result != Z_BUF_ERROR) {
+    // Z_BUF_ERROR says no further progress was possible: the stream ended early, and what
+    // came out of it is not the data that went in.
+    if (result != Z_STREAM_END) {
         throw EZLibError(ZLibErrorText(result));
     }
     output.resize(produced);

@@ -61,17 +61,11 @@ TEST(ZDecompressBuffer, InflatesWholeStreamsOfAnyRatio) {
     }
 }
 
-TEST(ZDecompressBuffer, ReturnsWhatWasProducedWhenTheStreamEndsEarly) {
-    const Bytes data = Sample(200000, 16);
-    const Bytes packed = Compress(data);
+TEST(ZDecompressBuffer, RaisesWhenTheStreamEndsEarly) {
+    const Bytes packed = Compress(Sample(200000, 16));
     for (const std::size_t kept :
          {std::size_t{0}, std::size_t{2}, packed.size() / 2, packed.size() - 1}) {
-        const Bytes part = ZDecompressBuffer(packed.data(), kept);
-        ASSERT_LE(part.size(), data.size()) << kept;
-        EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin())) << kept;
-        if (kept == packed.size() / 2) {
-            EXPECT_GT(part.size(), data.size() / 4);
-        }
+        EXPECT_THROW(ZDecompressBuffer(packed.data(), kept), EZLibError) << kept;
     }
 }
 

@@ -1,0 +1,329 @@
+#include "exception/processing/dispatch.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/hooks/real_routines.h"
+#include "exception/capture/modules/modules_list.h"
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/stack/stack_walker.h"
+#include "exception/capture/utils/class_names.h"
+#include "exception/processing/library_state.h"
+#include "exception/processing/processing_state.h"
+#include "exception/processing/report_data_builder.h"
+#include "exception/processing/report_side.h"
+#include "exception/report/gui/gui_adapter.h"
+
+namespace zivovaduv {
+
+namespace {
+
+constexpr std::size_t kReserveSize = 16777216;
+constexpr std::string_view kSafeCallPrefix = "[SafeCall Exception]: ";
+
+thread_local bool insideProcessing = false;
+
+// The worker of one exception: made in the raising thread, which fills what is missing of
+// the raise record from itself, and run while that thread waits.
+class TExceptionThread {
+  public:
+    TExceptionThread(const TDispatchRequest& request, const TZivovaDuvRaiseRecord& raise)
+        : request_(request), raise_(raise) {
+        const TThreadRaiseState& state = ThreadRaiseState();
+        if (raise_.StackTop == 0) {
+            if (auto bounds = CurrentThreadStackBounds()) {
+                raise_.StackTop = bounds->High;
+            }
+        }
+        if (raise_.StackPointer == 0) {
+            raise_.StackPointer = state.Raise.StackPointer;
+        }
+    }
+
+    // Starts the worker outside the traced threads: it is the library's own.
+    bool Start() {
+        return RealRoutines().PthreadCreate(&thread_, nullptr, &TExceptionThread::Run, this) == 0;
+    }
+
+    bool Running() const { return running_.load(); }
+
+    bool WaitFor() {
+        pthread_join(thread_, nullptr);
+        return result_;
+    }
+
+  private:
+    static void* Run(void* self) {
+        auto* thread = static_cast<TExceptionThread*>(self);
+        ExcludeThreadFromReporting(CurrentThreadID());
+        thread->result_ = ProcessException(thread->request_, thread->raise_);
+        IncludeThreadInReporting(CurrentThreadID());
+        thread->running_.store(false);
+        return nullptr;
+    }
+
+    TDispatchRequest request_;
+    TZivovaDuvRaiseRecord raise_;
+    pthread_t thread_{};
+    std::atomic<bool> running_{true};
+    bool result_ = false;
+};
+
+void RunPosted(TProcessingState& state) {
+    if (!state.HasPosted.load()) {
+        return;
+    }
+    std::function<void()> posted;
+    {
+        std::lock_guard guard(state.PostLock);
+        posted = std::move(state.Posted);
+    }
+    try {
+        if (posted) {
+            posted();
+        }
+    } catch (...) {
+    }
+    state.HasPosted.store(false);
+}
+
+bool IsSafeCallWrapper(const void* object, const std::type_info* type) {
+    if (object == nullptr || type == nullptr || !ClassInheritsFromName(*type, "Exception")) {
+        return false;
+    }
+    void* base = const_cast<void*>(object);
+    if (!typeid(std::exception).__do_catch(type, &base, 1)) {
+        return false;
+    }
+    return std::string_view(static_cast<const std::exception*>(base)->what())
+        .starts_with(kSafeCallPrefix);
+}
+
+bool IsDllPhaseRunning(std::uintptr_t moduleHandle) {
+    const TLibraryState& library = LibraryState();
+    return moduleHandle != MainModuleHandle() &&
+           (library.StartupPhase.load() || library.FinalizationPhase.load());
+}
+
+std::function<void()>& MainThreadPump() {
+    static auto* pump = new std::function<void()>;
+    return *pump;
+}
+
+bool IsMainThread() {
+    return CurrentThreadID() == getpid();
+}
+
+}  // namespace
+
+TProcessingState& ProcessingState() {
+    static auto* state = new TProcessingState;
+    return *state;
+}
+
+void HoldReserve(bool hold) {
+    TProcessingState& state = ProcessingState();
+    if (hold && state.Reserve == nullptr) {
+        void* area = mmap(nullptr, kReserveSize, PROT_NONE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        state.Reserve = area == MAP_FAILED ? nullptr : area;
+    } else if (!hold && state.Reserve != nullptr) {
+        munmap(state.Reserve, kReserveSize);
+        state.Reserve = nullptr;
+    }
+}
+
+bool DispatchException(const TDispatchRequest& request) {
+    if (!ZivovaDuvActive() ||
+        (request.Type != nullptr && ClassInheritsFromName(*request.Type, "EAbort"))) {
+        return true;
+    }
+    bool result = true;
+    const bool pumpAllowed =
+        request.Type == nullptr || !ClassInheritsFromName(*request.Type, "EStackOverflow");
+    TProcessingState& state = ProcessingState();
+    std::lock_guard lock(state.Lock);
+    // Inside the lock, so that two threads never release and take the reserve at once.
+    HoldReserve(false);
+    TThreadRaiseState& thread = ThreadRaiseState();
+    if (thread.ProcessingBusy || insideProcessing) {
+        result = false;
+    } else {
+        thread.ProcessingBusy = true;
+        const TZivovaDuvModuleOptions& options = LibraryState().ProcessingOptions;
+        if (IsSafeCallWrapper(request.Object, request.Type) &&
+            (options.ThreadOptions() & kThreadSafecallExceptions) == 0) {
+            result = false;
+        } else {
+            RecordFocusSnapshot();
+            const TZivovaDuvFocusSnapshot focus = RecordedFocus();
+            TZivovaDuvRaiseRecord raise;
+            raise.Handled = request.Handled;
+            raise.Context = request.Context;
+            raise.PreparedCallStack = request.PreparedCallStack;
+            raise.StackTop = request.StackTop;
+            raise.StackPointer = request.StackPointer;
+            raise.ThreadID = request.ThreadID != 0 ? request.ThreadID : CurrentThreadID();
+            raise.FocusedClass = focus.ControlClass;
+            raise.FocusedText = focus.ControlText;
+            state.RaisingThread.store(raise.ThreadID);
+            if (IsDllPhaseRunning(request.ModuleHandle)) {
+                state.Inline = true;
+                result = ProcessException(request, raise);
+            } else {
+                state.Inline = false;
+                TExceptionThread worker(request, raise);
+                if (worker.Start()) {
+                    TReportUi& ui = ReportUi();
+                    while (worker.Running()) {
+                        if (IsMainThread() && pumpAllowed && ui.DialogOnScreen() &&
+                            MainThreadPump()) {
+                            try {
+                                MainThreadPump()();
+                            } catch (...) {
+                            }
+                        }
+                        RunPosted(state);
+                        usleep(10000);
+                    }
+                    result = worker.WaitFor();
+                    RunPosted(state);
+                } else {
+                    result = ProcessException(request, raise);
+                }
+            }
+            ClearRaiseInfo();
+            state.RaisingThread.store(0);
+        }
+        thread.ProcessingBusy = false;
+    }
+    HoldReserve(true);
+    return result;
+}
+
+void SetMainThreadPump(std::function<void()> pump) {
+    MainThreadPump() = std::move(pump);
+}
+
+void RunInExceptionThread(const std::function<void()>& procedure) {
+    if (LibraryState().LateFinalization.load()) {
+        return;
+    }
+    TProcessingState& state = ProcessingState();
+    if (state.InProgress.load() == nullptr || state.RaisingThread.load() == 0 ||
+        state.RaisingThread.load() == CurrentThreadID() || state.Inline) {
+        try {
+            procedure();
+        } catch (...) {
+        }
+    } else {
+        {
+            std::lock_guard guard(state.PostLock);
+            state.Posted = procedure;
+        }
+        state.HasPosted.store(true);
+        while (state.HasPosted.load()) {
+            // A raising thread that finished meanwhile runs nothing more: run it here.
+            if (state.RaisingThread.load() == 0) {
+                RunPosted(state);
+                break;
+            }
+            usleep(10000);
+        }
+    }
+    if (state.InProgress.load() != nullptr) {
+        try {
+            state.Log.CheckLogDuplicate(LibraryState().ProcessingOptions, state.ExceptionID, false);
+        } catch (...) {
+        }
+    }
+}
+
+bool SetTerminateApplication(std::uint8_t action) {
+    TLibraryState& library = LibraryState();
+    if (!library.Active.load()) {
+        return false;
+    }
+    library.TerminateRequested.store(true);
+    if (ExceptionInProgress() != nullptr) {
+        library.ProcessingOptions.SetTerminateAction(action);
+    } else if (TZivovaDuvModuleRef module = FindModuleInfo(RunningModuleHandle())) {
+        module->Options->SetTerminateAction(action);
+    }
+    return true;
+}
+
+void ClearRaiseInfo() {
+    ThreadRaiseState().Raise = TRaiseData{};
+    ProcessingState().InProgress.store(nullptr);
+}
+
+int CurrentProcessingSection() {
+    return ProcessingState().Section.load();
+}
+
+TZivovaDuvExceptionRecord* ExceptionInProgress() {
+    return ProcessingState().InProgress.load();
+}
+
+bool InsideProcessing() {
+    return insideProcessing;
+}
+
+void SetInsideProcessing(bool inside) {
+    insideProcessing = inside;
+}
+
+bool ExceptionManagerCall(const void* object, std::uintptr_t address, std::uint8_t displayMode,
+                          std::uintptr_t moduleHandle) {
+    TProcessingState& state = ProcessingState();
+    std::lock_guard lock(state.Lock);
+    if (RunningModuleHandle() != MainModuleHandle()) {
+        using TEntry = bool(const void*, std::uintptr_t, std::uint8_t, std::uintptr_t);
+        auto* entry = reinterpret_cast<TEntry*>(dlsym(RTLD_DEFAULT, "ExceptionManager"));
+        Dl_info info{};
+        if (entry != nullptr && dladdr(reinterpret_cast<void*>(entry), &info) != 0 &&
+            reinterpret_cast<std::uintptr_t>(info.dli_fbase) == MainModuleHandle()) {
+            return entry(object, address, displayMode, RunningModuleHandle());
+        }
+    }
+    if (!ZivovaDuvActive() || IsThreadExcludedFromReporting(CurrentThreadID())) {
+        return true;
+    }
+    const TRaiseData& last = ThreadRaiseState().Raise;
+    TDispatchRequest request;
+    request.Object = object;
+    request.Address = address;
+    if (object == nullptr || object == last.Object) {
+        if (last.Object == nullptr) {
+            return true;
+        }
+        request.Object = last.Object;
+        request.Type = last.Type;
+        request.Address = last.Address;
+        request.AddressIsReturn = last.AddressIsReturn;
+        // The raising frames are gone once a handler runs; the snapshot taken at the raise
+        // still has them.
+        request.PreparedCallStack =
+            SnapshotCallStack(last.Snapshot, last.AddressIsReturn).release();
+    } else {
+        request.Type = ObjectClass(object);
+    }
+    request.DisplayMode = displayMode;
+    request.ModuleHandle = moduleHandle;
+    return DispatchException(request);
+}
+
+}  // namespace zivovaduv
+
+extern "C" bool ExceptionManager(const void* object, std::uintptr_t address,
+                                 std::uint8_t displayMode, std::uintptr_t moduleHandle) {
+    return zivovaduv::ExceptionManagerCall(object, address, displayMode, moduleHandle);
+}

@@ -1,0 +1,204 @@
+#include "exception/processing/library_start.h"
+
+#include <sys/ucontext.h>
+
+#include <cstdio>
+
+#include "exception/capture/debugdata/stored_data.h"
+#include "exception/capture/debugdata/stored_data_format.h"
+#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/modules/modules_list.h"
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/signals/fault_signals.h"
+#include "exception/capture/threads/thread_start.h"
+#include "exception/capture/threads/threads_list.h"
+#include "exception/capture/utils/host_seams.h"
+#include "exception/capture/utils/shared_block.h"
+#include "exception/processing/dispatch.h"
+#include "exception/processing/library_state.h"
+#include "exception/processing/other_threads.h"
+#include "exception/processing/processing_state.h"
+#include "exception/processing/report_data_builder.h"
+
+namespace zivovaduv {
+
+namespace {
+
+TZivovaDuvModuleOptions* RunningModuleOptions() {
+    TZivovaDuvModuleRef module = FindModuleInfo(RunningModuleHandle());
+    return module ? module->Options.get() : nullptr;
+}
+
+// The running module's options as listed, without registering anything: the options ask
+// while a module's record is being made.
+TZivovaDuvModuleOptions* ListedRunningModuleOptions() {
+    const TZivovaDuvModulesList modules = ModulesListSnapshot();
+    const int index = modules.IndexOfHandle(RunningModuleHandle());
+    return index < 0 ? nullptr : modules.GetItem(static_cast<std::size_t>(index))->Options.get();
+}
+
+// What the hooks saw, turned into dispatches.
+class TDispatchSink final : public TZivovaDuvRaiseSink {
+  public:
+    void ExceptionRaised(const TRaiseData& raise, const TRaiseWalkResult& decision) override {
+        if (InsideProcessing() || decision.Decision.Handled) {
+            return;
+        }
+        TDispatchRequest request;
+        request.Object = raise.Object;
+        request.Type = raise.Type;
+        request.Address = raise.Address;
+        request.AddressIsReturn = raise.AddressIsReturn;
+        request.StackPointer = raise.StackPointer;
+        request.ModuleHandle = RunningModuleHandle();
+        request.HandlerKind = decision.Decision.ResultCode;
+        DispatchException(request);
+    }
+
+    void HandlerEnded(const void* caughtObject, const TRaiseData& raise) override {
+        const TZivovaDuvModuleOptions* options = RunningModuleOptions();
+        if (InsideProcessing() || ThreadRaiseState().ProcessingBusy || options == nullptr ||
+            (options->ThreadOptions() & kThreadReportCaughtAtHandlerEnd) == 0 ||
+            caughtObject == nullptr || caughtObject != raise.Object ||
+            !TracedThreads().IsCurrentThreadTraced()) {
+            return;
+        }
+        TracedThreads().SetThreadReported(CurrentThreadID(), true);
+        TDispatchRequest request;
+        request.Object = raise.Object;
+        request.Type = raise.Type;
+        request.Address = raise.Address;
+        request.AddressIsReturn = raise.AddressIsReturn;
+        request.ModuleHandle = RunningModuleHandle();
+        request.Handled = true;
+        request.PreparedCallStack =
+            SnapshotCallStack(raise.Snapshot, raise.AddressIsReturn).release();
+        DispatchException(request);
+    }
+
+    void FaultCaptured(const TFaultCapture& fault) override {
+        // A fault of the library itself is not reported: the processing may hold its lock.
+        if (fault.InsideLibrary) {
+            return;
+        }
+        TDispatchRequest request;
+        const auto& registers = fault.Context.uc_mcontext.gregs;
+        request.Address = static_cast<std::uintptr_t>(registers[REG_RIP]);
+        request.StackPointer = static_cast<std::uintptr_t>(registers[REG_RSP]);
+        request.StackTop = fault.StackHigh;
+        request.Context = &fault.Context;
+        request.ThreadID = fault.ThreadID;
+        request.ModuleHandle = RunningModuleHandle();
+        DispatchException(request);
+    }
+
+    void ModuleLoaded(void*) override { RefreshModulesList(); }
+};
+
+TDispatchSink& Sink() {
+    static auto* sink = new TDispatchSink;
+    return *sink;
+}
+
+TSharedBlock& ModuleBlock() {
+    static auto* block = new TSharedBlock;
+    return *block;
+}
+
+void Damaged(const std::string& fileName) {
+    std::fprintf(stderr,
+                 "ZivovaDuv: the data stored in \"%s\" are damaged; the library stays "
+                 "inactive.\n",
+                 fileName.c_str());
+}
+
+// The program's stored options, when it carries whole ones.
+bool ProgramCarriesOptions() {
+    const std::string fileName = "/proc/self/exe";
+    auto block = ReadElfSection(fileName, kStoredDataSection);
+    if (!block) {
+        return false;
+    }
+    auto data = TStoredDebugData::Parse(std::move(*block));
+    if (!data) {
+        Damaged(fileName);
+        return false;
+    }
+    if (data->OptionsImage().empty()) {
+        return false;
+    }
+    try {
+        TZivovaDuvModuleOptions probe("", false);
+        probe.LoadFromStream(data->OptionsImage(), data->DataVersion());
+    } catch (...) {
+        Damaged(fileName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetProgramKind(TProgramKind kind) {
+    LibraryState().ProgramKind = kind;
+}
+
+void InitializeZivovaDuv() {
+    try {
+        if (ProgramCarriesOptions()) {
+            ActivateZivovaDuv();
+        }
+    } catch (...) {
+        std::fprintf(stderr, "ZivovaDuv: the library could not start and stays inactive.\n");
+    }
+}
+
+void ActivateZivovaDuv() {
+    TLibraryState& library = LibraryState();
+    if (library.Active.load()) {
+        return;
+    }
+    TraceCurrentThread();
+    ModuleBlock() = CreateSharedBlock(kModuleBlockPrefix, RunningModuleId(), 1);
+    RefreshModulesList();
+    OptionsSeams().CurrentOptions = [] { return ListedRunningModuleOptions(); };
+    HostSeams().CurrentExceptionAddress = [] {
+        TZivovaDuvExceptionRecord* record = ExceptionInProgress();
+        return record != nullptr ? record->ExceptionAddress : std::uintptr_t{0};
+    };
+    HostSeams().LastExceptionClassName = [] {
+        TZivovaDuvExceptionRecord* record = ExceptionInProgress();
+        return record != nullptr ? ExceptionTypeName(record->ExceptionType) : std::string();
+    };
+    InstallThreadCaptureSignal();
+    InstallFaultSignals();
+    ActivateHooks(&Sink());
+    library.Active.store(true);
+    HoldReserve(true);
+}
+
+void FinalizeZivovaDuv() {
+    TLibraryState& library = LibraryState();
+    if (!library.Active.load()) {
+        return;
+    }
+    library.LateFinalization.store(true);
+    library.FinalizationPhase.store(true);
+    DeactivateHooks();
+    UninstallFaultSignals();
+    UninstallThreadCaptureSignal();
+    TracedThreads().RemoveCurrentThread();
+    ProcessingState().Log.CloseLogFile();
+    ResetOptionsSeams();
+    ResetHostSeams();
+    FreeSharedBlock(ModuleBlock());
+    library.Active.store(false);
+    HoldReserve(false);
+}
+
+}  // namespace zivovaduv
+
+extern "C" void startupComplete() {
+    zivovaduv::LibraryState().StartupPhase.store(false);
+}

@@ -1,0 +1,90 @@
+#include "exception/processing/other_threads.h"
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/ucontext.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zivovaduv {
+
+namespace {
+
+int CaptureSignal() {
+    return SIGRTMIN + 2;
+}
+
+std::atomic<TThreadCapture*> activeCapture{nullptr};
+std::atomic<bool> captureDone{false};
+struct sigaction previousAction {};
+bool installed = false;
+
+void OnCaptureSignal(int, siginfo_t*, void* context) {
+    TThreadCapture* capture = activeCapture.load(std::memory_order_acquire);
+    if (capture == nullptr || capture->ThreadID != static_cast<pid_t>(syscall(SYS_gettid))) {
+        return;
+    }
+    const auto* machine = static_cast<const ucontext_t*>(context);
+    capture->InstructionPointer = static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
+    capture->StackPointer = static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RSP]);
+    std::size_t size = 0;
+    if (capture->StackTop > capture->StackPointer) {
+        size = capture->StackTop - capture->StackPointer;
+        size = size < kThreadStackCopySize ? size : kThreadStackCopySize;
+        std::memcpy(capture->Stack.get(), reinterpret_cast<const void*>(capture->StackPointer),
+                    size);
+    }
+    capture->StackSize = size;
+    capture->Captured = true;
+    captureDone.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+bool InstallThreadCaptureSignal() {
+    if (installed) {
+        return true;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = OnCaptureSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    installed = sigaction(CaptureSignal(), &action, &previousAction) == 0;
+    return installed;
+}
+
+void UninstallThreadCaptureSignal() {
+    if (installed) {
+        sigaction(CaptureSignal(), &previousAction, nullptr);
+        installed = false;
+    }
+}
+
+void CaptureThreads(std::span<TThreadCapture> captures, int timeoutMs) {
+    if (!installed) {
+        return;
+    }
+    for (TThreadCapture& capture : captures) {
+        capture.Captured = false;
+        if (capture.StackTop == 0) {
+            continue;
+        }
+        captureDone.store(false);
+        activeCapture.store(&capture, std::memory_order_release);
+        if (syscall(SYS_tgkill, getpid(), capture.ThreadID, CaptureSignal()) == 0) {
+            const timespec pause{0, 1000000};
+            for (int waited = 0; waited < timeoutMs && !captureDone.load(); ++waited) {
+                nanosleep(&pause, nullptr);
+            }
+        }
+        // A late handler finds no capture and returns.
+        activeCapture.store(nullptr, std::memory_order_release);
+        if (!captureDone.load()) {
+            capture.Captured = false;
+        }
+    }
+}
+
+}  // namespace zivovaduv

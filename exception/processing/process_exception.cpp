@@ -1,0 +1,523 @@
+// The processing road of one exception: options, filter, call stacks, report, events,
+// display, log, sending and the terminate step, in that order. Each step writes its section
+// code first, so that a failure of the library itself names the step.
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/modules/module_texts.h"
+#include "exception/capture/modules/modules_list.h"
+#include "exception/capture/modules/processes_list.h"
+#include "exception/capture/options/option_bits.h"
+#include "exception/capture/stack/stack_walker.h"
+#include "exception/capture/threads/threads_list.h"
+#include "exception/capture/utils/internal_error.h"
+#include "exception/capture/utils/last_error.h"
+#include "exception/capture/utils/strings.h"
+#include "exception/processing/dispatch.h"
+#include "exception/processing/library_state.h"
+#include "exception/processing/other_threads.h"
+#include "exception/processing/processing_state.h"
+#include "exception/processing/report_data_builder.h"
+#include "exception/processing/report_side.h"
+#include "exception/processing/zivovaduv_component.h"
+#include "exception/report/crypto/crc16.h"
+#include "exception/report/files/report_files.h"
+#include "exception/report/screenshot/screenshot.h"
+#include "exception/report/text/report_decisions.h"
+#include "exception/report/text/report_text.h"
+
+namespace zivovaduv {
+
+namespace {
+
+// How the filter, or its absence, wants the exception handled.
+enum : int { kHandlingFalse = 0, kHandlingTrue = 1, kHandlingReport = 2 };
+
+class TProcessing {
+  public:
+    TProcessing(const TDispatchRequest& request, TZivovaDuvRaiseRecord& raise)
+        : request_(request),
+          raise_(raise),
+          state_(ProcessingState()),
+          library_(LibraryState()),
+          options_(library_.ProcessingOptions),
+          address_(request.Address) {}
+
+    bool Run() {
+        try {
+            Road();
+        } catch (...) {
+            ReportInternalError(std::to_string(state_.Section.load()));
+        }
+        SetInsideProcessing(false);
+        return result_;
+    }
+
+  private:
+    void Section(int code) { state_.Section.store(code); }
+
+    void Road() {
+        Section(1);
+        Start();
+        ChooseOptions();
+        Section(2);
+        ApplyFilter();
+        Section(3);
+        sendWanted_ = ShouldSendReport(options_, state_.Log.AlreadyLogged(), false);
+        if (handling_ != kHandlingReport) {
+            result_ = handling_ == kHandlingTrue;
+            TerminateStep();
+            return;
+        }
+        Section(4);
+        FillStackData();
+        BuildCallStack();
+        OtherThreads();
+        Section(5);
+        if (request_.HandlerKind != kHandlerFrameworkThread) {
+            if (BuildReport()) {
+                ShowLogAndSend();
+            }
+            AfterReport();
+        }
+        if ((options_.ThreadOptions() & kThreadResultTrueAfterReport) != 0) {
+            result_ = true;
+        }
+        TerminateStep();
+    }
+
+    void Start() {
+        result_ = false;
+        state_.ExceptionTime = std::time(nullptr);
+        SetInsideProcessing(true);
+        snapshot_ = std::make_unique<TZivovaDuvThreadsList>(TracedThreads());
+        if (address_ != 0 && request_.AddressIsReturn) {
+            address_ -= 5;
+        }
+        TZivovaDuvExceptionRecord& record = state_.Record;
+        record = TZivovaDuvExceptionRecord{};
+        record.ExceptionObject = request_.Object;
+        record.ExceptionType = request_.Type;
+        record.ExceptionAddress = address_;
+        record.ExceptionThreadID = raise_.ThreadID;
+        TracedThreads().SetThreadReported(raise_.ThreadID, true);
+    }
+
+    void ChooseOptions() {
+        Section(101);
+        const std::uintptr_t running = RunningModuleHandle();
+        const std::uintptr_t fallback =
+            request_.ModuleHandle == running ? MainModuleHandle() : running;
+        TZivovaDuvModuleRef module;
+        if (address_ != 0) {
+            module = FindModuleInfoByAddr(address_);
+        }
+        if (!module || !module->DebugData) {
+            module = FindModuleInfo(request_.ModuleHandle);
+        }
+        if (!module || (!module->DebugData && fallback != 0)) {
+            if (auto other = FindModuleInfo(fallback)) {
+                module = other;
+            }
+        }
+        Section(102);
+        if (module) {
+            options_.Assign(module->Options.get());
+        }
+        Section(103);
+        if ((options_.ThreadOptions() & kThreadMainModuleDecides) != 0) {
+            if (auto main = FindModuleInfo(fallback); main && main->DebugData) {
+                options_.Assign(main->Options.get());
+                module = main;
+            }
+        }
+        Section(104);
+        if (module) {
+            options_.SetModuleFileName(module->FileName);
+        }
+        state_.Record.Options = &options_;
+    }
+
+    void ApplyFilter() {
+        replacementMessage_.clear();
+        handling_ = kHandlingReport;
+        afterReportAction_ = 0;
+        dialogType_ = options_.DialogType();
+        filterApplied_ = false;
+        if (request_.HandlerKind == kHandlerFrameworkThread || !options_.FiltersActive() ||
+            request_.Type == nullptr) {
+            return;
+        }
+        const int index = FindExceptionFilter(options_, *request_.Type, raise_.Handled);
+        if (index < 0) {
+            return;
+        }
+        Section(201);
+        const TZivovaDuvExceptionFilter& filter =
+            options_.ExceptionsFilters()[static_cast<std::size_t>(index)];
+        afterReportAction_ = filter.FilterTerminateType;
+        handling_ = filter.FilterActionType;
+        static constexpr int kDialogOfFilter[] = {0, -1, 1, 2, 3};
+        dialogType_ = filter.FilterDialogType < 5 ? kDialogOfFilter[filter.FilterDialogType] : 0;
+        if (dialogType_ < 0) {
+            dialogType_ = options_.DialogType();
+        }
+        filterApplied_ = true;
+        replacementMessage_ = ExpandEnvironmentVars(filter.ExceptionMessage);
+    }
+
+    void FillStackData() {
+        if (raise_.StackTop == 0) {
+            if (auto bounds = CurrentThreadStackBounds()) {
+                raise_.StackTop = bounds->High;
+            }
+        }
+        if (raise_.StackPointer == 0) {
+            raise_.StackPointer = ThreadRaiseState().Raise.StackPointer;
+        }
+    }
+
+    void BuildCallStack() {
+        state_.CallStack.reset();
+        if (raise_.PreparedCallStack != nullptr) {
+            state_.CallStack.reset(raise_.PreparedCallStack);
+            raise_.PreparedCallStack = nullptr;
+        } else {
+            TStackWalk walk;
+            walk.StartAddress = address_;
+            walk.AddStartAddress = address_ != 0;
+            walk.StackPointer = reinterpret_cast<const void*>(raise_.StackPointer);
+            walk.StackTop = reinterpret_cast<const void*>(raise_.StackTop);
+            walk.ThreadID = static_cast<std::uint32_t>(raise_.ThreadID);
+            walk.Flags = kWalkAllKinds;
+            state_.CallStack = GetCallStack(walk);
+        }
+        TZivovaDuvStackList& list = *state_.CallStack;
+        std::string key = ExceptionTypeName(request_.Type);
+        if (list.Count() > 0) {
+            const std::uint32_t thread = list.GetItem(0).ThreadID;
+            for (std::size_t i = 0; i < list.Count(); ++i) {
+                const TZivovaDuvAddressInfo& item = list.GetItem(i);
+                if (item.Kind == kAddressLine && item.ThreadID == thread) {
+                    key += item.UnitName + item.ClassName + item.ProcName +
+                           std::to_string(item.LineOffset);
+                }
+            }
+        }
+        state_.ExceptionID = IntToHex(CRC16(key), 4);
+        snapshot_->BeginRead();
+        const int own = snapshot_->IndexOfThreadID(raise_.ThreadID);
+        if (own >= 0) {
+            AddThreadCallStack(list, snapshot_->GetItem(own));
+        }
+        snapshot_->EndRead();
+    }
+
+    // Registers and stacks are copied while each thread is stopped; names are resolved only
+    // after every thread runs again.
+    void OtherThreads() {
+        std::vector<TThreadCapture> captures;
+        const pid_t self = CurrentThreadID();
+        for (int i = 0; i < snapshot_->Count(); ++i) {
+            const TZivovaDuvThreadRecord& record = snapshot_->GetItem(i);
+            if (record.ThreadID == raise_.ThreadID || record.ThreadID == self ||
+                !ShouldSuspendThread(options_, record.ThreadID == getpid(), false)) {
+                continue;
+            }
+            TThreadCapture capture;
+            capture.ThreadID = record.ThreadID;
+            capture.StackTop = record.StackTop;
+            captures.push_back(std::move(capture));
+        }
+        TracedThreads().BeginWrite();
+        CaptureThreads(captures);
+        TracedThreads().EndWrite();
+        try {
+            for (TThreadCapture& capture : captures) {
+                if (!capture.Captured || capture.InstructionPointer == 0 ||
+                    capture.StackPointer == 0) {
+                    continue;
+                }
+                TStackWalk walk;
+                walk.StartAddress = capture.InstructionPointer;
+                walk.AddStartAddress = true;
+                walk.StackPointer = capture.Stack.get();
+                walk.StackTop = capture.Stack.get() + capture.StackSize;
+                walk.ThreadID = static_cast<std::uint32_t>(capture.ThreadID);
+                GetStackList(*state_.CallStack, walk);
+                const int index = snapshot_->IndexOfThreadID(capture.ThreadID);
+                if (index >= 0) {
+                    AddThreadCallStack(*state_.CallStack, snapshot_->GetItem(index));
+                }
+            }
+        } catch (...) {
+        }
+    }
+
+    // Steps up to the events; false when a notify handler took the exception over.
+    bool BuildReport() {
+        Section(6);
+        bool handled = true;
+        std::unique_ptr<TZivovaDuvProcessesList> processes;
+        if ((options_.LogOptions() & kLogModulesAndProcesses) != 0) {
+            RefreshModulesList();
+            processes = CreateProcessesList();
+        }
+        modules_ = ModulesListSnapshot();
+        Section(7);
+        TZivovaDuvExceptionRecord& record = state_.Record;
+        record.CallStack = state_.CallStack.get();
+        record.Options = &options_;
+        Section(702);
+        TReportData data = BuildReportData(
+            TReportSources{record, raise_, *state_.CallStack, *snapshot_, modules_, processes.get(),
+                           state_.ExceptionID, state_.ExceptionTime, library_.ProgramKind});
+        RemoveChangedModules(data.Modules);
+        report_ = BuildReportText(options_, data);
+        record.ReportText = report_.Report();
+        Section(703);
+        record.ModulesList = &modules_;
+        Section(704);
+        state_.InProgress.store(&record);
+        state_.Log.CheckLogDuplicate(options_, state_.ExceptionID, true);
+        Section(705);
+        ClearZivovaDuvError();
+        Section(706);
+        SetReportEnvironmentVariables(Environment(data));
+
+        TReportUi& ui = ReportUi();
+        if (ShouldActivateApplication(options_, request_.DisplayMode, library_.ProgramKind,
+                                      sendWanted_)) {
+            RunInExceptionThread([&ui] { ui.BringApplicationToFront(); });
+        }
+        RunInExceptionThread([&] { ExceptionNotify(state_.Record, raise_.Handled, handled); });
+        CaptureScreenshot(options_);
+        Section(8);
+        if (!handled) {
+            result_ = true;
+            return false;
+        }
+        CustomData();
+        Section(9);
+        ++state_.ExceptionCount;
+        Section(10);
+        state_.ReportMessage =
+            ReplaceControlChars(ExceptionMessageText(request_.Object, request_.Type));
+        return true;
+    }
+
+    TReportEnvironment Environment(const TReportData& data) const {
+        TReportEnvironment values;
+        values.MainModuleName = data.General[rfNameDescription];
+        values.MainModuleVer = data.General[rfVersionNumber];
+        values.ExceptModuleName = data.General[rfModuleName];
+        values.ExceptMsg = data.General[rfExceptionMessage];
+        values.BugReport = state_.Record.ReportText;
+        return values;
+    }
+
+    void CustomData() {
+        if (options_.TooManyErrorsAction() != 0) {
+            char stamp[32];
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+            state_.RecentExceptionTimes.emplace_back(stamp);
+            while (static_cast<std::int64_t>(state_.RecentExceptionTimes.size()) >
+                   std::max<std::int32_t>(options_.TooManyErrorsCount(), 0)) {
+                state_.RecentExceptionTimes.pop_front();
+            }
+        }
+        TStrings fields;
+        RunInExceptionThread([&] { CustomDataRequest(state_.Record, fields); });
+        if (!fields.empty() && (options_.ShowOptions()[5] & 0x80) != 0) {
+            std::vector<std::pair<std::string, std::string>> pairs;
+            for (const std::string& field : fields) {
+                const std::size_t equals = field.find('=');
+                pairs.emplace_back(field.substr(0, equals),
+                                   equals == std::string::npos ? "" : field.substr(equals + 1));
+            }
+            InsertCustomDataSection(report_, options_, pairs);
+            state_.Record.ReportText = report_.Report();
+        }
+    }
+
+    void Action(TZivovaDuvActionType action, bool& execute) {
+        RunInExceptionThread([&] { ExceptionActionNotify(state_.Record, action, execute); });
+    }
+
+    void ShowLogAndSend() {
+        Section(11);
+        bool askReproduce = false;
+        if (!filterApplied_) {
+            dialogType_ = options_.DialogType();
+        }
+        const bool sendChosenByOptions =
+            options_.EmailSendMode() != 0 || options_.WebSendMode() != 0;
+        bool attachScreenshot = (options_.AttachOptions() & kAttachScreenshot) != 0;
+        bool copyToClipboard = false;
+        bool sendChosen = sendChosenByOptions;
+        if (dialogType_ != 0) {
+            Section(12);
+            bool execute = true;
+            ClearZivovaDuvError();
+            Action(TZivovaDuvActionType::atShowingExceptionInfo, execute);
+            if (execute) {
+                Section(13);
+                switch (GetExceptionDisplayMode(request_.DisplayMode, library_.ProgramKind)) {
+                    case 0: {
+                        askReproduce = dialogType_ == 3;
+                        TDialogRequest dialog(state_.Record);
+                        dialog.Message = replacementMessage_.empty() ? state_.ReportMessage
+                                                                     : replacementMessage_;
+                        dialog.SendChosen = sendChosen;
+                        dialog.ExceptionCount = state_.ExceptionCount;
+                        dialog.AttachScreenshot = attachScreenshot;
+                        try {
+                            do {
+                                dialog.DialogType = dialogType_;
+                                ReportUi().ShowExceptionDialog(dialog);
+                                dialog.FirstCall = false;
+                                dialogType_ = dialog.DialogType;
+                            } while (dialogType_ != 0);
+                        } catch (...) {
+                            execute = false;
+                            SetZivovaDuvError(TZivovaDuvErrorCode::eeShowError, "GUI");
+                        }
+                        sendChosen = dialog.SendChosen;
+                        attachScreenshot = dialog.AttachScreenshot;
+                        copyToClipboard = dialog.CopyToClipboard;
+                        break;
+                    }
+                    case 1: {
+                        const std::string text =
+                            options_.Text(4) + "\r\n\r\n" + state_.Record.ReportText + "\n";
+                        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+                            std::fflush(stdout) != 0) {
+                            execute = false;
+                            SetZivovaDuvError(TZivovaDuvErrorCode::eeShowError, "Console");
+                        }
+                        break;
+                    }
+                    default: {
+                        // CGI: the page goes to the standard output.
+                        const std::string page =
+                            "Status: 200 Error\r\nContent-Type: text/html\r\n\r\n" +
+                            HTMLEncode(state_.Record.ReportText);
+                        std::fwrite(page.data(), 1, page.size(), stdout);
+                        std::fflush(stdout);
+                        break;
+                    }
+                }
+            }
+            Section(14);
+            Action(TZivovaDuvActionType::atShowedExceptionInfo, execute);
+        }
+        if (askReproduce) {
+            ReportUi().ShowReproduceRequestDialog(state_.Record);
+        }
+        const bool userChoseToSend = sendChosen && sendChosenByOptions;
+        if (ShouldSendReport(options_, state_.Log.AlreadyLogged(), userChoseToSend)) {
+            SaveScreenshotToFile(GetScreenshotFileName(options_));
+        }
+        FreeScreenshot();
+        Section(15);
+        if ((options_.LogOptions() & kLogDeleteOnNewVersion) != 0) {
+            DeleteLogOfOtherVersion();
+        }
+        sendWanted_ = ShouldSendReport(options_, state_.Log.AlreadyLogged(), userChoseToSend);
+        std::string textToSend = state_.Record.ReportText;
+        if (options_.SaveLogFile()) {
+            TLogEvents events;
+            events.Action = [this](TZivovaDuvActionType action, bool& execute) {
+                Action(action, execute);
+            };
+            events.Error = [this](TZivovaDuvActionType action, bool& retry) {
+                RunInExceptionThread([&] { ExceptionErrorNotify(state_.Record, action, retry); });
+            };
+            state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend, events);
+        }
+        if (copyToClipboard) {
+            ReportUi().CopyTextToClipboard(state_.Record.ReportText);
+        }
+        Section(16);
+        const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
+        if (sendWanted_) {
+            TSendRequest send(state_.Record, textToSend, attachScreenshot);
+            ReportSendStep().SendReport(send);
+        }
+        if (!(sendWanted_ && inBackground)) {
+            ReportSendStep().CheckTooManyErrors(options_, state_.RecentExceptionTimes);
+        }
+    }
+
+    void DeleteLogOfOtherVersion() {
+        const std::string fileName = ExpandEnvironmentVars(options_.GetLogFileName());
+        state_.Log.OpenLogFile(options_);
+        std::string version;
+        if (TLogFile* log = state_.Log.Log(); log != nullptr && log->Count() > 0) {
+            version = log->GetItemField("1.3", log->Count() - 1);
+        }
+        state_.Log.CloseLogFile();
+        if (!version.empty() && version != GetApplicationVersion()) {
+            unlink(fileName.c_str());
+        }
+    }
+
+    void AfterReport() {
+        Section(17);
+        const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
+        if (!(sendWanted_ && inBackground)) {
+            state_.Record.CallStack = nullptr;
+            state_.CallStack.reset();
+        }
+        if (!library_.TerminateRequested.load() &&
+            (afterReportAction_ == 1 || afterReportAction_ == 2)) {
+            SetTerminateApplication(static_cast<std::uint8_t>(afterReportAction_));
+        }
+    }
+
+    void TerminateStep() {
+        Section(18);
+        const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
+        if (request_.HandlerKind == kHandlerFrameworkThread || (sendWanted_ && inBackground) ||
+            !library_.TerminateRequested.load()) {
+            return;
+        }
+        bool execute = true;
+        Action(TZivovaDuvActionType::atTerminating, execute);
+        if (execute) {
+            ReportSendStep().TerminateApplication(options_.TerminateAction() == 2);
+        }
+    }
+
+    const TDispatchRequest& request_;
+    TZivovaDuvRaiseRecord& raise_;
+    TProcessingState& state_;
+    TLibraryState& library_;
+    TZivovaDuvModuleOptionsEx& options_;
+    std::uintptr_t address_;
+    std::unique_ptr<TZivovaDuvThreadsList> snapshot_;
+    TZivovaDuvModulesList modules_;
+    TReportText report_;
+    std::string replacementMessage_;
+    int handling_ = kHandlingReport;
+    int afterReportAction_ = 0;
+    int dialogType_ = 0;
+    bool filterApplied_ = false;
+    bool sendWanted_ = false;
+    bool result_ = false;
+};
+
+}  // namespace
+
+bool ProcessException(const TDispatchRequest& request, TZivovaDuvRaiseRecord& raise) {
+    return TProcessing(request, raise).Run();
+}
+
+}  // namespace zivovaduv

@@ -1,0 +1,205 @@
+#include "exception/processing/report_data_builder.h"
+
+#include <sys/ucontext.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "exception/capture/debugdata/source_info.h"
+#include "exception/capture/modules/module_texts.h"
+#include "exception/capture/utils/class_names.h"
+#include "exception/report/gui/gui_adapter.h"
+#include "exception/report/sysinfo/application_info.h"
+#include "exception/report/sysinfo/computer_info.h"
+#include "exception/report/sysinfo/mail_date.h"
+#include "exception/report/sysinfo/network_info.h"
+#include "exception/report/sysinfo/os_info.h"
+#include "exception/report/sysinfo/user_info.h"
+
+namespace zivovaduv {
+
+namespace {
+
+// Marks the items that came from a thread's creating stack rather than its own.
+constexpr std::uint8_t kCallingThreadItem = 1;
+
+TReportStackItem StackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread) {
+    TReportStackItem item;
+    item.Kind = info.Kind;
+    item.ThreadID = info.ThreadID;
+    item.RunningThread = info.LeakItem != kCallingThreadItem;
+    item.ExceptionThread = exceptionThread;
+    item.Address = info.Address;
+    if (info.Module) {
+        item.ModuleFileName = info.Module->FileName;
+    }
+    item.UnitName = info.UnitName;
+    item.ClassName = info.ClassName;
+    item.ProcedureName = info.ProcName;
+    item.Line = info.Line;
+    item.LineOffset = static_cast<std::int32_t>(info.LineOffset);
+    return item;
+}
+
+TZivovaDuvAddressInfo ResolveAddress(std::uintptr_t address, pid_t thread, bool first,
+                                     bool raisedHere) {
+    TZivovaDuvAddressInfo info;
+    GetSourceInfo(address, static_cast<std::uint32_t>(thread), info, first, raisedHere);
+    info.ThreadID = static_cast<std::uint32_t>(thread);
+    if (info.Kind == kAddressUnknown) {
+        info.Kind = kAddressModule;
+        info.Address = address;
+    }
+    return info;
+}
+
+void FillRegisters(TReportData& data, const void* context) {
+    if (context == nullptr) {
+        return;
+    }
+    const auto& regs = static_cast<const ucontext_t*>(context)->uc_mcontext.gregs;
+    TReportRegisters r;
+    r.RAX = regs[REG_RAX], r.RBX = regs[REG_RBX], r.RCX = regs[REG_RCX], r.RDX = regs[REG_RDX];
+    r.RSI = regs[REG_RSI], r.RDI = regs[REG_RDI], r.RBP = regs[REG_RBP], r.RSP = regs[REG_RSP];
+    r.RIP = regs[REG_RIP], r.R8 = regs[REG_R8], r.R9 = regs[REG_R9], r.R10 = regs[REG_R10];
+    r.R11 = regs[REG_R11], r.R12 = regs[REG_R12], r.R13 = regs[REG_R13], r.R14 = regs[REG_R14];
+    r.R15 = regs[REG_R15];
+    data.Context = r;
+}
+
+void FillGeneral(TReportData& data, const TReportSources& sources) {
+    auto& g = data.General;
+    const TZivovaDuvExceptionRecord& record = sources.Record;
+    g[rfStartDate] = GetStartDateText();
+    g[rfNameDescription] = GetApplicationNameText();
+    g[rfVersionNumber] = GetApplicationVersion();
+    g[rfParameters] = GetParametersText();
+    g[rfCompilationDate] = GetCompilationDateText();
+    g[rfUpTime] = GetUpTimeText(sources.ExceptionTime);
+    g[rfExceptionDate] = FormatMailDate(sources.ExceptionTime);
+    g[rfModuleName] = GetExceptionModuleText(record.ExceptionAddress);
+    g[rfExceptionType] = ExceptionTypeName(record.ExceptionType);
+    g[rfExceptionMessage] = ExceptionMessageText(record.ExceptionObject, record.ExceptionType);
+    g[rfExceptionID] = sources.ExceptionID;
+    g[rfUserID] = GetUserIDText();
+    g[rfUserName] = GetUserNameText();
+    g[rfUserEmail] = GetUserEmailText();
+    g[rfUserCompany] = GetCompanyText();
+    g[rfUserPrivileges] = GetPrivilegesText();
+    g[rfFormClass] = GetFormClassText();
+    g[rfFormText] = GetFormTextText();
+    g[rfControlClass] = GetControlClassText();
+    g[rfControlText] = GetControlTextText();
+    g[rfComputerName] = GetComputerNameText();
+    g[rfTotalMemory] = GetTotalMemoryText();
+    g[rfFreeMemory] = GetFreeMemoryText();
+    g[rfTotalDisk] = GetTotalDiskText();
+    g[rfFreeDisk] = GetFreeDiskText();
+    g[rfSystemUpTime] = GetSystemUpTimeText();
+    g[rfProcessor] = GetProcessorText();
+    g[rfDisplayMode] = GetDisplayModeText();
+    g[rfDisplayDPI] = GetDisplayDPIText();
+    g[rfVideoCard] = GetVideoCardText();
+    g[rfPrinter] = GetPrinterText();
+    g[rfSystemType] = GetOSTypeText();
+    g[rfBuildNumber] = GetOSBuildText();
+    g[rfSystemUpdate] = GetOSUpdateText();
+    g[rfSystemLanguage] = GetOSLanguageText();
+    g[rfCharset] = GetOSCharsetText();
+    const TNetworkTexts network = GetNetworkTexts();
+    g[rfIPAddress] = network.IPAddress;
+    g[rfSubmask] = network.Submask;
+    g[rfGateway] = network.Gateway;
+    g[rfDNS1] = network.DNS1;
+    g[rfDNS2] = network.DNS2;
+    g[rfDHCP] = network.DHCP;
+}
+
+}  // namespace
+
+std::string ExceptionTypeName(const std::type_info* type) {
+    return type != nullptr ? ClassName(*type) : std::string("Unknown exception type");
+}
+
+std::string ExceptionMessageText(const void* object, const std::type_info* type) {
+    std::string message;
+    if (object != nullptr && type != nullptr) {
+        // The run time's own test of whether a handler for std::exception catches the
+        // object; it also moves the pointer to that base.
+        void* base = const_cast<void*>(object);
+        if (typeid(std::exception).__do_catch(type, &base, 1)) {
+            message = static_cast<const std::exception*>(base)->what();
+        }
+    }
+    if (message.empty()) {
+        message = "Unknown error message";
+    }
+    if (message.back() != '.') {
+        message += '.';
+    }
+    return message;
+}
+
+void AddThreadCallStack(TZivovaDuvStackList& list, const TZivovaDuvThreadRecord& thread) {
+    bool first = true;
+    for (const std::uintptr_t address : thread.CallingStack) {
+        TZivovaDuvAddressInfo info = ResolveAddress(address - 1, thread.ThreadID, first, false);
+        info.LeakItem = kCallingThreadItem;
+        list.Add(std::move(info));
+        first = false;
+    }
+}
+
+std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& snapshot,
+                                                       bool addressIsReturn) {
+    auto list = std::make_unique<TZivovaDuvStackList>();
+    const std::size_t count = std::min(snapshot.Count, kSnapshotFrames);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Return addresses are looked up inside their call instruction.
+        const bool isReturn = i > 0 || addressIsReturn;
+        const std::uintptr_t address = snapshot.ProgramCounters[i] - (isReturn ? 1 : 0);
+        list->Add(ResolveAddress(address, snapshot.ThreadID, i == 0, i == 0));
+    }
+    return list;
+}
+
+TReportData BuildReportData(const TReportSources& sources) {
+    TReportData data;
+    data.ProgramKind = sources.ProgramKind;
+    data.ExceptionAddress = sources.Record.ExceptionAddress;
+    FillGeneral(data, sources);
+    const auto exceptionThread = static_cast<std::uint32_t>(sources.Record.ExceptionThreadID);
+    bool headerDone = false;
+    for (std::size_t i = 0; i < sources.CallStack.Count(); ++i) {
+        const TZivovaDuvAddressInfo& info = sources.CallStack.GetItem(i);
+        const bool first = !headerDone && info.ThreadID == exceptionThread;
+        headerDone = headerDone || first;
+        data.CallStack.push_back(StackItem(info, first));
+    }
+    for (int i = 0; i < sources.Threads.Count(); ++i) {
+        const TZivovaDuvThreadRecord& record = sources.Threads.GetItem(i);
+        TReportThreadInfo thread;
+        thread.ThreadID = static_cast<std::uint32_t>(record.ThreadID);
+        thread.Main = record.ThreadID == getpid();
+        data.Threads.push_back(thread);
+    }
+    for (std::size_t i = 0; i < sources.Modules.Count(); ++i) {
+        const TZivovaDuvModuleInfo& module = *sources.Modules.GetItem(i);
+        data.Modules.push_back({module.Handle, module.FileName, module.Description, module.Version,
+                                module.Size, module.FileDate});
+    }
+    if (sources.Processes != nullptr) {
+        for (std::size_t i = 0; i < sources.Processes->Count(); ++i) {
+            const TZivovaDuvProcessInfo& process = sources.Processes->GetItem(i);
+            data.Processes.push_back({process.ProcessID, process.FileName, process.Description,
+                                      process.Version, process.Memory,
+                                      PriorityClassToText(process.PriorityClass), process.Threads});
+        }
+    }
+    FillRegisters(data, sources.Raise.Context);
+    return data;
+}
+
+}  // namespace zivovaduv

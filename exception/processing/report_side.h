@@ -1,0 +1,72 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "exception/processing/exception_record.h"
+
+// The steps of the processing road that other parts of the library plug in: the dialogs and
+// the sending. Each starts with a default fit for a program without them: no dialog is
+// shown, nothing is sent, and termination or restart is done here.
+namespace zivovaduv {
+
+// One showing of the exception dialog.
+struct TDialogRequest {
+    explicit TDialogRequest(TZivovaDuvExceptionRecord& record) : Record(record) {}
+    TZivovaDuvExceptionRecord& Record;
+    // In: the working dialog type (1 message box, 2 error-report dialog, 3 detailed dialog).
+    // Out: 0 when the dialog is closed for good, else the type to show again.
+    int DialogType = 0;
+    bool FirstCall = true;
+    std::string Message;            // the report message or a filter's replacement
+    int ExceptionCount = 0;         // exceptions reported in this process
+    bool SendChosen = false;        // in/out: the user wants the report sent
+    bool AttachScreenshot = false;  // in/out
+    bool CopyToClipboard = false;   // out: the user chose to copy the report
+};
+
+class TReportUi {
+  public:
+    virtual ~TReportUi() = default;
+    // Runs on the processing worker. Default: closes at once (DialogType 0).
+    virtual void ShowExceptionDialog(TDialogRequest& request);
+    // Asks the user how to reproduce the error. Default: nothing.
+    virtual void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record);
+    // True while a dialog or message box of the report is on the screen; the waiting main
+    // thread then runs the main-thread pump (SetMainThreadPump). Default: false.
+    virtual bool DialogOnScreen() const;
+    // Runs on the raising thread. Default: nothing.
+    virtual void BringApplicationToFront();
+    virtual void CopyTextToClipboard(const std::string& text);
+};
+
+// What the sending step receives.
+struct TSendRequest {
+    TSendRequest(TZivovaDuvExceptionRecord& record, std::string text, bool attachScreenshot)
+        : Record(record), TextToSend(std::move(text)), AttachScreenshot(attachScreenshot) {}
+    TZivovaDuvExceptionRecord& Record;
+    std::string TextToSend;  // the report, or the whole log when the options attach it
+    bool AttachScreenshot = false;
+};
+
+class TReportSendStep {
+  public:
+    virtual ~TReportSendStep() = default;
+    // Starts the sending chosen by the options. Default: nothing is sent.
+    virtual void SendReport(TSendRequest& request);
+    // Asks to end the program once too many errors came in a short time; RecentTimes holds
+    // the times of the latest reports, oldest first. Default: nothing.
+    virtual void CheckTooManyErrors(const TZivovaDuvModuleOptions& options,
+                                    const std::deque<std::string>& recentTimes);
+    // The terminate-or-restart step after a report: when termination was requested the
+    // program ends (exit code 1), restarting first when Restart is set.
+    virtual void TerminateApplication(bool restart);
+};
+
+// The installed parts; null puts the default back. They must outlive their installation.
+void SetReportUi(TReportUi* ui);
+void SetReportSendStep(TReportSendStep* sender);
+TReportUi& ReportUi();
+TReportSendStep& ReportSendStep();
+
+}  // namespace zivovaduv

@@ -1,0 +1,303 @@
+#include "exception/processing/zivovaduv_component.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "exception/capture/modules/modules_list.h"
+#include "exception/capture/utils/paths.h"
+#include "exception/processing/library_state.h"
+
+namespace zivovaduv {
+
+namespace {
+
+struct TComponentList {
+    std::mutex Lock;
+    std::vector<TZivovaDuv*> Items;
+};
+
+TComponentList& Components() {
+    static auto* list = new TComponentList;
+    return *list;
+}
+
+// The components from the last created to the first, then the global procedures.
+template <typename Call>
+void FireLocally(Call call) {
+    std::vector<TZivovaDuv*> items;
+    {
+        TComponentList& list = Components();
+        std::lock_guard guard(list.Lock);
+        items = list.Items;
+    }
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        call(static_cast<TZivovaDuvEvents&>(**item));
+    }
+    call(GlobalEvents());
+}
+
+// The entry Name of the module that holds the exception address, when that module is not
+// this one and carries the library.
+void* ForeignEntry(const TZivovaDuvExceptionRecord& record, const char* name) {
+    if (record.ExceptionAddress == 0) {
+        return nullptr;
+    }
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(record.ExceptionAddress), &info) == 0 ||
+        reinterpret_cast<std::uintptr_t>(info.dli_fbase) == RunningModuleHandle()) {
+        return nullptr;
+    }
+    void* module = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    void* entry = dlsym(module, name);
+    dlclose(module);
+    // A module without the entry resolves the name to another module's; only its own counts.
+    Dl_info entryInfo{};
+    if (entry == nullptr || dladdr(entry, &entryInfo) == 0 ||
+        entryInfo.dli_fbase != info.dli_fbase) {
+        return nullptr;
+    }
+    return entry;
+}
+
+template <typename Entry>
+Entry* Foreign(const TZivovaDuvExceptionRecord& record, const char* name) {
+    return reinterpret_cast<Entry*>(ForeignEntry(record, name));
+}
+
+void FireStrings(TZivovaDuvExceptionRecord& record, TStrings& strings,
+                 TStringsRequestNotify TZivovaDuvEvents::*event) {
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.*event) {
+            (events.*event)(record, strings);
+        }
+    });
+}
+
+void ToShortString(const std::string& text, unsigned char* shortString) {
+    const std::size_t length = std::min<std::size_t>(text.size(), 255);
+    shortString[0] = static_cast<unsigned char>(length);
+    std::memcpy(shortString + 1, text.data(), length);
+}
+
+std::string FromShortString(const unsigned char* shortString) {
+    return std::string(reinterpret_cast<const char*>(shortString + 1), shortString[0]);
+}
+
+}  // namespace
+
+TZivovaDuv::TZivovaDuv() {
+    if (!ZivovaDuvActive()) {
+        throw ZivovaDuvNotPresents(
+            "\nCannot use a 'TZivovaDuv' component in module \"" +
+            ExtractFileName(FindModuleInfo(RunningModuleHandle())
+                                ? FindModuleInfo(RunningModuleHandle())->FileName
+                                : std::string()) +
+            "\", without activate ZivovaDuv.\nTo activate ZivovaDuv use the new IDE "
+            "\"Project/ZivovaDuv Options...\" menu.");
+    }
+    TComponentList& list = Components();
+    std::lock_guard guard(list.Lock);
+    list.Items.push_back(this);
+}
+
+TZivovaDuv::~TZivovaDuv() {
+    TComponentList& list = Components();
+    std::lock_guard guard(list.Lock);
+    std::erase(list.Items, this);
+}
+
+TZivovaDuvEvents& GlobalEvents() {
+    static auto* events = new TZivovaDuvEvents;
+    return *events;
+}
+
+void ExceptionNotify(TZivovaDuvExceptionRecord& record, bool handledException, bool& handled) {
+    using TEntry = void(TZivovaDuvExceptionRecord*, bool*);
+    const char* name = handledException ? "ZivovaDuv_HandledExceptionNotifyEvent"
+                                        : "ZivovaDuv_ExceptionNotifyEvent";
+    if (auto* entry = Foreign<TEntry>(record, name)) {
+        entry(&record, &handled);
+        return;
+    }
+    const auto event = handledException ? &TZivovaDuvEvents::OnHandledExceptionNotify
+                                        : &TZivovaDuvEvents::OnExceptionNotify;
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.*event) {
+            (events.*event)(record, handled);
+        }
+    });
+}
+
+void ExceptionActionNotify(TZivovaDuvExceptionRecord& record, TZivovaDuvActionType action,
+                           bool& execute) {
+    using TEntry = void(TZivovaDuvExceptionRecord*, int, bool*);
+    if (auto* entry = Foreign<TEntry>(record, "ZivovaDuv_ExceptionActionNotifyEvent")) {
+        entry(&record, static_cast<int>(action), &execute);
+        return;
+    }
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnExceptionActionNotify) {
+            events.OnExceptionActionNotify(record, action, execute);
+        }
+    });
+}
+
+void ExceptionErrorNotify(TZivovaDuvExceptionRecord& record, TZivovaDuvActionType action,
+                          bool& retry) {
+    using TEntry = void(TZivovaDuvExceptionRecord*, int, bool*);
+    if (auto* entry = Foreign<TEntry>(record, "ZivovaDuv_ExceptionErrorNotifyEvent")) {
+        entry(&record, static_cast<int>(action), &retry);
+        return;
+    }
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnExceptionErrorNotify) {
+            events.OnExceptionErrorNotify(record, action, retry);
+        }
+    });
+}
+
+void PasswordRequest(TZivovaDuvExceptionRecord& record, std::string& password) {
+    unsigned char shortString[256];
+    ToShortString(password, shortString);
+    if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, unsigned char*)>(
+            record, "ZivovaDuv_PasswordRequestEventEx")) {
+        entry(&record, shortString);
+        password = FromShortString(shortString);
+        return;
+    }
+    if (auto* entry = Foreign<void(unsigned char*)>(record, "ZivovaDuv_PasswordRequestEvent")) {
+        entry(shortString);
+        password = FromShortString(shortString);
+        return;
+    }
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnPasswordRequest) {
+            events.OnPasswordRequest(record, password);
+        }
+    });
+}
+
+void CustomDataRequest(TZivovaDuvExceptionRecord& record, TStrings& fields) {
+    if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, TStrings*)>(
+            record, "ZivovaDuv_CustomDataRequestEventEx")) {
+        entry(&record, &fields);
+        return;
+    }
+    FireStrings(record, fields, &TZivovaDuvEvents::OnCustomDataRequest);
+}
+
+void AttachedFilesRequest(TZivovaDuvExceptionRecord& record, TStrings& files) {
+    if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, TStrings*)>(
+            record, "ZivovaDuv_AttachedFilesRequestEvent")) {
+        entry(&record, &files);
+        return;
+    }
+    FireStrings(record, files, &TZivovaDuvEvents::OnAttachedFilesRequest);
+}
+
+void CustomWebFieldsRequest(TZivovaDuvExceptionRecord& record, TStrings& fields) {
+    if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, TStrings*)>(
+            record, "ZivovaDuv_CustomWebFieldsRequestEvent")) {
+        entry(&record, &fields);
+        return;
+    }
+    FireStrings(record, fields, &TZivovaDuvEvents::OnCustomWebFieldsRequest);
+}
+
+void CustomButtonClick(TZivovaDuvExceptionRecord& record, bool& closeDialog) {
+    if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, bool*)>(
+            record, "ZivovaDuv_CustomButtonClickEvent")) {
+        entry(&record, &closeDialog);
+        return;
+    }
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnCustomButtonClickNotify) {
+            events.OnCustomButtonClickNotify(record, closeDialog);
+        }
+    });
+}
+
+}  // namespace zivovaduv
+
+using namespace zivovaduv;
+
+// Each entry fires in its own module only: the record came from the module that processes.
+extern "C" {
+
+void ZivovaDuv_ExceptionNotifyEvent(TZivovaDuvExceptionRecord* record, bool* handled) {
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnExceptionNotify) {
+            events.OnExceptionNotify(*record, *handled);
+        }
+    });
+}
+
+void ZivovaDuv_HandledExceptionNotifyEvent(TZivovaDuvExceptionRecord* record, bool* handled) {
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnHandledExceptionNotify) {
+            events.OnHandledExceptionNotify(*record, *handled);
+        }
+    });
+}
+
+void ZivovaDuv_ExceptionActionNotifyEvent(TZivovaDuvExceptionRecord* record, int action,
+                                          bool* execute) {
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnExceptionActionNotify) {
+            events.OnExceptionActionNotify(*record, static_cast<TZivovaDuvActionType>(action),
+                                           *execute);
+        }
+    });
+}
+
+void ZivovaDuv_ExceptionErrorNotifyEvent(TZivovaDuvExceptionRecord* record, int action,
+                                         bool* retry) {
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnExceptionErrorNotify) {
+            events.OnExceptionErrorNotify(*record, static_cast<TZivovaDuvActionType>(action),
+                                          *retry);
+        }
+    });
+}
+
+void ZivovaDuv_PasswordRequestEvent(unsigned char* password) {
+    TZivovaDuvExceptionRecord record;
+    ZivovaDuv_PasswordRequestEventEx(&record, password);
+}
+
+void ZivovaDuv_PasswordRequestEventEx(TZivovaDuvExceptionRecord* record, unsigned char* password) {
+    std::string text = FromShortString(password);
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnPasswordRequest) {
+            events.OnPasswordRequest(*record, text);
+        }
+    });
+    ToShortString(text, password);
+}
+
+void ZivovaDuv_CustomDataRequestEventEx(TZivovaDuvExceptionRecord* record, TStrings* fields) {
+    FireStrings(*record, *fields, &TZivovaDuvEvents::OnCustomDataRequest);
+}
+
+void ZivovaDuv_AttachedFilesRequestEvent(TZivovaDuvExceptionRecord* record, TStrings* files) {
+    FireStrings(*record, *files, &TZivovaDuvEvents::OnAttachedFilesRequest);
+}
+
+void ZivovaDuv_CustomWebFieldsRequestEvent(TZivovaDuvExceptionRecord* record, TStrings* fields) {
+    FireStrings(*record, *fields, &TZivovaDuvEvents::OnCustomWebFieldsRequest);
+}
+
+void ZivovaDuv_CustomButtonClickEvent(TZivovaDuvExceptionRecord* record, bool* closeDialog) {
+    FireLocally([&](TZivovaDuvEvents& events) {
+        if (events.OnCustomButtonClickNotify) {
+            events.OnCustomButtonClickNotify(*record, *closeDialog);
+        }
+    });
+}
+}

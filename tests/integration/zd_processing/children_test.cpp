@@ -1,0 +1,213 @@
+// The library in real child processes: start-up before static initialisers, the console
+// report of a program without a window, termination and restart after a report, and a
+// program whose stored data are missing or damaged.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "exception/capture/options/module_options.h"
+
+namespace zivovaduv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct TRun {
+    int Status = -1;  // the exit code; 128 + N for signal N
+    std::string Out;
+    std::string Err;
+};
+
+class ChildProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("zd_children_" + std::to_string(getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        program_ = folder_ / "cases";
+        fs::copy_file(PROCESSING_CASES, program_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Stores the options Setup leaves into the copy of the program.
+    void StoreOptions(const std::function<void(TZivovaDuvModuleOptions&)>& setup) {
+        TZivovaDuvModuleOptions options("", false);
+        setup(options);
+        options.SaveToFile((folder_ / "options.bin").string());
+        ASSERT_EQ(Shell(std::string(DEBUGDATA_TOOL) + " " + program_.string() + " " +
+                        (folder_ / "block.bin").string() + " --options " +
+                        (folder_ / "options.bin").string()),
+                  0);
+        AddSection(folder_ / "block.bin");
+    }
+
+    void AddSection(const fs::path& block) {
+        ASSERT_EQ(Shell(std::string(OBJCOPY) + " --add-section ELDATA=" + block.string() +
+                        " --set-section-flags ELDATA=noload,readonly " + program_.string()),
+                  0);
+    }
+
+    TRun Run(const std::string& arguments, const std::string& environment = "") {
+        TRun run;
+        const std::string command =
+            "cd " + folder_.string() + " && env XDG_DATA_HOME=" + (folder_ / "data").string() +
+            " " + environment + " timeout 60 " + program_.string() + " " + arguments + " > " +
+            (folder_ / "out.txt").string() + " 2> " + (folder_ / "err.txt").string();
+        run.Status = Shell(command);
+        run.Out = ReadText(folder_ / "out.txt");
+        run.Err = ReadText(folder_ / "err.txt");
+        return run;
+    }
+
+    bool LogWritten() const {
+        const fs::path folder = folder_ / "data" / "ZivovaDuv";
+        if (!fs::exists(folder)) {
+            return false;
+        }
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".zdl") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    fs::path folder_;
+    fs::path program_;
+};
+
+TEST_F(ChildProcess, AnExceptionInAStaticInitialiserIsReported) {
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    const TRun run = Run("", "ZD_CASE=static");
+    EXPECT_NE(run.Out.find("EOrderError"), std::string::npos) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Falha ao iniciar os pedidos."), std::string::npos);
+    EXPECT_TRUE(LogWritten());
+    EXPECT_EQ(run.Status, 128 + SIGABRT);
+}
+
+TEST_F(ChildProcess, AProgramWithoutAWindowPrintsTheConsoleReport) {
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    const TRun run = Run("unhandled");
+    TZivovaDuvModuleOptions defaults("", false);
+    EXPECT_EQ(run.Out.rfind(defaults.Text(4) + "\r\n\r\n", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("Pedido sem itens."), std::string::npos);
+    EXPECT_TRUE(LogWritten());
+}
+
+TEST_F(ChildProcess, AFilterEndsTheProgramAfterTheReport) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        TZivovaDuvExceptionFilter filter;
+        filter.Active = true;
+        filter.ExceptionClassName = "EOrderError";
+        filter.FilterActionType = 2;
+        filter.FilterTerminateType = 1;
+        options.ExceptionsFilters().Add(filter);
+    });
+    const TRun run = Run("caught " + (folder_ / "starts.txt").string());
+    EXPECT_EQ(run.Status, 1) << run.Out << run.Err;
+    EXPECT_EQ(run.Out.find("framework handles it"), std::string::npos);
+    EXPECT_TRUE(LogWritten());
+    EXPECT_EQ(ReadText(folder_ / "starts.txt"), "start\n");
+}
+
+TEST_F(ChildProcess, AFilterRestartsTheProgramWithItsCommandLine) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        TZivovaDuvExceptionFilter filter;
+        filter.Active = true;
+        filter.ExceptionClassName = "EOrderError";
+        filter.FilterActionType = 2;
+        filter.FilterTerminateType = 2;
+        options.ExceptionsFilters().Add(filter);
+    });
+    const fs::path starts = folder_ / "starts.txt";
+    const TRun run = Run("caught " + starts.string());
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadText(starts) != "start\nstart\n" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadText(starts), "start\nstart\n");
+}
+
+TEST_F(ChildProcess, WithoutFilterOrRequestTheFrameworkGoesOnWithThreadOptions128) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetThreadOptions(options.ThreadOptions() | 128);
+    });
+    const TRun run = Run("caught");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("framework handles it"), std::string::npos);
+    EXPECT_TRUE(LogWritten());
+}
+
+TEST_F(ChildProcess, WithoutStoredOptionsTheLibraryStaysInactive) {
+    const TRun run = Run("unhandled");
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.find("ZivovaDuv"), std::string::npos);
+    EXPECT_FALSE(LogWritten());
+    EXPECT_EQ(run.Status, 128 + SIGABRT);
+}
+
+TEST_F(ChildProcess, TheSameCallPathGivesTheSameIdentifierAndAnotherPathAnother) {
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    const TRun run = Run("identifiers");
+    std::vector<std::string> identifiers;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("2.7 ID") != std::string::npos) {
+            identifiers.push_back(line.substr(line.find(':') + 2, 4));
+        }
+    }
+    ASSERT_EQ(identifiers.size(), 3u) << run.Out;
+    EXPECT_EQ(identifiers[0], identifiers[1]);
+    EXPECT_NE(identifiers[0], identifiers[2]);
+    EXPECT_NE(run.Out.find("CloseOrder"), std::string::npos);
+}
+
+TEST_F(ChildProcess, AComponentNeedsTheLibraryActiveInItsModule) {
+    EXPECT_EQ(Run("component").Out,
+              "\nCannot use a 'TZivovaDuv' component in module \"cases\", without activate "
+              "ZivovaDuv.\nTo activate ZivovaDuv use the new IDE \"Project/ZivovaDuv "
+              "Options...\" menu.");
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    EXPECT_EQ(Run("component").Out, "component created\n");
+}
+
+TEST_F(ChildProcess, DamagedStoredDataCountAsAbsentWithOneLineOnStandardError) {
+    std::ofstream(folder_ / "block.bin", std::ios::binary) << "ELDATA but not a block at all";
+    AddSection(folder_ / "block.bin");
+    const TRun run = Run("unhandled");
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("ZivovaDuv: the data stored in"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("ZivovaDuv: the data stored in"),
+              run.Err.rfind("ZivovaDuv: the data stored in"));
+    EXPECT_FALSE(LogWritten());
+}
+
+}  // namespace
+}  // namespace zivovaduv

@@ -1,0 +1,190 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "exception/capture/errors.h"
+#include "exception/capture/options/option_bits.h"
+#include "processing_fixture.h"
+
+namespace zivovaduv::testing {
+namespace {
+
+class EOrderError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+TZivovaDuvExceptionFilter Filter(std::uint8_t action, std::uint8_t dialog = 1,
+                                 std::uint8_t terminate = 0) {
+    TZivovaDuvExceptionFilter filter;
+    filter.Active = true;
+    filter.ExceptionClassName = "EOrderError";
+    filter.FilterActionType = action;
+    filter.FilterDialogType = dialog;
+    filter.FilterTerminateType = terminate;
+    return filter;
+}
+
+struct TResultCase {
+    const char* Name;
+    std::function<void(TZivovaDuvModuleOptions&, ProcessingTest&)> Setup;
+    bool Abort;
+    std::uint8_t HandlerKind;
+    bool Result;
+    bool Notified;
+    bool DialogShown;
+    bool Logged;
+};
+
+class ResultTable : public ProcessingTest {
+  public:
+    void Run(const TResultCase& c) {
+        c.Setup(*options_, *this);
+        const bool result = c.Abort ? Dispatch(EAbort("quiet"), c.HandlerKind)
+                                    : Dispatch(EOrderError("Pedido sem itens"), c.HandlerKind);
+        EXPECT_EQ(result, c.Result) << c.Name;
+        EXPECT_EQ(recorder_.Has("Notify"), c.Notified) << c.Name;
+        EXPECT_EQ(recorder_.Has("Dialog"), c.DialogShown) << c.Name;
+        EXPECT_EQ(recorder_.Has("SavingLog"), c.Logged) << c.Name;
+        EXPECT_FALSE(recorder_.Has("Send")) << c.Name;
+    }
+};
+
+TEST_F(ResultTable, EachWayOutOfTheRoadGivesItsResult) {
+    const auto none = [](TZivovaDuvModuleOptions&, ProcessingTest&) {};
+    const TResultCase cases[] = {
+        {"reported", none, false, kHandlerNormal, false, true, true, true},
+        {"ThreadOptions 128",
+         [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
+             o.SetThreadOptions(o.ThreadOptions() | kThreadResultTrueAfterReport);
+         },
+         false, kHandlerNormal, true, true, true, true},
+        {"notify sets Handled false",
+         [](TZivovaDuvModuleOptions&, ProcessingTest& t) {
+             t.OnNotify = [](TZivovaDuvExceptionRecord&, bool& handled) { handled = false; };
+         },
+         false, kHandlerNormal, true, true, false, false},
+        {"filter: not reported, true",
+         [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(1)); },
+         false, kHandlerNormal, true, false, false, false},
+        {"filter: not reported, false",
+         [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(0)); },
+         false, kHandlerNormal, false, false, false, false},
+        {"filter: reported without a dialog",
+         [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
+             o.ExceptionsFilters().Add(Filter(2, 0));
+         },
+         false, kHandlerNormal, false, true, false, true},
+        {"filter ignored for the framework thread procedure",
+         [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(1)); },
+         false, kHandlerFrameworkThread, false, false, false, false},
+        {"framework thread procedure with ThreadOptions 128",
+         [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
+             o.SetThreadOptions(o.ThreadOptions() | kThreadResultTrueAfterReport);
+         },
+         false, kHandlerFrameworkThread, true, false, false, false},
+        {"EAbort", none, true, kHandlerNormal, true, false, false, false},
+    };
+    for (const TResultCase& c : cases) {
+        SetUp();
+        Run(c);
+        TearDown();
+        recorder_.Clear();
+        OnNotify = nullptr;
+    }
+}
+
+TEST_F(ProcessingTest, AFilterThatDoesNotReportStillEndsTheProgramWhenAsked) {
+    options_->ExceptionsFilters().Add(Filter(1));
+    ASSERT_TRUE(SetTerminateApplication(1));
+    EXPECT_TRUE(Dispatch(EOrderError("x")));
+    EXPECT_EQ(recorder_.Names(), (std::vector<std::string>{"Terminating", "Terminate"}));
+}
+
+TEST_F(ProcessingTest, EventsRunOnTheRaisingThreadInRoadOrderWithTheirSections) {
+    options_->SetEmailSendMode(1);
+    options_->ExceptionsFilters().Add(Filter(2, 1, 2));
+    EXPECT_FALSE(Dispatch(EOrderError("Lote vencido")));
+
+    const std::vector<TCall> calls = recorder_.Calls();
+    std::vector<std::pair<std::string, int>> road;
+    for (const TCall& call : calls) {
+        road.emplace_back(call.What, call.Section);
+    }
+    EXPECT_EQ(road, (std::vector<std::pair<std::string, int>>{{"Notify", 706},
+                                                              {"CustomData", 8},
+                                                              {"Showing", 12},
+                                                              {"Dialog", 13},
+                                                              {"Showed", 14},
+                                                              {"SavingLog", 15},
+                                                              {"SavedLog", 15},
+                                                              {"Send", 16},
+                                                              {"CheckTooManyErrors", 16},
+                                                              {"Terminating", 18},
+                                                              {"Restart", 18}}));
+    const pid_t raiser = CurrentThreadID();
+    for (const TCall& call : calls) {
+        const bool onWorker = call.What == "Dialog" || call.What == "Send" ||
+                              call.What == "CheckTooManyErrors" || call.What == "Restart";
+        EXPECT_EQ(call.Thread == raiser, !onWorker) << call.What;
+    }
+}
+
+TEST_F(ProcessingTest, AnExceptionRaisedInsideAnEventHandlerIsNotReported) {
+    bool inner = true;
+    OnNotify = [&](TZivovaDuvExceptionRecord&, bool&) { inner = Dispatch(EOrderError("inner")); };
+    EXPECT_FALSE(Dispatch(EOrderError("outer")));
+    EXPECT_FALSE(inner);
+    const std::vector<std::string> names = recorder_.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Notify"), 1);
+}
+
+TEST_F(ProcessingTest, TheReportTextNamesTheExceptionAndTheRecordIsClearedAfterwards) {
+    std::string report;
+    ui_.OnDialog = [&](TDialogRequest& request) {
+        report = request.Record.ReportText;
+        EXPECT_EQ(request.Message, "Pedido sem itens.");
+    };
+    Dispatch(EOrderError("Pedido sem itens"));
+    EXPECT_NE(report.find("EOrderError"), std::string::npos);
+    EXPECT_NE(report.find("Pedido sem itens."), std::string::npos);
+    EXPECT_EQ(ExceptionInProgress(), nullptr);
+}
+
+TEST_F(ProcessingTest, TheWaitingMainThreadPumpsOnlyWhileADialogIsOnTheScreen) {
+    int passes = 0;
+    int passesWithoutDialog = 0;
+    SetMainThreadPump([&] { ++passes; });
+    ui_.OnDialog = [&](TDialogRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        passesWithoutDialog = passes;
+        ui_.dialogOnScreen = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ui_.dialogOnScreen = false;
+    };
+    Dispatch(EOrderError("Janela ocupada"));
+    SetMainThreadPump(nullptr);
+    EXPECT_EQ(passesWithoutDialog, 0);
+    EXPECT_GT(passes, 1);
+}
+
+TEST(ZivovaDuvComponent, TheComponentCreatedLastIsCalledFirst) {
+    ActivateZivovaDuv();
+    std::vector<int> order;
+    TZivovaDuv first;
+    TZivovaDuv second;
+    first.OnExceptionNotify = [&](TZivovaDuvExceptionRecord&, bool&) { order.push_back(1); };
+    second.OnExceptionNotify = [&](TZivovaDuvExceptionRecord&, bool&) { order.push_back(2); };
+    GlobalEvents().OnExceptionNotify = [&](TZivovaDuvExceptionRecord&, bool&) {
+        order.push_back(0);
+    };
+    TZivovaDuvExceptionRecord record;
+    bool handled = true;
+    ExceptionNotify(record, false, handled);
+    GlobalEvents() = TZivovaDuvEvents{};
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
+}
+
+}  // namespace
+}  // namespace zivovaduv::testing
