@@ -159,10 +159,19 @@ void LookupPrescriberByName(PrescriberLookup& lookup) {
     lookup.openDialog(PrescriberDialogKind::ByName);
 }
 
-void LeaveCouncilCombo(TDM2& dm2, PrescriberScreen& screen, const QComboBox& combo) {
-    if (combo.currentText().isEmpty() || !screen.CrmText().isEmpty() ||
-        !screen.NameText().isEmpty())
+void LeaveCouncilCombo(TDM2& dm2, PrescriberScreen& screen, const QComboBox& combo,
+                       const QString& valueOnEntry) {
+    const QString value = combo.currentText();
+    if (value.isEmpty() || !screen.CrmText().isEmpty() || !screen.NameText().isEmpty()) {
+        if (value != valueOnEntry && OrderOpen(dm2.PEDIDOS)) {
+            if (&combo == screen.council) {
+                screen.choices.CouncilChosen(dm2.PEDIDOS, value);
+            } else {
+                screen.choices.StateChosen(dm2.PEDIDOS, value);
+            }
+        }
         return;
+    }
     FocusIfPossible(screen.crm);
     for (QComboBox* each : {screen.council, screen.state}) {
         if (each == nullptr)

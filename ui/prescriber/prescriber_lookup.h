@@ -3,6 +3,7 @@
 #include <functional>
 
 class QComboBox;
+class QString;
 
 namespace velkoran {
 
@@ -38,8 +39,11 @@ void LookupPrescriberByCRM(PrescriberLookup& lookup);
 // registration number decides, and when it cannot, TFormMedicos opens near the name.
 void LookupPrescriberByName(PrescriberLookup& lookup);
 
-// Leaving the council or state combo: a council or state without a registration number and a
-// name is taken off, and the focus goes back to the registration field.
-void LeaveCouncilCombo(TDM2& dm2, PrescriberScreen& screen, const QComboBox& combo);
+// Leaving the council or state combo (not locked), which held `valueOnEntry` when the clerk
+// entered it. A council or state without a registration number and a name is taken off, and
+// the focus goes back to the registration field; any other new value is the clerk's choice for
+// the order's prescriber.
+void LeaveCouncilCombo(TDM2& dm2, PrescriberScreen& screen, const QComboBox& combo,
+                       const QString& valueOnEntry);
 
 }  // namespace velkoran

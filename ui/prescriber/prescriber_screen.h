@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/prescriber/council_choices.h"
+#include "ui/prescriber/name_field.h"
 
 #include <QString>
 #include <functional>
@@ -13,7 +14,8 @@ namespace velkoran {
 
 // The order screen's prescriber editors and the editing state the prescriber lookups and
 // dialogs read: what the registration and name fields held when the clerk entered them, and
-// the councils the clerk picked. The order screen keeps one for its life.
+// the councils the clerk picked, and the name field's memory. The order screen keeps one for its
+// life.
 struct PrescriberScreen {
     QLineEdit* crm = nullptr;      // DBEditPedCRM
     QComboBox* council = nullptr;  // DBComboConselho
@@ -23,6 +25,7 @@ struct PrescriberScreen {
     QString crmOnEntry;  // the registration field's text when the clerk entered it
     QString savedName;   // the prescriber name when the clerk entered the name field
     CouncilChoices choices;
+    NameFieldMemory nameMemory;
 
     // Moves the focus on from the field whose lookup opened a dialog.
     std::function<void()> focusNext;

@@ -72,6 +72,16 @@ void PrescriberTest::SetUp() {
           {"RECEBIDOPOR", "MARIA"},
           {"VENDEDOR", "Maria"},
           {"DATAPEDIDO", QDate(2026, 6, 10)}}},
+        {"PEDIDOS",
+         kInterface,
+         {{"ESTACAO", "01"},
+          {"NPEDIDO", 6},
+          {"TIPOPEDIDO", "Pedido"},
+          {"MEDICO", "DR. BRUNO SOUZA"},
+          {"RECEBIDOPOR", "MARIA"},
+          {"VENDEDOR", "Maria"},
+          {"DATAPEDIDO", QDate(2026, 6, 9)},
+          {"DATAPAGAMENTO", QDate(2026, 6, 9)}}},
         Prescriber("123456", "CLINICA GERAL", "DR. CARLOS ALBERTO LIMA", "CRM", "SP"),
         Prescriber("5432", "PEDIATRIA", "DRA. ANA PEREIRA", "CRM", "RJ"),
         Prescriber("54321", "ORTOPEDIA", "DR. BRUNO SOUZA", "CRO", "MG"),
@@ -121,6 +131,12 @@ void PrescriberTest::TypeName(const QString& text) {
     screen_.name->setText(text);
     dm2_->PEDIDOS.Edit();
     dm2_->PEDIDOS.FieldByName("MEDICO").SetAsString(text);
+}
+
+void PrescriberTest::ChooseInCombo(QComboBox* combo, const QString& text) {
+    const QString onEntry = combo->currentText();
+    combo->setCurrentIndex(combo->findText(text));
+    LeaveCouncilCombo(*dm2_, screen_, *combo, onEntry);
 }
 
 QStringList PrescriberTest::Order() const {

@@ -17,9 +17,9 @@ class TPrescriberDialog;
 
 namespace velkoran::testing {
 
-// The register of prescribers, the work-area order 01.5 that came with the previous order's
-// prescriber (123456, DR. CARLOS ALBERTO LIMA, CRM/SP) and the order screen's four prescriber
-// editors on a window of their own, showing that prescriber.
+// The register of prescribers, the work-area order 01.5 (current) that came with the previous
+// order's prescriber (123456, DR. CARLOS ALBERTO LIMA, CRM/SP), the paid order 01.6, and the
+// order screen's four prescriber editors on a window of their own, showing 01.5's prescriber.
 //
 // Registers: 123456 unique; 5432 and 54321 share their first four digits; 77777 stands for two
 // names; 99999 is one prescriber under two specialities; 88888 has no council or state; the
@@ -36,6 +36,8 @@ class PrescriberTest : public RulesTest {
     // The clerk's typing in the registration and name editors, which reaches the order.
     void TypeCrm(const QString& text);
     void TypeName(const QString& text);
+    // The clerk picks a value in the order screen's council or state combo and leaves it.
+    void ChooseInCombo(QComboBox* combo, const QString& text);
 
     // MEDICO, CRM, CONSELHOPROFISSIONAL and UFCONSELHO of the order, as the work-area orders
     // hold it and as the interface database stores it.

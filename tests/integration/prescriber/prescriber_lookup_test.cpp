@@ -140,8 +140,8 @@ TEST_F(PrescriberTest, ARegisterRowWithoutCouncilIsCompletedWithTheClerksChoice)
     LookupPrescriberByCRM(lookup);
     EXPECT_EQ(Order(), QStringList({"DRA. LUCIA REIS", "88888", "", ""}));
 
-    screen_.choices.CouncilChosen(dm2_->PEDIDOS, "CRO");
-    screen_.choices.StateChosen(dm2_->PEDIDOS, "MG");
+    ChooseInCombo(screen_.council, "CRO");
+    ChooseInCombo(screen_.state, "MG");
     TypeName("DRA. LUCIA REIS");
     LookupPrescriberByName(lookup);
     EXPECT_EQ(StoredOrder(), QStringList({"DRA. LUCIA REIS", "88888", "CRO", "MG"}));
@@ -150,7 +150,7 @@ TEST_F(PrescriberTest, ARegisterRowWithoutCouncilIsCompletedWithTheClerksChoice)
 
 TEST_F(PrescriberTest, AChoiceMadeForAnotherPrescriberDoesNotCompleteTheRow) {
     // Picked while the order still held the previous prescriber.
-    screen_.choices.CouncilChosen(dm2_->PEDIDOS, "CRO");
+    ChooseInCombo(screen_.council, "CRO");
     TypeName("DRA. LUCIA REIS");
     PrescriberLookup lookup = Lookup();
     LookupPrescriberByName(lookup);
@@ -161,14 +161,14 @@ TEST_F(PrescriberTest, AChoiceMadeForAnotherPrescriberDoesNotCompleteTheRow) {
 TEST_F(PrescriberTest, ACouncilWithoutNumberAndNameIsTakenOff) {
     screen_.crm->clear();
     screen_.name->clear();
-    LeaveCouncilCombo(*dm2_, screen_, *screen_.council);
+    LeaveCouncilCombo(*dm2_, screen_, *screen_.council, "CRM");
     EXPECT_EQ(screen_.council->currentText(), "");
     EXPECT_EQ(screen_.state->currentText(), "");
     EXPECT_EQ(StoredOrder(), QStringList({"DR. CARLOS ALBERTO LIMA", "123456", "", ""}));
 
     // With a name present the council stays.
     screen_.Show("", "DR. BRUNO SOUZA", "CRO", "MG");
-    LeaveCouncilCombo(*dm2_, screen_, *screen_.council);
+    LeaveCouncilCombo(*dm2_, screen_, *screen_.council, "CRO");
     EXPECT_EQ(screen_.council->currentText(), "CRO");
 }
 
