@@ -1,5 +1,6 @@
 #include "tests/integration/prescriber/prescriber_fixture.h"
 
+#include "ui/prescriber/prescriber_dialog_opener.h"
 #include "ui/prescriber/tformcrm.h"
 #include "ui/prescriber/tformmedicos.h"
 
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace velkoran;
 
@@ -206,6 +208,27 @@ TEST_F(PrescriberDialogTest, CancelaDropsTheNewRowEvenAfterAFailedSave) {
     };
     OpenNameDialog("DR. NOVO");
     EXPECT_EQ(Registered("65432"), 0);
+}
+
+TEST_F(PrescriberDialogTest, TheOrderScreensOpenerShowsTheDialogModallyAndFreesIt) {
+    QStringList shown;
+    const auto closeWithEsc = [&shown] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        shown << dialog->objectName();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    };
+    PrescriberLookup lookup{*dm_, *dm2_, screen_,
+                            ModalPrescriberDialogs(*dm_, *dm2_, screen_, &window_)};
+    QTimer::singleShot(0, closeWithEsc);
+    TypeCrm("54320");
+    LookupPrescriberByCRM(lookup);
+    QTimer::singleShot(0, closeWithEsc);
+    screen_.crm->clear();
+    TypeName("DR. NINGUEM");
+    LookupPrescriberByName(lookup);
+    EXPECT_EQ(shown, QStringList({"FormCRM", "FormMedicos"}));
+    EXPECT_TRUE(window_.findChildren<QDialog*>().isEmpty());
 }
 
 }  // namespace
