@@ -2,6 +2,7 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/sql_helpers.h"
 #include "framework/db_controls.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
@@ -211,7 +212,17 @@ void TPrescriberDialog::LeaveNumber() {
             return;
         }
         medicos.Cancel();
-        medicos.Locate(QStringLiteral("CRM;NOME"), {number, registeredName});
+        if (!medicos.Locate(QStringLiteral("CRM;NOME"), {number, registeredName})) {
+            // The list holds other rows: it shows that number's instead.
+            medicos.Close();
+            dm_.SQLDS_Medicos.SetCommandText(QStringLiteral("Select ") +
+                                             DesignedColumns("TDM", dm_.SQLDS_Medicos) +
+                                             QStringLiteral(" from MEDICOS where CRM = :CRM "
+                                                            "order by CRM"));
+            dm_.SQLDS_Medicos.Params.SetValue(QStringLiteral("CRM"), number);
+            medicos.Open();
+            medicos.Locate(QStringLiteral("CRM;NOME"), {number, registeredName});
+        }
     }
     query.Close();
     FocusIfPossible(ComboConselho);

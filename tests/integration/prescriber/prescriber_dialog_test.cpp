@@ -133,6 +133,27 @@ TEST_F(PrescriberDialogTest, ANumberOfAnotherNameIsClearedAndTheSameNameTakesThe
     EXPECT_EQ(Registered("54321"), 1);
 }
 
+// The name stands twice under one number and the number typed is another: the list holds the
+// rows of that number's first four digits, not the name's.
+TEST_F(PrescriberDialogTest, RegisteringANameUnderItsOwnNumberTakesThatRowFromOutsideTheList) {
+    onDialog_ = [this](TPrescriberDialog& dialog) {
+        EXPECT_EQ(dm_->MEDICOS.RecordCount(), 1);
+        dialog.BotInsert->click();
+        EXPECT_EQ(dialog.EditNome->text(), "DR. PAULO DIAS");
+        Type(dialog.EditCRM, "99999");
+        dialog.LeaveNumber();
+        dialog.BotOk->click();
+    };
+    screen_.crm->setText("1234");
+    TypeName("DR. PAULO DIAS");
+    PrescriberLookup lookup = Lookup();
+    LookupPrescriberByName(lookup);
+    ASSERT_EQ(opened_, std::vector<PrescriberDialogKind>{PrescriberDialogKind::ByName});
+    EXPECT_TRUE(prompts_.texts().isEmpty());
+    EXPECT_EQ(StoredOrder(), QStringList({"DR. PAULO DIAS", "99999", "CRM", "BA"}));
+    EXPECT_EQ(Registered("99999"), 2);
+}
+
 TEST_F(PrescriberDialogTest, OkWithAFieldMissingSaysWhichAndKeepsWhatWasTyped) {
     onDialog_ = [this](TPrescriberDialog& dialog) {
         dialog.BotInsert->click();
