@@ -12,6 +12,7 @@
 #include "platform/prompts.h"
 
 #include <memory>
+#include <utility>
 
 namespace velkoran {
 
@@ -94,7 +95,8 @@ void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
 // away from the current order is no leaving of it, and a new row given up was never printable.
 void PEDIDOSBeforeScroll(TDM2& dm2, TClientDataSet& orders) {
     WorkAreaState& state = WorkArea();
-    if (!state.Inserting) {
+    const bool starting = std::exchange(state.Inserting, false);
+    if (!starting) {
         state.UnprintedRefusal = false;
         if (orders.State() != TDataSetState::dsInsert &&
             CurrentRuleInputs().MandatoryRequisitionPrint == QLatin1String("Sim") &&

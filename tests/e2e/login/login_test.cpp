@@ -1,6 +1,8 @@
 #include "app/scrambler/password_scrambler.h"
 #include "app/session/login_values.h"
+#include "app/startup/form_activate.h"
 #include "data/modules/tdm2.h"
+#include "data/modules/tdm5.h"
 #include "data/seed/demo_seed.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
@@ -268,6 +270,32 @@ TEST_F(LoginTest, ClosingReleasesTheStationAndLeavesTheExitMarker) {
     EXPECT_EQ(processFormatSettings().decimalSeparator, QLatin1Char(','));
     EXPECT_EQ(processFormatSettings().thousandSeparator, QLatin1Char('.'));
     EXPECT_TRUE(prompts_.texts().isEmpty());
+}
+
+// The company record cannot be read once the clerk is in (the central server is gone for
+// the module that reads it): the failure is reported once, the session goes on, and closing
+// the window frees the station as ever.
+TEST_F(LoginTest, AnUnreadableCompanyRecordAfterLoginLeavesTheSessionOpen) {
+    StartAtLoginPanel();
+    TForm1& form = *program_->form1;
+    TypeLogin("maria", "1234");
+    ASSERT_EQ(Station("EMUSO", "01"), "S");
+    TSQLConnection& company = DM5->SQLConnection5;
+    const QString reachable = company.ParamValue("Database");
+    company.Close();
+    company.SetParamValue("Database", "127.0.0.1/1:C:\\velkoran\\dados\\velkoran.bd");
+
+    FormActivate();
+    FormActivate();
+
+    EXPECT_FALSE(halt_->Status().has_value());
+    EXPECT_EQ(prompts_.records().size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.order.PainelPedidos->isVisible());
+    company.SetParamValue("Database", reachable);
+    form.close();
+    EXPECT_EQ(Station("EMUSO", "01"), "");
+    EXPECT_EQ(WorkFile("01", "Saida.txt"), "Fim\r\n");
 }
 
 struct CloseCase {
