@@ -29,8 +29,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     stock = buildStockPanel(client);
     productEntry = buildProductEntryPanel(client);
     login = buildLoginPanel(client);
-    // Until the login panel shows, Esc leaves the program as "Sai&r" does.
+    // Until the login panel shows, Esc leaves the program as "Sai&r" does. Nothing of the
+    // order screen can be used before a login, whatever stops the start-up before it.
     cancelButton_ = buttons.FechPedidos;
+    DisableOrderButtons();
+    DisableOrderFields();
+    buttons.FechPedidos->setEnabled(true);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
