@@ -353,5 +353,30 @@ INSTANTIATE_TEST_SUITE_P(Orders, CloseWithOrderTest,
                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A close killed after its central commit left the order in the work area too: the login
+// completes it. A restored order, closed centrally with the same count, stays open.
+TEST_F(LoginTest, LoginCompletesACloseInterruptedAfterItsCentralCommit) {
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 905, "MARIA", "Pedido", "000", "R");
+    UpdateCentral(
+        "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
+        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
+        {"01", 905, "Pedido", "010", "R", "1"});
+    AddWorkAreaOrder("01", 906, "MARIA", "Pedido", " 1", "R");
+    UpdateInterface("update PEDIDOS set ENTREGUEPOR = '2' where NPEDIDO = 906", {});
+    UpdateCentral(
+        "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
+        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
+        {"01", 906, "Pedido", " 1", "R", "2"});
+
+    TypeLogin("maria", "1234");
+
+    const QString count = "select count(*) from PEDIDOS where ESTACAO = '01' and NPEDIDO = ?";
+    EXPECT_EQ(Interface(count, {905}).toInt(), 0);
+    EXPECT_EQ(Central(count, {905}).toInt(), 1);
+    EXPECT_EQ(Interface(count, {906}).toInt(), 1);
+    EXPECT_EQ(Central(count, {906}).toInt(), 1);
+}
+
 }  // namespace
 }  // namespace velkoran::testing
