@@ -79,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerFault{"PEDIDOS", "before insert", "1 = 1"},
                       ServerFault{"ITENS", "before insert", "new.ORDEM = 2"},
                       ServerFault{"MOVEST", "before insert", "new.LOTE = 'L3'"},
-                      ServerFault{"ESTLOTE", "before update", "new.LOTE = 'L2'"}));
+                      ServerFault{"ESTLOTE", "before update", "new.LOTE = 'L2'"}),
+    [](const auto& info) {
+        return std::string(info.param.table) + "_" +
+               (info.param.event[7] == 'd'   ? "delete"
+                : info.param.event[7] == 'i' ? "insert"
+                                             : "update");
+    });
 
 namespace {
 
