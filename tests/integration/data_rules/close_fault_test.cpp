@@ -40,6 +40,10 @@ struct ServerFault {
     const char* condition;
 };
 
+void PrintTo(const ServerFault& fault, std::ostream* out) {
+    *out << fault.table << " " << fault.event;
+}
+
 class ServerFaultTest : public CloseTest, public ::testing::WithParamInterface<ServerFault> {};
 
 }  // namespace

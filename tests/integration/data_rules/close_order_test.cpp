@@ -99,6 +99,10 @@ struct RestoreCase {
     const char* message;
 };
 
+void PrintTo(const RestoreCase& c, std::ostream* out) {
+    *out << c.seller;
+}
+
 class RestoreRefusalTest : public CloseTest, public ::testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(RestoreRefusalTest, NothingIsCopied) {
@@ -119,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestoreCase{"Maria", "O pedido 01.7 já está aberto na sua área de trabalho"},
                       RestoreCase{"JOAO",
                                   "O pedido 01.7 não pode ser aberto aqui neste momento porque ele "
-                                  "já está aberto na área de trabalho de JOAO"}));
+                                  "já está aberto na área de trabalho de JOAO"}),
+    [](const auto& info) { return std::string(info.param.seller); });
 
 // Every refusal shows its own message and leaves both databases as they were: the order open
 // in the work area, without the closed flag, and nothing written centrally.
