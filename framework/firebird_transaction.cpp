@@ -128,11 +128,20 @@ int AffectedRows(ISC_STATUS* status, isc_stmt_handle& statement) {
     if (buffer[0] != isc_info_sql_records) {
         return 0;
     }
+    // The reply is walked within the buffer: a damaged or cut reply ends the walk, it never
+    // reads past the buffer.
     int rows = 0;
-    for (const char* p = buffer + 3; *p != isc_info_end;) {
+    const char* const end = buffer + sizeof buffer;
+    for (const char* p = buffer + 3; p < end && *p != isc_info_end;) {
         const char type = *p++;
+        if (end - p < 2) {
+            break;
+        }
         const short length = static_cast<short>(isc_vax_integer(p, 2));
         p += 2;
+        if (length < 0 || length > 4 || end - p < length) {
+            break;
+        }
         const int value = isc_vax_integer(p, length);
         p += length;
         if (type == isc_info_req_insert_count || type == isc_info_req_update_count ||

@@ -3,7 +3,10 @@
 #include "app/session/login_values.h"
 #include "app/startup/column_lists.h"
 #include "app/startup/created_module.h"
+#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/close_order.h"
+#include "data/rules/sql_helpers.h"
 #include "ui/form1/tform1.h"
 
 #include <QComboBox>
@@ -41,6 +44,9 @@ void PrepareOrderScreen(TForm1& form) {
 void LoadUserOrders() {
     TDM2& dm2 = Created(DM2);
     dm2.PEDIDOS.Close();
+    // A close that committed centrally just before the program ended still owes the work
+    // area its delete; an unreachable central database leaves that for the next login.
+    IgnoringErrors([&dm2] { FinishInterruptedCloses(Created(DM), dm2, CurrentStation); });
     // The seller is bound, so that a name with an apostrophe selects its orders like any other.
     dm2.SQLDS_Pedidos.SetCommandText(
         QStringLiteral("Select ") + CamposPedidos +

@@ -37,13 +37,6 @@ const char16_t kRevisitHint[] =
     throw SettingsFileFatal(message);
 }
 
-QString NotAnIntegerMessage(QLatin1StringView label, const QString& value) {
-    return QString::fromUtf16(
-               u"O parâmetro \"%1 %2\" do arquivo VELKORAN.INI não é um número "
-               u"inteiro. Execute o programa Transilo.exe para corrigi-lo.")
-        .arg(label, value);
-}
-
 void Store(const SettingDefinition& setting, const QString& value) {
     if (setting.text != nullptr) {
         *setting.text = value.left(setting.width);
@@ -92,6 +85,13 @@ void LoadSettingsFile() {
         ShowMessage(QString::fromUtf16(kRevisitDefault));
         ShowMessage(QString::fromUtf16(kRevisitHint));
     }
+}
+
+QString NotAnIntegerMessage(QLatin1StringView label, const QString& value) {
+    return QString::fromUtf16(
+               u"O parâmetro \"%1 %2\" do arquivo VELKORAN.INI não é um número "
+               u"inteiro. Execute o programa Transilo.exe para corrigi-lo.")
+        .arg(label, value);
 }
 
 QString TrimBlanks(const QString& text) {

@@ -38,6 +38,10 @@ class SettingsFileFatal {
     QString message_;
 };
 
+// The message that ends the program when a setting that must hold an integer does not: it
+// names the setting by its label and shows the value found.
+QString NotAnIntegerMessage(QLatin1StringView label, const QString& value);
+
 // The text without leading and trailing blanks; only the blank character (32) counts, so
 // tabs and other control characters stay. An all-blank text gives the empty text.
 QString TrimBlanks(const QString& text);

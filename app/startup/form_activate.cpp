@@ -12,6 +12,9 @@
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
 
+#include <optional>
+#include <utility>
+
 namespace velkoran {
 
 namespace {
@@ -24,10 +27,16 @@ struct CompanyRecord {
     QString cnpj;
 };
 
-// The company record's one row. A record that cannot be read cannot pass the check either:
-// the error is reported and the program ends, rather than failing again at every activation
-// that the error's own message box causes when it closes.
-CompanyRecord ReadCompanyRecord() {
+// Set while a failure to read the company record has been reported and no read has succeeded
+// since: the report's own message box, when it closes, activates the window again.
+bool companyFailureReported = false;
+
+// The company record's one row, or nothing when it cannot be read. Before login such a record
+// cannot pass the check: the error is reported and the program ends (no station is taken
+// yet). After login the session goes on, so that the clerk can finish and the close handler
+// frees the station: the failure is reported once, and the activations that follow skip the
+// check silently until the record can be read again.
+std::optional<CompanyRecord> ReadCompanyRecord() {
     try {
         TClientDataSet& company = Created(DM5).DadosGer;
         company.Open();
@@ -36,10 +45,16 @@ CompanyRecord ReadCompanyRecord() {
         };
         CompanyRecord record{text("FIRMA"), text("CGC"), text("CNPJ")};
         company.Close();
+        companyFailureReported = false;
         return record;
     } catch (const std::exception&) {
-        HandleException(std::current_exception());
-        Halt(kFatalStartStatus);
+        if (CurrentStation.isEmpty()) {
+            HandleException(std::current_exception());
+            Halt(kFatalStartStatus);
+        }
+        if (!std::exchange(companyFailureReported, true))
+            HandleException(std::current_exception());
+        return std::nullopt;
     }
 }
 
@@ -52,7 +67,10 @@ void SwitchSeparators() {
 }
 
 void CheckCompanyRecord() {
-    const CompanyRecord record = ReadCompanyRecord();
+    const std::optional<CompanyRecord> read = ReadCompanyRecord();
+    if (!read)
+        return;
+    const CompanyRecord& record = *read;
     if (const auto problem = CompanyRecordProblem(record.firma, record.cgc, record.cnpj)) {
         ShowMessage(*problem);
         Halt(kFatalStartStatus);

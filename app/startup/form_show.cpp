@@ -167,9 +167,10 @@ void FormShow(TForm1& form) {
 
     AutoLogoffMinutes = IntegerSettingOr(AutoLogoffMinutesText, kDefaultAutoLogoffMinutes);
     CheckSurchargeTable();
-    // The roll printout counts on a width in characters; a value that is none stops here.
-    StrToInt(RequisitionWidth);
+    // The roll printout counts on a width in characters; a value that is none ends here.
+    RequiredIntegerSetting("LAGURA DA REQUISICAO (QDE TRACOS)..............:", RequisitionWidth);
     DailyFormulaCapacity = IntegerSettingOr(DailyFormulaCapacityText, kNoFormulaLimit);
+    RequiredIntegerSetting("QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....:", OrderSearchDays);
     form.search.Edit7->setText(OrderSearchDaysText(OrderSearchDays));
     UseOrderNumberMask = !OrderNumberMaskText.isEmpty();
     OrderNumberMask = OrderNumberMaskOf(OrderNumberMaskText);
@@ -178,8 +179,10 @@ void FormShow(TForm1& form) {
     form.order.PainelPedidos->setGeometry(0, 0, 624, 443);
     form.order.PainelPedidos->setBackgroundRole(QPalette::Button);
     form.order.DBNavigator2->show();
-    DeliveryDaysAfterFriday = StrToInt(DeliveryDaysAfterFridayText);
-    DeliveryDaysMonToThu = StrToInt(DeliveryDaysMonToThuText);
+    DeliveryDaysAfterFriday = RequiredIntegerSetting(
+        "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........:", DeliveryDaysAfterFridayText);
+    DeliveryDaysMonToThu = RequiredIntegerSetting(
+        "QDE DIAS PARA ENTREGA APOS SEG A QUI...........:", DeliveryDaysMonToThuText);
     StoreDefaultDates();
     CreateTextFileWhenMissing(WorkFolderFile(QStringLiteral("Textos.txt")), DefaultTextosLines());
 

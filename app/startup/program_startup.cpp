@@ -11,13 +11,14 @@
 #include "app/startup/program_halt.h"
 #include "app/startup/program_print_inputs.h"
 #include "app/startup/program_rule_inputs.h"
+#include "app/startup/termination_request.h"
 #include "app/velkoran_application.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm3.h"
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
-#include "framework/firebird_signals.h"
+#include "framework/embedded_engine.h"
 #include "framework/sql_connection.h"
 #include "platform/named_mutex.h"
 #include "platform/program_folder.h"
@@ -63,7 +64,16 @@ std::unique_ptr<Module> CreateModule() {
 std::unique_ptr<TForm1> CreateForm1() {
     auto form = std::make_unique<TForm1>();
     TForm1* created = form.get();
-    created->OnShow = [created] { FormShow(*created); };
+    // A show handler that stops half-way leaves no login panel: the clerk is told why and the
+    // program ends, rather than leaving a window that can do nothing.
+    created->OnShow = [created] {
+        try {
+            FormShow(*created);
+        } catch (const std::exception&) {
+            HandleException(std::current_exception());
+            Halt(kFatalStartStatus);
+        }
+    };
     created->OnActivate = [] { FormActivate(); };
     created->OnClose = [] { FormClose(); };
     ConnectLoginPanel(*created, [created] { Login(*created); });
@@ -119,18 +129,13 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
 }
 
 int RunProgram(VelkoranApplication& application) {
+    // Before anything calls into the database client: several copies of the program on one
+    // machine share the embedded databases.
+    PlaceEmbeddedDatabases();
+    PrepareEmbeddedEngine(TSQLConnection::DataFolder() + QStringLiteral("/firebird"));
     // Asked to end, the program closes its main window as a clerk would, which frees the
     // station; a request during start-up is served once the event loop runs.
-    RouteFirebirdShutdownSignals([&application] {
-        QMetaObject::invokeMethod(
-            &application,
-            [] {
-                if (Form1 != nullptr) {
-                    Form1->close();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    RouteTerminationSignals(application);
     const std::unique_ptr<Program> program = StartProgram(application);
     if (!program) {
         return kFatalStartStatus;

@@ -3,11 +3,14 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/cascade_delete.h"
 #include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "platform/prompts.h"
+
+#include <memory>
 
 namespace velkoran {
 
@@ -128,40 +131,60 @@ void RefreshIfOpen(std::initializer_list<TClientDataSet*> dataSets) {
 }
 
 // Every formula, component, item and the delivery of the order go with it, whichever
-// formula the list shows.
-void PEDIDOSBeforeDelete(TDM& dm, TClientDataSet& orders) {
+// formula the list shows, in one transaction with the order's own delete.
+
+void PEDIDOSBeforeDelete(TDM& dm, CascadeDelete& cascade, TClientDataSet& orders) {
     const TParams key = OrderKey(orders);
     TSQLConnection& central = dm.SQLConnection1;
-    central.Execute(
-        QStringLiteral("Delete from COMPEDID where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
-        key);
-    central.Execute(
-        QStringLiteral("Delete from PEDIFORM where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
-        key);
-    central.Execute(
-        QStringLiteral("Delete from ITENS where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"), key);
-    central.Execute(
-        QStringLiteral("Delete from ENTREGAR where ESTACAO = :ESTACAO and PEDIDO = :NPEDIDO"), key);
-    RefreshIfOpen({&dm.PEDIFORM, &dm.COMPEDID, &dm.COMPEDID_PESQ, &dm.ITENS, &dm.ENTREGAR});
+    cascade.Begin([&] {
+        central.Execute(
+            QStringLiteral("Delete from COMPEDID where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
+            key);
+        central.Execute(
+            QStringLiteral("Delete from PEDIFORM where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
+            key);
+        central.Execute(
+            QStringLiteral("Delete from ITENS where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
+            key);
+        central.Execute(
+            QStringLiteral("Delete from ENTREGAR where ESTACAO = :ESTACAO and PEDIDO = :NPEDIDO"),
+            key);
+    });
 }
 
-void PEDIFORMBeforeDelete(TDM& dm, TClientDataSet& formulas) {
+void PEDIDOSAfterDelete(TDM& dm, CascadeDelete& cascade, TClientDataSet& orders) {
+    cascade.Finish(orders, 0, [&dm] {
+        RefreshIfOpen({&dm.PEDIFORM, &dm.COMPEDID, &dm.COMPEDID_PESQ, &dm.ITENS, &dm.ENTREGAR});
+    });
+}
+
+void PEDIFORMBeforeDelete(TDM& dm, CascadeDelete& cascade, TClientDataSet& formulas) {
     TParams key = OrderKey(formulas);
     key.SetValue(QStringLiteral("NFORMULA"),
                  formulas.FieldByName(QStringLiteral("NFORMULA")).Value());
-    dm.SQLConnection1.Execute(QStringLiteral("Delete from COMPEDID where ESTACAO = :ESTACAO and "
-                                             "NPEDIDO = :NPEDIDO and NFORMULA = :NFORMULA"),
-                              key);
-    RefreshIfOpen({&dm.COMPEDID, &dm.COMPEDID_PESQ});
+    cascade.Begin([&] {
+        dm.SQLConnection1.Execute(QStringLiteral("Delete from COMPEDID where ESTACAO = :ESTACAO "
+                                                 "and NPEDIDO = :NPEDIDO and NFORMULA = :NFORMULA"),
+                                  key);
+    });
 }
 
-void CONTASPRBeforeDelete(TDM& dm, TClientDataSet& receivables) {
+void PEDIFORMAfterDelete(TDM& dm, CascadeDelete& cascade, TClientDataSet& formulas) {
+    cascade.Finish(formulas, 0, [&dm] { RefreshIfOpen({&dm.COMPEDID, &dm.COMPEDID_PESQ}); });
+}
+
+void CONTASPRBeforeDelete(TDM& dm, CascadeDelete& cascade, TClientDataSet& receivables) {
     TParams key;
     key.SetValue(QStringLiteral("CODIGOCPR"),
                  receivables.FieldByName(QStringLiteral("CODIGOCPR")).Value());
-    dm.SQLConnection1.Execute(QStringLiteral("Delete from Parcelas where CODIGOCPR = :CODIGOCPR"),
-                              key);
-    RefreshIfOpen({&dm.Parcelas});
+    cascade.Begin([&] {
+        dm.SQLConnection1.Execute(
+            QStringLiteral("Delete from Parcelas where CODIGOCPR = :CODIGOCPR"), key);
+    });
+}
+
+void CONTASPRAfterDelete(TDM& dm, CascadeDelete& cascade, TClientDataSet& receivables) {
+    cascade.Finish(receivables, 0, [&dm] { RefreshIfOpen({&dm.Parcelas}); });
 }
 
 // The largest code of the station the new unit goes to, over all its clients, so the new key
@@ -263,16 +286,34 @@ void BindCentralRules(TDM& dm) {
     dm.PEDIDOS.BeforePost = PEDIDOSBeforePost;
     dm.PEDIDOS.AfterPost = [&dm](TClientDataSet& ds) { PEDIDOSAfterPost(dm, ds); };
     dm.PEDIDOS.AfterScroll = [&dm](TClientDataSet& ds) { PEDIDOSAfterScroll(dm, ds); };
-    dm.PEDIDOS.BeforeDelete = [&dm](TClientDataSet& ds) { PEDIDOSBeforeDelete(dm, ds); };
+    const auto orders = std::make_shared<CascadeDelete>(dm.SQLConnection1);
+    dm.PEDIDOS.BeforeDelete = [&dm, orders](TClientDataSet& ds) {
+        PEDIDOSBeforeDelete(dm, *orders, ds);
+    };
+    dm.PEDIDOS.AfterDelete = [&dm, orders](TClientDataSet& ds) {
+        PEDIDOSAfterDelete(dm, *orders, ds);
+    };
     dm.PEDIFORM.AfterScroll = [&dm](TClientDataSet& ds) { PEDIFORMAfterScroll(dm, ds); };
-    dm.PEDIFORM.BeforeDelete = [&dm](TClientDataSet& ds) { PEDIFORMBeforeDelete(dm, ds); };
+    const auto formulas = std::make_shared<CascadeDelete>(dm.SQLConnection1);
+    dm.PEDIFORM.BeforeDelete = [&dm, formulas](TClientDataSet& ds) {
+        PEDIFORMBeforeDelete(dm, *formulas, ds);
+    };
+    dm.PEDIFORM.AfterDelete = [&dm, formulas](TClientDataSet& ds) {
+        PEDIFORMAfterDelete(dm, *formulas, ds);
+    };
     dm.Formulas.AfterScroll = [&dm](TClientDataSet& ds) { FormulasAfterScroll(dm, ds); };
     dm.CLIENTES.BeforeInsert = [&dm](TClientDataSet& ds) { CLIENTESBeforeInsert(dm, ds); };
     dm.CLIENTES.AfterInsert = CLIENTESAfterInsert;
     dm.CLIENTES.BeforePost = CLIENTESBeforePost;
     dm.CONTASPR.AfterInsert = CONTASPRAfterInsert;
     dm.CONTASPR.BeforePost = [&dm](TClientDataSet& ds) { CONTASPRBeforePost(dm, ds); };
-    dm.CONTASPR.BeforeDelete = [&dm](TClientDataSet& ds) { CONTASPRBeforeDelete(dm, ds); };
+    const auto receivables = std::make_shared<CascadeDelete>(dm.SQLConnection1);
+    dm.CONTASPR.BeforeDelete = [&dm, receivables](TClientDataSet& ds) {
+        CONTASPRBeforeDelete(dm, *receivables, ds);
+    };
+    dm.CONTASPR.AfterDelete = [&dm, receivables](TClientDataSet& ds) {
+        CONTASPRAfterDelete(dm, *receivables, ds);
+    };
     dm.CONTASPR.AfterScroll = [&dm](TClientDataSet& ds) { CONTASPRAfterScroll(dm, ds); };
 }
 

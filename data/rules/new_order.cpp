@@ -120,12 +120,12 @@ bool OrderOrRestocking(const TClientDataSet& orders) {
 void NewOrderGuards(TDM2&, TClientDataSet& orders) {
     WorkAreaState& state = WorkArea();
     const int limit = OpenOrderLimit();
-    state.Inserting = true;
     if (orders.RecordCount() >= limit && !TheOrderScreen().OrderSearchShowing()) {
         ShowMessage(QStringLiteral(
             "Foi atingida a quantidade máxima permitida de pedidos abertos. Favor fechar um ou "
             "mais pedidos antes de prosseguir."));
         state.OpenOrderRefusal = true;
+        state.Inserting = true;
         return;
     }
     state.OpenOrderRefusal = false;
@@ -137,6 +137,8 @@ void NewOrderGuards(TDM2&, TClientDataSet& orders) {
                     QStringLiteral(" NÃO FOI IMPRESSO AINDA (5)."));
         state.UnprintedRefusal = true;
     }
+    // Last, so that nothing here can leave it set; the insert's own scroll takes it.
+    state.Inserting = true;
 }
 
 void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {

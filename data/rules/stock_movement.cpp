@@ -132,7 +132,11 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
     }
 
     TSQLConnection& central = dm.SQLConnection1;
-    central.StartTransaction();
+    const bool own = !central.InTransaction();
+    if (own)
+        central.StartTransaction();
+    else
+        central.Execute(QStringLiteral("SAVEPOINT VELKORAN_MOVEMENT"));
     try {
         TParams movement = MovementKey(item);
         movement.SetValue(QStringLiteral("CODMOVEST"), NextMovementCode(query));
@@ -162,15 +166,55 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
                                                "LABORATORIO = :LABORATORIO"),
                             balance);
         }
-        central.Commit();
+        if (own)
+            central.Commit();
     } catch (const Exception& error) {
-        central.Rollback();
+        if (own)
+            central.Rollback();
+        else
+            central.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_MOVEMENT"));
         ShowMessage(QStringLiteral("Post erro: ") + error.Message());
         throw;
     }
     // The batch list no longer shows the balances just changed.
     dm.EstLote.Close();
     dm.Movest.Close();
+}
+
+}  // namespace velkoran
+
+namespace velkoran {
+
+namespace {
+
+// Runs one movement per item of the order, from the first, all in one transaction of the
+// central database: they are written together or not at all.
+void MoveEveryItem(TDM& dm, TDM2& dm2, const QString& kind, const QString& reversal) {
+    TSQLConnection& central = dm.SQLConnection1;
+    const bool own = !central.InTransaction();
+    if (own)
+        central.StartTransaction();
+    try {
+        TClientDataSet& items = dm2.ITENS;
+        for (items.First(); !items.Eof(); items.Next())
+            PostStockMovement(dm, dm2, kind, reversal);
+        if (own)
+            central.Commit();
+    } catch (...) {
+        if (own)
+            central.Rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+void ReverseCurrentStock(TDM& dm, TDM2& dm2) {
+    MoveEveryItem(dm, dm2, QStringLiteral("Corrente"), QStringLiteral("Sim"));
+}
+
+void PostForecastStock(TDM& dm, TDM2& dm2) {
+    MoveEveryItem(dm, dm2, QStringLiteral("Previsto"), QStringLiteral("Não"));
 }
 
 }  // namespace velkoran

@@ -9,6 +9,8 @@
 #include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
 
+#include <memory>
+
 namespace velkoran {
 
 namespace {
@@ -60,31 +62,83 @@ void ITENSAfterScroll(TClientDataSet& items) {
                  product);
 }
 
-// An item of a closed order has its stock movement; on the user's word it is put back.
-void ITENSBeforeDelete(TDM2& dm2, TClientDataSet& items) {
-    const QString station = Column(items, "ESTACAO").AsString().left(30);
-    const int order = Column(items, "NPEDIDO").AsInteger();
-    const QString product = Column(items, "CODPROD").AsString().left(30);
-    const QString batch = Column(items, "NUMLOTEMEDICAM").AsString();
-    if (!OrderClosed(dm2.PEDIDOS) || Column(items, "DESCRICAO").AsString().isEmpty())
-        return;
-    TParams key;
-    key.SetValue(QStringLiteral("ESTACAO"), station);
-    key.SetValue(QStringLiteral("NPEDIDO"), order);
-    key.SetValue(QStringLiteral("CODPROD"), product);
-    key.SetValue(QStringLiteral("LOTE"), batch);
-    const bool closedCopy = !IsNullValue(QueryValue(
-        DM->SQLQuery1,
-        QStringLiteral("Select ESTACAO from ITENS where ESTACAO = :ESTACAO AND NPEDIDO = :NPEDIDO "
-                       "AND CODPROD = :CODPROD AND NUMLOTEMEDICAM = :LOTE"),
-        key));
-    if (closedCopy && MessageDlg(QStringLiteral("Posso fazer o estorno deste item no estoque?"),
-                                 MsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
-        EstornaItem(dm2, station, order, product, batch);
-}
+// The reversal an item's delete causes is committed together with the delete: the movement
+// waits in its transaction on the central database until the work area has deleted the item,
+// and a delete that fails takes the reversal back, so the stock stays as it was and a retry
+// reverses once.
+class ItemDeleteReversal {
+  public:
+    // BeforeDelete: an item of a closed order has its stock movement; on the user's word it is
+    // put back.
+    void Begin(TDM2& dm2, TClientDataSet& items) {
+        Abandon();
+        const QString station = Column(items, "ESTACAO").AsString().left(30);
+        const int order = Column(items, "NPEDIDO").AsInteger();
+        const QString product = Column(items, "CODPROD").AsString().left(30);
+        const QString batch = Column(items, "NUMLOTEMEDICAM").AsString();
+        if (!OrderClosed(dm2.PEDIDOS) || Column(items, "DESCRICAO").AsString().isEmpty())
+            return;
+        TParams key;
+        key.SetValue(QStringLiteral("ESTACAO"), station);
+        key.SetValue(QStringLiteral("NPEDIDO"), order);
+        key.SetValue(QStringLiteral("CODPROD"), product);
+        key.SetValue(QStringLiteral("LOTE"), batch);
+        const bool closedCopy = !IsNullValue(
+            QueryValue(DM->SQLQuery1,
+                       QStringLiteral("Select ESTACAO from ITENS where ESTACAO = :ESTACAO AND "
+                                      "NPEDIDO = :NPEDIDO AND CODPROD = :CODPROD AND "
+                                      "NUMLOTEMEDICAM = :LOTE"),
+                       key));
+        if (!closedCopy ||
+            MessageDlg(QStringLiteral("Posso fazer o estorno deste item no estoque?"),
+                       MsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+            return;
+        TSQLConnection& central = DM->SQLConnection1;
+        own_ = !central.InTransaction();
+        if (own_)
+            central.StartTransaction();
+        central_ = &central;
+        try {
+            EstornaItem(dm2, station, order, product, batch);
+        } catch (...) {
+            Abandon();
+            throw;
+        }
+    }
 
-void ITENSAfterDelete(TClientDataSet& items) {
-    ApplyAndRefresh(-1)(items);
+    // AfterDelete: the item's delete goes to the work area, then the reversal is committed.
+    void Finish(TClientDataSet& items) {
+        try {
+            ApplyAndRefresh(-1)(items);
+        } catch (...) {
+            Abandon();
+            if (items.Active())
+                items.CancelUpdates();
+            throw;
+        }
+        if (central_ != nullptr && own_)
+            central_->Commit();
+        central_ = nullptr;
+    }
+
+  private:
+    void Abandon() {
+        if (central_ != nullptr && own_) {
+            try {
+                central_->Rollback();
+            } catch (const std::exception&) {
+                // The engine undoes a transaction it cannot end when the attachment goes.
+            }
+        }
+        central_ = nullptr;
+    }
+
+    TSQLConnection* central_ = nullptr;
+    bool own_ = false;
+};
+
+void ITENSAfterDelete(ItemDeleteReversal& reversal, TClientDataSet& items) {
+    reversal.Finish(items);
     TheOrderScreen().RecalcOrderTotals();
 }
 
@@ -120,8 +174,9 @@ void BindWorkAreaItemRules(TDM2& dm2) {
     items.BeforeInsert = [&dm2](TClientDataSet& ds) { ITENSBeforeInsert(dm2, ds); };
     items.AfterInsert = [&dm2](TClientDataSet& ds) { ITENSAfterInsert(dm2, ds); };
     items.AfterScroll = ITENSAfterScroll;
-    items.BeforeDelete = [&dm2](TClientDataSet& ds) { ITENSBeforeDelete(dm2, ds); };
-    items.AfterDelete = ITENSAfterDelete;
+    const auto reversal = std::make_shared<ItemDeleteReversal>();
+    items.BeforeDelete = [&dm2, reversal](TClientDataSet& ds) { reversal->Begin(dm2, ds); };
+    items.AfterDelete = [reversal](TClientDataSet& ds) { ITENSAfterDelete(*reversal, ds); };
 }
 
 }  // namespace velkoran

@@ -2,6 +2,7 @@
 
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/cascade_delete.h"
 #include "data/rules/new_order.h"
 #include "data/rules/previous_order_file.h"
 #include "data/rules/rule_inputs.h"
@@ -9,6 +10,9 @@
 #include "data/rules/work_area_items.h"
 #include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
+
+#include <memory>
+#include <utility>
 
 namespace velkoran {
 
@@ -91,7 +95,8 @@ void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
 // away from the current order is no leaving of it, and a new row given up was never printable.
 void PEDIDOSBeforeScroll(TDM2& dm2, TClientDataSet& orders) {
     WorkAreaState& state = WorkArea();
-    if (!state.Inserting) {
+    const bool starting = std::exchange(state.Inserting, false);
+    if (!starting) {
         state.UnprintedRefusal = false;
         if (orders.State() != TDataSetState::dsInsert &&
             CurrentRuleInputs().MandatoryRequisitionPrint == QLatin1String("Sim") &&
@@ -140,8 +145,12 @@ void PEDIDOSAfterOpen(TClientDataSet& orders) {
         ShowImportedState(orders);
 }
 
-void PEDIDOSAfterDelete(TClientDataSet& orders) {
-    ApplyAndRefresh(-1)(orders);
+void PEDIDOSAfterDelete(TDM2& dm2, CascadeDelete& cascade, TClientDataSet& orders) {
+    // Undone, the order is back with its items and delivery; the items shown are its own.
+    cascade.Finish(orders, -1, [&dm2, &orders] {
+        if (!orders.IsEmpty())
+            ReopenItems(dm2, QStringLiteral("order by ESTACAO,NPEDIDO,ORDEM"));
+    });
     if (!orders.IsEmpty())
         TheOrderScreen().ShowOrderState();
 }
@@ -152,18 +161,24 @@ void PEDIDOSAfterCancel(TClientDataSet& orders) {
         IgnoringErrors([&] { orders.Delete(); });
 }
 
-void PEDIDOSBeforeDelete(TDM2& dm2, TClientDataSet& orders) {
+// The items and the delivery go with the order, in one transaction with the order's own
+// delete.
+void PEDIDOSBeforeDelete(TDM2& dm2, CascadeDelete& cascade, TClientDataSet& orders) {
     dm2.ITENS.Close();
     dm2.ENTREGAR.Close();
     TParams key;
     key.SetValue(QStringLiteral("ESTACAO"), Column(orders, "ESTACAO").Value());
     key.SetValue(QStringLiteral("NPEDIDO"), Column(orders, "NPEDIDO").Value());
-    dm2.SQLConnection1.Execute(
-        QStringLiteral("Delete from ITENS where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"), key);
-    dm2.SQLConnection1.Execute(
-        QStringLiteral("Delete from ENTREGAR where ESTACAO = :ESTACAO and PEDIDO = :NPEDIDO"), key);
-    dm2.ITENS.Open();
-    dm2.ENTREGAR.Open();
+    cascade.Begin([&] {
+        dm2.SQLConnection1.Execute(
+            QStringLiteral("Delete from ITENS where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
+            key);
+        dm2.SQLConnection1.Execute(
+            QStringLiteral("Delete from ENTREGAR where ESTACAO = :ESTACAO and PEDIDO = :NPEDIDO"),
+            key);
+        dm2.ITENS.Open();
+        dm2.ENTREGAR.Open();
+    });
     TheOrderScreen().RepaintItems();
 }
 
@@ -190,8 +205,13 @@ void BindWorkAreaOrderRules(TDM2& dm2) {
     orders.BeforeScroll = [&dm2](TClientDataSet& ds) { PEDIDOSBeforeScroll(dm2, ds); };
     orders.AfterScroll = [&dm2](TClientDataSet& ds) { PEDIDOSAfterScroll(dm2, ds); };
     orders.AfterOpen = PEDIDOSAfterOpen;
-    orders.BeforeDelete = [&dm2](TClientDataSet& ds) { PEDIDOSBeforeDelete(dm2, ds); };
-    orders.AfterDelete = PEDIDOSAfterDelete;
+    const auto cascade = std::make_shared<CascadeDelete>(dm2.SQLConnection1);
+    orders.BeforeDelete = [&dm2, cascade](TClientDataSet& ds) {
+        PEDIDOSBeforeDelete(dm2, *cascade, ds);
+    };
+    orders.AfterDelete = [&dm2, cascade](TClientDataSet& ds) {
+        PEDIDOSAfterDelete(dm2, *cascade, ds);
+    };
     BindWorkAreaItemRules(dm2);
 }
 

@@ -12,7 +12,8 @@ struct WorkAreaState {
     // The unprinted order the warning on leaving it concerns.
     QString WarnedStation;
     int WarnedOrder = 0;
-    // A new order is being started (from its guards to its defaults).
+    // A new order is being started: set by its guards, taken by the scroll the insert makes
+    // right after them, so that an insert abandoned at any later step cannot leave it set.
     bool Inserting = false;
     // The line number (ORDEM) of the next item.
     int NextItemLine = 0;

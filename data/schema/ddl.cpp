@@ -59,6 +59,13 @@ QStringList SchemaStatements(Database database) {
         if (procedure.database == database)
             statements << QLatin1String(procedure.source);
     }
+    // The movements grow without end: the next code and an order's movements must be found
+    // without reading them all.
+    if (FindTable(QStringLiteral("MOVEST"))->isIn(database)) {
+        statements << QStringLiteral(
+                          "CREATE DESCENDING INDEX MOVEST_CODMOVEST ON MOVEST (CODMOVEST)")
+                   << QStringLiteral("CREATE INDEX MOVEST_PEDIDO ON MOVEST (ESTACAO, NPEDIDO)");
+    }
     return statements;
 }
 

@@ -31,8 +31,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     print = new PrintScreen(client, buttons.BotMontarOM, buttons.ImprimirPedido, buttons.BitBtn2,
                             stock.Painel_Estoque);
     login = buildLoginPanel(client);
-    // Until the login panel shows, Esc leaves the program as "Sai&r" does.
+    // Until the login panel shows, Esc leaves the program as "Sai&r" does. Nothing of the
+    // order screen can be used before a login, whatever stops the start-up before it.
     cancelButton_ = buttons.FechPedidos;
+    DisableOrderButtons();
+    DisableOrderFields();
+    buttons.FechPedidos->setEnabled(true);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);

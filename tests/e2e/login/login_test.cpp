@@ -1,6 +1,8 @@
 #include "app/scrambler/password_scrambler.h"
 #include "app/session/login_values.h"
+#include "app/startup/form_activate.h"
 #include "data/modules/tdm2.h"
+#include "data/modules/tdm5.h"
 #include "data/seed/demo_seed.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
@@ -270,6 +272,32 @@ TEST_F(LoginTest, ClosingReleasesTheStationAndLeavesTheExitMarker) {
     EXPECT_TRUE(prompts_.texts().isEmpty());
 }
 
+// The company record cannot be read once the clerk is in (the central server is gone for
+// the module that reads it): the failure is reported once, the session goes on, and closing
+// the window frees the station as ever.
+TEST_F(LoginTest, AnUnreadableCompanyRecordAfterLoginLeavesTheSessionOpen) {
+    StartAtLoginPanel();
+    TForm1& form = *program_->form1;
+    TypeLogin("maria", "1234");
+    ASSERT_EQ(Station("EMUSO", "01"), "S");
+    TSQLConnection& company = DM5->SQLConnection5;
+    const QString reachable = company.ParamValue("Database");
+    company.Close();
+    company.SetParamValue("Database", "127.0.0.1/1:C:\\velkoran\\dados\\velkoran.bd");
+
+    FormActivate();
+    FormActivate();
+
+    EXPECT_FALSE(halt_->Status().has_value());
+    EXPECT_EQ(prompts_.records().size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.order.PainelPedidos->isVisible());
+    company.SetParamValue("Database", reachable);
+    form.close();
+    EXPECT_EQ(Station("EMUSO", "01"), "");
+    EXPECT_EQ(WorkFile("01", "Saida.txt"), "Fim\r\n");
+}
+
 struct CloseCase {
     const char* name;
     const char* mandatoryPrint;
@@ -324,6 +352,31 @@ INSTANTIATE_TEST_SUITE_P(Orders, CloseWithOrderTest,
                                            CloseCase{"PrintingNotMandatory", "Nao", "Pedido", "",
                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A close killed after its central commit left the order in the work area too: the login
+// completes it. A restored order, closed centrally with the same count, stays open.
+TEST_F(LoginTest, LoginCompletesACloseInterruptedAfterItsCentralCommit) {
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 905, "MARIA", "Pedido", "000", "R");
+    UpdateCentral(
+        "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
+        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
+        {"01", 905, "Pedido", "010", "R", "1"});
+    AddWorkAreaOrder("01", 906, "MARIA", "Pedido", " 1", "R");
+    UpdateInterface("update PEDIDOS set ENTREGUEPOR = '2' where NPEDIDO = 906", {});
+    UpdateCentral(
+        "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
+        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
+        {"01", 906, "Pedido", " 1", "R", "2"});
+
+    TypeLogin("maria", "1234");
+
+    const QString count = "select count(*) from PEDIDOS where ESTACAO = '01' and NPEDIDO = ?";
+    EXPECT_EQ(Interface(count, {905}).toInt(), 0);
+    EXPECT_EQ(Central(count, {905}).toInt(), 1);
+    EXPECT_EQ(Interface(count, {906}).toInt(), 1);
+    EXPECT_EQ(Central(count, {906}).toInt(), 1);
+}
 
 }  // namespace
 }  // namespace velkoran::testing

@@ -165,3 +165,22 @@ TEST_F(GuardsTest, CapacityRollOverOfTheDefaultDeliveryDate) {
         dm2_->PEDIDOS.Close();
     }
 }
+
+// A new order given up half-way, however it ends, leaves the guards working for the rest of
+// the run: leaving the unprinted order still warns and returns to it.
+TEST_F(GuardsTest, AnAbandonedNewOrderLeavesTheGuardsWorking) {
+    Reseed({"PEDIDOS"},
+           {WorkAreaOrder(7, "Pedido", "000000000"), WorkAreaOrder(8, "Pedido", "010000000")});
+    OpenWorkAreaOrders();
+    dm2_->PEDIDOS.OnNewRecord = [](TClientDataSet&) {
+        throw EDatabaseError("the new row cannot be started");
+    };
+    EXPECT_THROW(dm2_->PEDIDOS.Append(), EDatabaseError);
+    dm2_->PEDIDOS.OnNewRecord = nullptr;
+    ASSERT_EQ(prompts_.texts(), QStringList{"ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (5)."});
+    dm2_->PEDIDOS.Next();
+    EXPECT_EQ(prompts_.texts().join('|').toStdString(),
+              "ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (5).|ATENÇÃO: O pedido 01.7 NÃO FOI "
+              "IMPRESSO AINDA (3).");
+    EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 7);
+}

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace velkoran::testing {
@@ -101,20 +102,60 @@ TEST_F(StartupTest, AnUnreachableServerIsReportedAndTheLoginPanelStaysHidden) {
     WaitUntil([&] { return halt_->Status().has_value(); });
 
     const QStringList texts = prompts_.texts();
-    ASSERT_GE(texts.size(), 4);
+    ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[0],
               "Não foi possível abrir a tabela de cores personalizadas. Serão usadas as cores "
               "padrão do sistema.");
     EXPECT_EQ(texts[1],
               "Sugestão: Verifique o parâmetro \"IP DO SERVIDOR CENTRAL\" no arquivo "
               "\"VELKORAN.INI\".");
-    // The defaults table fails next and stops the show handler; the company record cannot
-    // be read either, and that ends the program.
+    // The defaults table fails next and stops the show handler: the failure is reported and
+    // the program ends, without a login panel to log in to.
     for (qsizetype i = 2; i < texts.size(); ++i) {
         EXPECT_EQ(prompts_.records()[i].buttons, unsigned(MB_OK | MB_ICONSTOP)) << i;
     }
     EXPECT_EQ(halt_->Status(), kFatalStartStatus);
     EXPECT_FALSE(program_->form1->login.PainelLogin->isVisible());
+}
+
+// A settings file without a usable integer where the show handler needs one names the
+// setting and its value and ends the program; the order screen is never usable meanwhile.
+TEST_F(StartupTest, ASettingThatIsNoIntegerEndsTheProgramNamingIt) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QString message;
+    };
+    const QString width = "LAGURA DA REQUISICAO (QDE TRACOS)..............:";
+    const QString days = "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....:";
+    const QString revisit = "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15";
+    auto notAnInteger = [](const QString& label, const QString& value) {
+        return "O parâmetro \"" + label + " " + value +
+               "\" do arquivo VELKORAN.INI não é um número inteiro. Execute o programa "
+               "Transilo.exe para corrigi-lo.";
+    };
+    const Case cases[] = {
+        {"empty file", {}, notAnInteger(width, "")},
+        {"width not a number", {width + " 4O", revisit}, notAnInteger(width, "4O")},
+        {"days line missing", {width + " 40", revisit}, notAnInteger(days, "")},
+        {"days line cut", {width + " 40", days.left(30), revisit}, notAnInteger(days, "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts_ = ScriptedPrompts();
+        halt_.emplace();
+        ASSERT_TRUE(writeLines(ProgramPath("VELKORAN.INI"), c.lines));
+        Start();
+        program_->form1->show();
+        WaitUntil([&] { return halt_->Status().has_value(); });
+        EXPECT_EQ(halt_->Status(), kFatalStartStatus);
+        ASSERT_FALSE(prompts_.texts().isEmpty());
+        EXPECT_EQ(prompts_.texts().last(), c.message);
+        EXPECT_FALSE(program_->form1->login.PainelLogin->isVisible());
+        EXPECT_FALSE(program_->form1->buttons.BotAddItem->isEnabled());
+        EXPECT_FALSE(program_->form1->order.DBGridItens->isEnabled());
+        program_.reset();
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "app/scrambler/password_scrambler.h"
 #include "app/session/login_values.h"
 #include "app/velkoran_application.h"
+#include "data/schema/catalog.h"
 #include "data/seed/demo_seed.h"
+#include "data/seed/insert_statement.h"
 #include "framework/sql_connection.h"
 #include "platform/format_settings.h"
 #include "platform/program_folder.h"
@@ -20,6 +22,38 @@ namespace velkoran::testing {
 namespace {
 
 std::unique_ptr<EmbeddedDataFolder> dataFolder;
+
+// The tables a run of the program changes: the stations, users and sellers it logs in with,
+// and the orders of the work areas with their items, deliveries and defaults.
+const char* const kRestoredTables[] = {"ESTACOES", "USUARIOS", "TABVEND", "PEDIDOS", "ITENS",
+                                       "ENTREGAR", "PADRAO",   "MOVEST",  "ESTLOTE", "CONFIG"};
+
+QString DataBaseText(schema::Database database) {
+    const QString name = schema::DatabaseName(database);
+    return database == schema::kLocal ? QStringLiteral("c:\\velkoran\\dados\\velkoran.bd")
+                                      : ":C:\\velkoran\\" + name + "\\velkoran.bd";
+}
+
+// Puts the demo rows of the tables back in every database that holds them, so that each test
+// finds the databases as the demo made them, whatever the tests before it did.
+void RestoreDemoTables() {
+    const auto rows = schema::DemoRows(QDate(2026, 12, 11),
+                                       [](const QString& text) { return CodificaSenha(text); });
+    for (schema::Database database : schema::kAllDatabases) {
+        TSQLConnection connection;
+        connection.Params = TSQLConnection::InterbaseParams(DataBaseText(database), "win1252");
+        for (const char* table : kRestoredTables) {
+            if (!schema::FindTable(table)->isIn(database))
+                continue;
+            connection.Execute(QStringLiteral("delete from ") + QLatin1String(table));
+            for (const schema::SeedRow& row : rows) {
+                if ((row.databases & database) && QLatin1String(row.table) == QLatin1String(table))
+                    connection.Execute(schema::InsertStatement(row, database));
+            }
+        }
+        connection.Close();
+    }
+}
 
 QString settingLine(const char* label, const char* value) {
     return QString::fromUtf8(label) + QLatin1Char(' ') + QString::fromUtf8(value);
@@ -65,6 +99,7 @@ void StartupTest::TearDown() {
     ExecuteCentral(QStringLiteral(
         "update DADOSGER set FIRMA = 'FARMACIA MODELO LTDA', CGC = '', CNPJ = '11222333000181'"));
     ExecuteCentral(QStringLiteral("delete from ACRESHOM"));
+    RestoreDemoTables();
     setProgramFolder({});
 }
 

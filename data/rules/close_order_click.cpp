@@ -1,0 +1,198 @@
+#include "data/rules/close_order_click.h"
+
+#include "data/modules/order_screen.h"
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/close_order.h"
+#include "data/rules/sql_helpers.h"
+#include "platform/date_time_format.h"
+#include "platform/prompts.h"
+
+namespace velkoran {
+
+namespace {
+
+constexpr int kPatientWidth = 60;
+constexpr int kDescriptionColumn = 69;
+
+// A field of the current record; nothing when the dataset is closed or empty.
+QVariant ValueOf(const TClientDataSet& dataSet, const char* name) {
+    if (!dataSet.Active() || dataSet.IsEmpty())
+        return {};
+    return dataSet.FieldByName(QLatin1String(name)).Value();
+}
+
+QString TextOf(const TClientDataSet& dataSet, const char* name) {
+    const QVariant value = ValueOf(dataSet, name);
+    return IsNullValue(value) ? QString() : value.toString();
+}
+
+bool Ask(const QString& question) {
+    return MessageDlg(question, MsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
+// The same patient's latest order, when it is another "Pedido" within the revisit period and
+// the clerk chooses not to close this one.
+bool RecentOrderOfPatientStops(TDM& dm, const TClientDataSet& order, int revisitDays) {
+    const QString patient = TextOf(order, "PACIENTE").left(kPatientWidth);
+    TParams params;
+    params.SetValue(QStringLiteral("PACIENTE"), patient);
+    TSQLQuery& query = dm.SQLQuery1;
+    QString foundPatient, foundStation, foundNumber, foundType;
+    QDate foundDate;
+    IgnoringErrors([&] {
+        query.Close();
+        query.SetSQL(
+            QStringLiteral("Select First 1 PACIENTE, ESTACAO, NPEDIDO, DATAPEDIDO, "
+                           "TIPOPEDIDO from PEDIDOS where PACIENTE = :PACIENTE order "
+                           "by DATAPEDIDO DESC"));
+        query.Params = params;
+        query.Open();
+        if (query.RecordCount() > 0) {
+            foundPatient = query.FieldByName(QStringLiteral("PACIENTE")).AsString();
+            foundStation = query.FieldByName(QStringLiteral("ESTACAO")).AsString();
+            foundNumber = query.FieldByName(QStringLiteral("NPEDIDO")).AsString();
+            foundDate = query.FieldByName(QStringLiteral("DATAPEDIDO")).AsDateTime().date();
+            foundType = query.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString();
+        }
+        query.Close();
+    });
+    const QDate orderDate = ValueOf(order, "DATAPEDIDO").toDate();
+    const bool recent =
+        !foundDate.isNull() && !orderDate.isNull() && foundDate.daysTo(orderDate) <= revisitDays;
+    const bool another =
+        foundStation + foundNumber != TextOf(order, "ESTACAO") + TextOf(order, "NPEDIDO");
+    if (foundPatient != patient || !recent || foundType != QLatin1String("Pedido") ||
+        TextOf(order, "TIPOPEDIDO") != QLatin1String("Pedido") || !another)
+        return false;
+    const QString date = FormatDateTime(QStringLiteral("dd/mm/yy"), foundDate);
+    const QString found = foundStation + QStringLiteral(".") + foundNumber;
+    if (Ask(QStringLiteral("ATENÇÃO: Já existe um pedido recente para um paciente chamado \"") +
+            patient + QStringLiteral("\".\rData do último pedido: ") + date +
+            QStringLiteral(".\rPedido: ") + found +
+            QStringLiteral("\rDeseja FECHAR/SALVAR este pedido assim mesmo?")))
+        return false;
+    ShowMessage(QStringLiteral("COMPARE OS DADOS DESTE PEDIDO COM OS DADOS \rDO PEDIDO ") + found +
+                QStringLiteral(" DO DIA ") + date +
+                QStringLiteral("\rANTES DE TENTAR FECHÁ-LO NOVAMENTE."));
+    return true;
+}
+
+// Items of an order whose batch is no longer valid, listed on the screen.
+bool ShortItemsStop(TDM2& dm2, const TClientDataSet& order, CloseOrderView& view) {
+    if (TextOf(order, "TIPOPEDIDO").toUpper() != QLatin1String("PEDIDO"))
+        return false;
+    view.HideInsufficientStock();
+    QStringList lines;
+    TClientDataSet& items = dm2.ITENS;
+    if (items.Active()) {
+        for (items.First(); !items.Eof(); items.Next()) {
+            if (view.ItemHasStockMovement() || view.ItemBatchValid())
+                continue;
+            lines << QStringLiteral(" ") +
+                         TextOf(items, "DESCRICAO").leftJustified(kDescriptionColumn, u' ') +
+                         QStringLiteral("   ") + TextOf(items, "LABORATORIO");
+        }
+    }
+    if (lines.isEmpty())
+        return false;
+    lines.prepend(QString(79, u'-') + QStringLiteral("    ") + QString(38, u'-'));
+    lines.prepend(
+        QStringLiteral(" PRODUTO                                                      "
+                       "             LOJA"));
+    lines.prepend(QStringLiteral(" "));
+    view.ShowInsufficientStock(lines);
+    return true;
+}
+
+bool Stop(const QString& message) {
+    ShowMessage(message);
+    return false;
+}
+
+}  // namespace
+
+bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseOrderView& view) {
+    TClientDataSet& order = dm2.PEDIDOS;
+    if (RecentOrderOfPatientStops(dm, order, settings.PatientRevisitDays))
+        return false;
+    if (ShortItemsStop(dm2, order, view))
+        return false;
+    const QString station = TextOf(order, "ESTACAO");
+    const QString number = TextOf(order, "NPEDIDO");
+    if (station.isEmpty())
+        return Stop(
+            QStringLiteral("Primeiro crie um novo pedido, depois volte aqui e tente "
+                           "novamente."));
+    if (TextOf(order, "SITENTREGA").startsWith(u'M'))
+        return Stop(
+            QStringLiteral("Este é um pedido de fórmulas manipuladas e não pode ser "
+                           "fechado aqui no módulos de venda de produtos prontos."));
+
+    const QString type = TextOf(order, "TIPOPEDIDO");
+    const QString fiscal = settings.FiscalPrinterChoice;
+    const bool usesFiscalPrinter = fiscal != QLatin1String("Nao utiliza ECF");
+    const bool davActive = settings.DavEcfActive == QLatin1String("Sim");
+    if (type != QStringLiteral("Orçam") && type != QLatin1String("Cancel")) {
+        const QVariant preSale = ValueOf(order, "NPED");
+        const bool hasItems = dm2.ITENS.Active() && !dm2.ITENS.IsEmpty();
+        if (usesFiscalPrinter && davActive && IsNullValue(preSale) &&
+            (fiscal == QLatin1String("Utiliza ECF ATS") ||
+             fiscal == QLatin1String("Utiliza ECF AM")) &&
+            hasItems)
+            return Stop(QStringLiteral("Favor Emitir a PREVENDA antes de fechar o pedido."));
+        view.SetStockQueryEnabled(!(usesFiscalPrinter && preSale.toInt() > 0 && davActive));
+    }
+
+    const QString shown = station + QStringLiteral(".") + number;
+    TParams key;
+    key.SetValue(QStringLiteral("ESTACAO"), station);
+    key.SetValue(QStringLiteral("NPEDIDO"), number);
+    QVariant existing;
+    try {
+        existing = QueryValue(dm.SQLQuery1,
+                              QStringLiteral("select ESTACAO from PEDIDOS where ESTACAO = "
+                                             ":ESTACAO and NPEDIDO = :NPEDIDO"),
+                              key);
+    } catch (const Exception&) {
+        const QStringList params = dm.SQLConnection1.Params;
+        return Stop(QStringLiteral("Não foi possível acessar o Banco de Dados\r\"") +
+                    (params.size() > 1 ? params[1].mid(9) : QString()) +
+                    QStringLiteral("\" neste momento.\rTente fechar este pedido novamente mais "
+                                   "tarde."));
+    }
+    IgnoringErrors([&dm] { dm.PEDIDOS.Close(); });
+    // Declining the replacement leaves both copies as they are.
+    if (!IsNullValue(existing) && !Ask(QStringLiteral("ATENÇÃO: Já existe o pedido ") + shown +
+                                       QStringLiteral(" no banco de dados. Deseja substituí-lo?")))
+        return false;
+
+    dm.EstLote.Close();
+    view.HideStockPanel();
+    TheOrderScreen().EndSupervisorUnlock();
+    // The order's own pending changes go with it; the closed flag goes only into the central
+    // copy, so a refusal below leaves the order open.
+    try {
+        order.CheckBrowseMode();
+    } catch (const Exception&) {
+        return false;
+    }
+    if (settings.MandatoryRequisitionPrint == QLatin1String("Sim") &&
+        TextOf(order, "VETF").left(1) == QLatin1String("1") &&
+        (type == QLatin1String("Pedido") || type == QLatin1String("Repos")))
+        return Stop(QStringLiteral("ATENÇÃO: O pedido ") + shown +
+                    QStringLiteral(" NÃO FOI IMPRESSO AINDA (6)."));
+
+    IgnoringErrors([&view] { view.EnableOpenOrder(); });
+    if (number.isEmpty())
+        return false;
+    view.ShowWait(QStringLiteral("Fechando o pedido ") + shown + QStringLiteral(". Aguarde..."));
+    const bool closed =
+        CloseOrderIntoCentral(dm, dm2, [&view](const QString& step) { view.ShowWaitStep(step); });
+    view.HideWait();
+    if (closed)
+        view.FocusOpenOrder();
+    return closed;
+}
+
+}  // namespace velkoran

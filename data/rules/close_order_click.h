@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velkoran {
+
+class TDM;
+class TDM2;
+
+// The settings the close reads (by their labels in "VELKORAN.INI").
+struct CloseSettings {
+    int PatientRevisitDays = 15;        // PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE
+    QString FiscalPrinterChoice;        // ECF UTILIZADO
+    QString DavEcfActive;               // DAV/ECF ATIVO
+    QString MandatoryRequisitionPrint;  // IMPRESSAO OBRIGATORIA DA REQUISICAO
+};
+
+// What the close asks of the order screen. The two item questions are about the current row
+// of DM2.ITENS; everything else only shows.
+class CloseOrderView {
+  public:
+    virtual ~CloseOrderView() = default;
+    // The item already has its stock movement.
+    virtual bool ItemHasStockMovement() = 0;
+    // The item's batch is still valid with enough balance.
+    virtual bool ItemBatchValid() = 0;
+
+    // Panel_EstoqueInsuficiente with its memo: hidden and emptied, or shown with the lines
+    // (at Left 120, Top 105, Width 532, Height 352) and focused.
+    virtual void HideInsufficientStock() {}
+    virtual void ShowInsufficientStock(const QStringList& lines) { (void)lines; }
+    // "Consultar &Estoque" (BitBtn2).
+    virtual void SetStockQueryEnabled(bool enabled) { (void)enabled; }
+    // Painel_Estoque.
+    virtual void HideStockPanel() {}
+    // "&Abrir Pedido": enabled, and focused at the end of a close.
+    virtual void EnableOpenOrder() {}
+    virtual void FocusOpenOrder() {}
+    // Painel_Aguarde_2 (Height 68, Top 36, Width 783) with Label222, repainted; Label239.
+    virtual void ShowWait(const QString& text) { (void)text; }
+    virtual void ShowWaitStep(const QString& text) { (void)text; }
+    virtual void HideWait() {}
+};
+
+// The "&Fechar Pedido" button: the checks of the current work-area order, each stopping with
+// its message, then the close into the central database (CloseOrderIntoCentral). Gives true
+// when the order was closed. A refused or failed close leaves the work-area order as it was:
+// open, editable, without the closed flag. Answering No to the replacement question changes
+// nothing.
+bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseOrderView& view);
+
+}  // namespace velkoran

@@ -1,0 +1,263 @@
+// The program run as a clerk runs it: a child process on a private X display (Xvfb), typed at
+// with xdotool, on a program folder of its own with the demo databases embedded.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+
+namespace velkoran::testing {
+namespace {
+
+const QStringList kDemoSettings = {"IP DO SERVIDOR CENTRAL.........................: ",
+                                   "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
+                                   "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
+                                   "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
+                                   "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
+                                   "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"};
+
+// An X server of the test's own, on a display number the server picks itself (so tests run in
+// parallel never share one); stopped with the object.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        server_.start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QByteArray number;
+        for (int tries = 0; tries < 100 && !number.endsWith('\n'); ++tries) {
+            server_.waitForReadyRead(100);
+            number += server_.readAllStandardOutput();
+        }
+        if (number.trimmed().isEmpty())
+            return;
+        name_ = ":" + QString::fromLatin1(number.trimmed());
+    }
+    ~PrivateDisplay() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    const QString& Name() const { return name_; }
+
+  private:
+    QProcess server_;
+    QString name_;
+};
+
+std::unique_ptr<PrivateDisplay> display;
+
+class ProgramProcessTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { display = std::make_unique<PrivateDisplay>(); }
+    static void TearDownTestSuite() { display.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(display->Name().isEmpty()) << "no X display for the program";
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_EQ(QProcess::execute(VELKORAN_DBTOOL, {"--demo", folder_.filePath("data")}), 0);
+        ASSERT_TRUE(QFile::copy(VELKORAN_PROGRAM, folder_.filePath("velkoran")));
+        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"), kDemoSettings));
+    }
+    void TearDown() override {
+        for (const auto& program : programs_) {
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished();
+            }
+        }
+    }
+
+    QProcess& Start() {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display->Name());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        program->setProcessEnvironment(environment);
+        program->setWorkingDirectory(folder_.path());
+        program->start(folder_.filePath("velkoran"), {});
+        EXPECT_TRUE(program->waitForStarted());
+        programs_.push_back(std::move(program));
+        return *programs_.back();
+    }
+
+    static bool WaitUntil(const std::function<bool()>& condition, int seconds) {
+        const QDeadlineTimer deadline(seconds * 1000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+    static bool Ended(QProcess& program, int seconds) {
+        return program.state() == QProcess::NotRunning ||
+               program.waitForFinished(std::max(seconds * 1000, 50));
+    }
+
+    // xdotool on the private display; gives its standard output.
+    static QString Xdotool(const QStringList& arguments) {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display->Name());
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start("xdotool", arguments);
+        xdotool.waitForFinished(10000);
+        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+    }
+    static void Type(const QString& text) {
+        Xdotool({"type", "--delay", "40", text});
+        Xdotool({"key", "Return"});
+        QThread::msleep(300);
+    }
+    // The main windows shown on the display, one line each.
+    static int MainWindowsShown() {
+        const QString found = Xdotool({"search", "--onlyvisible", "--name", "Dispensa"});
+        return found.isEmpty() ? 0 : int(found.split('\n').size());
+    }
+    // The login panel is up once the show handler has run and the main window shows.
+    bool WaitForLoginPanel(int windows) {
+        return WaitUntil(
+            [&] {
+                return QFile::exists(folder_.filePath("DiagIni.txt")) &&
+                       MainWindowsShown() >= windows;
+            },
+            30);
+    }
+
+    // EMUSO of the station, read with isql-fb on the embedded databases while the program may
+    // be running, through the engine root the program shares.
+    QString InUse(const QString& station) const {
+        QProcess isql;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FIREBIRD", folder_.filePath("data/firebird"));
+        environment.insert("FIREBIRD_LOCK", folder_.filePath("data/firebird/lock"));
+        isql.setProcessEnvironment(environment);
+        isql.start("isql-fb", {"-user", "sysdba", "-q", folder_.filePath("data/dados.fdb")});
+        isql.write(QString("set list on; select '[' || coalesce(EMUSO, '') || ']' as E from "
+                           "ESTACOES where ESTACAO = '%1';\n")
+                       .arg(station)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        isql.waitForFinished(30000);
+        const QString out = QString::fromUtf8(isql.readAllStandardOutput());
+        const qsizetype open = out.indexOf('[');
+        return open < 0 ? "?" : out.mid(open + 1, out.indexOf(']', open) - open - 1);
+    }
+
+    QTemporaryDir folder_;
+    std::vector<std::unique_ptr<QProcess>> programs_;
+};
+
+// Whatever stops the start-up before the login panel, the clerk is told (a message box, which
+// the test dismisses) and the program ends with the status of a failed start; it never stays
+// behind as a window without its login.
+TEST_F(ProgramProcessTest, AStartUpThatCannotFinishEndsAfterItsMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(const QTemporaryDir&)> prepare;
+    };
+    const Case cases[] = {
+        {"the trace file cannot be written",
+         [](const QTemporaryDir& folder) { QDir(folder.path()).mkdir("DiagIni.txt"); }},
+        {"empty settings file",
+         [](const QTemporaryDir& folder) { writeLines(folder.filePath("VELKORAN.INI"), {}); }},
+        {"settings without the order-search days",
+         [](const QTemporaryDir& folder) {
+             QStringList lines = kDemoSettings;
+             lines.removeAt(4);
+             writeLines(folder.filePath("VELKORAN.INI"), lines);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder_.path()).rmdir("DiagIni.txt");
+        QFile::remove(folder_.filePath("DiagIni.txt"));
+        writeLines(folder_.filePath("VELKORAN.INI"), kDemoSettings);
+        c.prepare(folder_);
+        QProcess& program = Start();
+        int boxes = 0;
+        const bool ended = WaitUntil(
+            [&] {
+                if (Ended(program, 0))
+                    return true;
+                // A message box of the program is the active window: it is answered.
+                const QString box =
+                    Xdotool({"search", "--onlyvisible", "--name", "^VELKORAN - PedidosK$"});
+                if (!box.isEmpty()) {
+                    Xdotool({"windowfocus", box.section('\n', 0, 0), "key", "Return"});
+                    ++boxes;
+                }
+                return false;
+            },
+            60);
+        ASSERT_TRUE(ended) << "the program did not end";
+        EXPECT_GE(boxes, 1);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+    }
+}
+
+// SIGTERM while a message box is open (a refused login) ends the program the ordinary way
+// within seconds; SIGHUP, the session going away, frees the station of a clerk logged in.
+TEST_F(ProgramProcessTest, TerminationAndHangUpEndTheProgramTheOrdinaryWay) {
+    {
+        SCOPED_TRACE("SIGTERM with a message box open");
+        QProcess& program = Start();
+        ASSERT_TRUE(WaitForLoginPanel(1));
+        Type("maria");
+        Type("9999");
+        ASSERT_TRUE(WaitUntil(
+            [] {
+                return !Xdotool({"search", "--onlyvisible", "--name", "^VELKORAN - PedidosK$"})
+                            .isEmpty();
+            },
+            10));
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(Ended(program, 10)) << "the program did not end";
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(readAllLines(folder_.filePath("Interfac/Saida.txt")), QStringList{"Fim"});
+        EXPECT_EQ(InUse("01"), "N");
+    }
+    {
+        SCOPED_TRACE("SIGHUP while logged in");
+        QFile::remove(folder_.filePath("DiagIni.txt"));
+        QProcess& program = Start();
+        ASSERT_TRUE(WaitForLoginPanel(1));
+        Type("maria");
+        Type("1234");
+        ASSERT_TRUE(WaitUntil([&] { return InUse("01") == "S"; }, 20));
+        ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+        ASSERT_TRUE(Ended(program, 10)) << "the program did not end";
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(InUse("01"), "");
+        EXPECT_EQ(readAllLines(folder_.filePath("Interfac01/Saida.txt")), QStringList{"Fim"});
+    }
+}
+
+// Two copies on one machine share the embedded databases: both reach their login panels, and
+// isql-fb reads the databases while they run.
+TEST_F(ProgramProcessTest, TwoCopiesOnOneMachineBothReachTheirLoginPanels) {
+    QProcess& first = Start();
+    ASSERT_TRUE(WaitForLoginPanel(1));
+    QProcess& second = Start();
+    ASSERT_TRUE(WaitForLoginPanel(2));
+    QThread::msleep(1000);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(second.state(), QProcess::Running) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(InUse("02"), "S");
+    for (QProcess* program : {&first, &second}) {
+        ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+        EXPECT_TRUE(Ended(*program, 10));
+        EXPECT_EQ(program->exitCode(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace velkoran::testing
