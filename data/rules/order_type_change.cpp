@@ -15,7 +15,6 @@ namespace velkoran {
 
 namespace {
 
-constexpr int kPreviousTypeWidth = 20;
 constexpr int kTypePrefix = 5;
 
 TField& Column(const TClientDataSet& dataSet, const char* name) {
@@ -82,7 +81,7 @@ bool Confirmed(const TClientDataSet& orders) {
 
 void OrderTypeChange::Enter(const QString& text) {
     previousType_ = text;
-    previous_ = text.left(kTypePrefix).left(kPreviousTypeWidth);
+    previous_ = text.left(kTypePrefix);
 }
 
 void OrderTypeChange::Exit(TDM2& dm2, const QString& text) const {

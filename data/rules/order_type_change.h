@@ -18,7 +18,8 @@ struct OrderTypeCombo {
 // passes the combo in and shows the combo it gets back.
 class OrderTypeChange {
   public:
-    // Entering the combo: the type the change starts from.
+    // Entering the combo: the type the change starts from. The combo takes the focus before
+    // any choice, so this comes first.
     void Enter(const QString& text);
     // Leaving it after a change: the current item is posted and put back in edit.
     void Exit(TDM2& dm2, const QString& text) const;
