@@ -9,6 +9,7 @@
 #include "app/startup/screen_values.h"
 #include "app/startup/startup_files.h"
 #include "data/modules/tdm5.h"
+#include "data/rules/batch_choice.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
 

@@ -18,8 +18,11 @@ void InstallProgramRuleInputs() {
         inputs.DefaultAgreementName = DefaultAgreementName;
         inputs.DavEcfActive = DavEcfActive;
         inputs.ShowCashierFields = ShowCashierFields;
+        inputs.FiscalPrinterChoice = FiscalPrinterChoice;
+        inputs.UpdateDatesOnTypeChange = UpdateDatesOnTypeChange;
         inputs.DailyFormulaCapacity = DailyFormulaCapacity;
         inputs.ScreenBackgroundColour = ScreenBackgroundColour;
+        inputs.DeliveryDaysMonToThu = DeliveryDaysMonToThu;
         inputs.UpperLoginName = UpperLoginName;
         inputs.CurrentUserName = CurrentUserName;
         inputs.CurrentStation = CurrentStation;

@@ -25,7 +25,6 @@ QString CompanyCNPJ;
 QChar SavedDecimalSeparator;
 QChar SavedThousandSeparator;
 
-QString ExcludedBatch;
 bool ProductEntryPending = false;
 
 }  // namespace velkoran

@@ -35,7 +35,6 @@ extern QString CompanyCNPJ;
 extern QChar SavedDecimalSeparator;
 extern QChar SavedThousandSeparator;
 
-extern QString ExcludedBatch;     // the batch the last item split used up
 extern bool ProductEntryPending;  // a product entry is under way on the order screen
 
 }  // namespace velkoran

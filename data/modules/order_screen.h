@@ -22,7 +22,7 @@ class OrderScreen {
     // counts as hidden.
     virtual bool OrderPanelShowing() const { return false; }   // PainelPedidos
     virtual bool OrderSearchShowing() const { return false; }  // PainelPesqPedido3
-    // The items grid or the item search is busy, or a batch split is under way.
+    // The items grid or the item search is busy.
     virtual bool ItemEntryBusy() const { return false; }
     // The product entry refused the item being added.
     virtual bool ProductEntryRefused() const { return false; }

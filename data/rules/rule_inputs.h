@@ -18,9 +18,12 @@ struct RuleInputs {
     QString DefaultAgreementName;       // NOME DO CONVENIO PADRAO
     QString DavEcfActive;               // DAV/ECF ATIVO
     QString ShowCashierFields;          // MOSTRAR CAMPOS DO CAIXA NA TELA DE PEDIDOS
+    QString FiscalPrinterChoice;        // ECF UTILIZADO
+    QString UpdateDatesOnTypeChange;    // ATUALIZAR DATAS SE FOR ALTER. O TIPO DO PEDIDO
     // 100000 means no limit (LIMITE DA QUANTIDADE DIARIA DE FORMULAS).
     int DailyFormulaCapacity = 100000;
     int ScreenBackgroundColour = 0;  // COR DE FUNDO DAS TELAS
+    int DeliveryDaysMonToThu = 0;    // QDE DIAS PARA ENTREGA APOS SEG A QUI, read at the first show
 
     // The login.
     QString UpperLoginName;   // the typed name in upper case

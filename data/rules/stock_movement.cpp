@@ -98,6 +98,33 @@ void ShowMissingBatch(const MovementItem& item) {
                                "INCOMPLETO NA TABELA DE POSIÇÃO DO ESTOQUE"));
 }
 
+// What the item's movements have taken out and not yet put back, and the balances its normal
+// movement took it from, as its flags tell.
+struct Outstanding {
+    double quantity = 0;
+    bool forecast = false;
+    bool current = false;
+};
+
+Outstanding OutstandingOf(TSQLQuery& query, const MovementItem& item) {
+    const QString where = QStringLiteral(
+        " from MOVEST where Estacao = :ESTACAO and NPedido = :NPEDIDO and "
+        "CodProd = :CODIGO and Lote = :LOTE and Fornecedor = :FORNECEDOR and "
+        "Descricao = :DESCRICAO and Laboratorio = :LABORATORIO");
+    const TParams key = MovementKey(item);
+    Outstanding outstanding;
+    outstanding.quantity =
+        QueryValue(query, QStringLiteral("select sum(QUANTIDADE)") + where, key).toDouble();
+    const QString normal = where + QStringLiteral(" and QUANTIDADE > 0");
+    outstanding.forecast =
+        QueryValue(query, QStringLiteral("select max(USADOESTPREV)") + normal, key).toString() ==
+        QLatin1String("1");
+    outstanding.current =
+        QueryValue(query, QStringLiteral("select max(USADOESTCOR)") + normal, key).toString() ==
+        QLatin1String("1");
+    return outstanding;
+}
+
 int NextMovementCode(TSQLQuery& query) {
     return QueryValue(query, QStringLiteral("select Max(CODMOVEST) from MOVEST")).toInt() + 1;
 }
@@ -121,11 +148,20 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
     if (!reversing && MovementExists(query, item)) {
         return;
     }
-    const bool forecast = kind == QLatin1String("Previsto");
-    const bool current =
-        kind == QLatin1String("Corrente") ||
-        CurrentRuleInputs().DavEcfActive.startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
-    const double quantity = reversing ? -item.quantity : item.quantity;
+    bool forecast = kind == QLatin1String("Previsto");
+    bool current = kind == QLatin1String("Corrente") || CurrentRuleInputs().DavEcfActive.startsWith(
+                                                            QLatin1Char('N'), Qt::CaseInsensitive);
+    double quantity = item.quantity;
+    if (reversing) {
+        // A reversal puts back what was taken, into the balances it was taken from: a
+        // forecast movement only into the forecast balance, and nothing twice.
+        const Outstanding outstanding = OutstandingOf(query, item);
+        if (outstanding.quantity <= 0)
+            return;
+        quantity = -outstanding.quantity;
+        forecast = outstanding.forecast;
+        current = outstanding.current;
+    }
     const bool batch = BatchExists(query, item);
     if (!batch) {
         ShowMissingBatch(item);

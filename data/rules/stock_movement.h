@@ -13,7 +13,9 @@ class TDM2;
 //
 // kind "Previsto" moves the forecast balance, "Corrente" the current one (a "DAV/ECF ATIVO"
 // setting starting with "N" makes every movement move the current balance as well). reversal
-// "Sim" writes the quantity negated, which puts it back; any other text writes a normal
+// "Sim" writes a reversal, which puts back what the item's movements took out and have not put
+// back yet, into exactly the balances its normal movement moved (kind and the setting are then
+// not read); with nothing outstanding it writes nothing. Any other text writes a normal
 // movement, which only orders and restockings get, and at most once per item.
 //
 // Contract for callers:

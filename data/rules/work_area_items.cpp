@@ -3,6 +3,7 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/batch_choice.h"
 #include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
@@ -29,7 +30,7 @@ void ITENSBeforeInsert(TDM2& dm2, TClientDataSet& items) {
         next = Column(items, "ORDEM").AsInteger() + 1;
     }
     WorkArea().NextItemLine = next;
-    if (!screen.OrderSearchShowing() && !screen.ItemEntryBusy())
+    if (!screen.OrderSearchShowing() && !screen.ItemEntryBusy() && !SplittingItem)
         screen.OpenProductEntry();
 }
 

@@ -46,4 +46,22 @@ void ModuleTest::Execute(schema::Database database, const QString& sql) {
     connection.Close();
 }
 
+QStringList ModuleTest::Rows(schema::Database database, const QString& sql) {
+    TSQLConnection connection;
+    connection.Params = TSQLConnection::InterbaseParams(DataBaseText(database), "win1252");
+    TSQLQuery query(&connection);
+    query.SetSQL(sql);
+    query.Open();
+    QStringList rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList columns;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            columns << query.Fields(i).AsString();
+        rows << columns.join(' ');
+    }
+    query.Close();
+    connection.Close();
+    return rows;
+}
+
 }  // namespace velkoran::testing

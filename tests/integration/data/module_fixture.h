@@ -24,6 +24,8 @@ class ModuleTest : public ::testing::Test {
     // Rows counted by a statement on one database, through a connection of its own.
     int Count(schema::Database database, const QString& sql);
     void Execute(schema::Database database, const QString& sql);
+    // The rows a SELECT gives on one database, each as its columns' texts joined by blanks.
+    QStringList Rows(schema::Database database, const QString& sql);
 
     EmbeddedDataFolder folder_;
     ScriptedPrompts prompts_;

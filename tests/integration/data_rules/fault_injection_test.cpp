@@ -175,6 +175,22 @@ SeedRow StockBatch(const char* batch, double balance) {
                 {"SALDOCORRENTE", balance}});
 }
 
+// The movement closing the order wrote for the item, with DAV/ECF off: out of both balances.
+SeedRow ClosingMovement(int code, const char* batch, double quantity) {
+    return Row("MOVEST", kCentral,
+               {{"CODMOVEST", code},
+                {"ESTACAO", "01"},
+                {"NPEDIDO", 7},
+                {"CODPROD", "7891000100"},
+                {"LOTE", batch},
+                {"FORNECEDOR", "FORN A"},
+                {"DESCRICAO", "DIPIRONA 500MG"},
+                {"LABORATORIO", "Almoxarifado"},
+                {"QUANTIDADE", quantity},
+                {"USADOESTPREV", "1"},
+                {"USADOESTCOR", "1"}});
+}
+
 }  // namespace
 
 class StockFaultTest : public FaultTest {
@@ -186,7 +202,9 @@ class StockFaultTest : public FaultTest {
                             {"TIPOPEDIDO", "Pedido"},
                             {"VETF", "010000000"}}),
                        StockItem("L1", 1, 3), StockItem("L2", 2, 2), StockItem("L3", 3, 4),
-                       StockBatch("L1", 10), StockBatch("L2", 20), StockBatch("L3", 30)});
+                       StockBatch("L1", 10), StockBatch("L2", 20), StockBatch("L3", 30),
+                       ClosingMovement(1, "L1", 3), ClosingMovement(2, "L2", 2),
+                       ClosingMovement(3, "L3", 4)});
     }
     QString Stock() {
         QStringList balances;
@@ -196,7 +214,8 @@ class StockFaultTest : public FaultTest {
                 QString("select cast(SALDOCORRENTE as integer) from ESTLOTE where LOTE = '%1'")
                     .arg(batch)));
         return balances.join('/') +
-               QString(" movements=%1").arg(Count(kCentral, "select count(*) from MOVEST"));
+               QString(" movements=%1")
+                   .arg(Count(kCentral, "select count(*) from MOVEST where QUANTIDADE < 0"));
     }
 };
 
@@ -243,7 +262,7 @@ TEST_F(StockFaultTest, AWholeOrderReversalIsWrittenTogetherOrNotAtAll) {
     Allow(kCentral, "ESTLOTE");
     ReverseCurrentStock(*dm_, *dm2_);
     EXPECT_EQ(Stock(), "13/22/34 movements=3");
-    EXPECT_EQ(Count(kCentral, "select count(distinct CODMOVEST) from MOVEST"), 3);
+    EXPECT_EQ(Count(kCentral, "select count(distinct CODMOVEST) from MOVEST"), 6);
 }
 
 // Inside a transaction of the caller a failed movement is undone to its own start: the

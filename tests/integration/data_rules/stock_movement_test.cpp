@@ -86,51 +86,81 @@ class StockTest : public RulesTest {
 
 }  // namespace
 
+// The forecast movement of closing the order, then, for a reversal, the reversal of a
+// cancellation or an item delete: a reversal puts back what was taken, where it was taken
+// from, whatever the setting says by then, and only once.
 TEST_F(StockTest, MovementOfTheCurrentItem) {
     struct Case {
         const char* name;
         const char* type;
-        const char* kind;
-        const char* reversal;
         const char* davEcf;
+        int reversals;
+        const char* davEcfOnReversal;
         QStringList movements;
         QString balances;  // of batch L1, from 10/10
     };
     const Case cases[] = {
-        {"forecast of an order", "Pedido", "Previsto", "Não", "Sim", {"41 3 L1 1 0"}, "7/10"},
-        {"forecast without DAV/ECF moves both",
-         "Repos",
-         "Previsto",
-         "Não",
+        {"an order's forecast", "Pedido", "Sim", 0, "Sim", {"41 3 L1 1 0"}, "7/10"},
+        {"an order's forecast reversed",
+         "Pedido",
+         "Sim",
+         1,
+         "Sim",
+         {"41 3 L1 1 0", "42 -3 L1 1 0"},
+         "10/10"},
+        {"without DAV/ECF the forecast moves both",
+         "Pedido",
+         "Nao",
+         0,
          "Nao",
          {"41 3 L1 1 1"},
          "7/7"},
-        {"reversal of the current balance",
+        {"and its reversal puts both back",
          "Pedido",
-         "Corrente",
+         "Nao",
+         1,
+         "Nao",
+         {"41 3 L1 1 1", "42 -3 L1 1 1"},
+         "10/10"},
+        {"a restocking's forecast", "Repos", "Sim", 0, "Sim", {"41 3 L1 1 0"}, "7/10"},
+        {"a restocking reversed without DAV/ECF",
+         "Repos",
+         "Nao",
+         1,
+         "Nao",
+         {"41 3 L1 1 1", "42 -3 L1 1 1"},
+         "10/10"},
+        {"a quote moves nothing", "Orçam", "Nao", 0, "Nao", {}, "10/10"},
+        {"and has nothing to put back", "Orçam", "Sim", 1, "Sim", {}, "10/10"},
+        {"a cancellation has nothing to put back", "Cancel", "Nao", 1, "Nao", {}, "10/10"},
+        {"the setting at the reversal is not read",
+         "Pedido",
          "Sim",
-         "Sim",
-         {"41 -3 L1 1 1"},
-         "10/13"},
-        {"a quote gets no normal movement", "Orçam", "Previsto", "Não", "Sim", {}, "10/10"},
-        {"a quote is reversed all the same",
-         "Orçam",
-         "Corrente",
-         "Sim",
-         "Sim",
-         {"41 -3 L1 1 1"},
-         "10/13"},
+         1,
+         "Nao",
+         {"41 3 L1 1 0", "42 -3 L1 1 0"},
+         "10/10"},
+        {"a second reversal finds nothing left",
+         "Pedido",
+         "Nao",
+         2,
+         "Nao",
+         {"41 3 L1 1 1", "42 -3 L1 1 1"},
+         "10/10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        inputs_.DavEcfActive = c.davEcf;
         Reseed({"PEDIDOS", "MOVEST", "ESTLOTE"},
                {Order(c.type, "010000000"),
                 Batch("L1", 10),
                 Batch("L2", 20),
                 {"MOVEST", kCentral, {{"CODMOVEST", 40}, {"ESTACAO", "09"}}}});
         OpenWorkAreaOrders();
-        PostStockMovement(*dm_, *dm2_, c.kind, c.reversal);
+        inputs_.DavEcfActive = c.davEcf;
+        PostStockMovement(*dm_, *dm2_, "Previsto", "Não");
+        inputs_.DavEcfActive = c.davEcfOnReversal;
+        for (int i = 0; i < c.reversals; ++i)
+            PostStockMovement(*dm_, *dm2_, "Corrente", "Sim");
         EXPECT_EQ(Movements(), c.movements);
         EXPECT_EQ(Balances("L1"), c.balances);
         EXPECT_EQ(Balances("L2"), "20/20");
@@ -185,11 +215,14 @@ TEST_F(StockTest, DeletingAnItemReversesItsOwnBatch) {
     TClientDataSet& items = dm2_->ITENS;
     ASSERT_EQ(items.RecordCount(), 2);
     items.Last();
+    PostStockMovement(*dm_, *dm2_, "Previsto", "Não");
+    ASSERT_EQ(Balances("L2"), "18/20");
+    items.Last();
     prompts_.answer(mrYes, QString("Posso fazer o estorno deste item no estoque?"));
     rulesScreen_.calls.clear();
     items.Delete();
-    EXPECT_EQ(Movements(), QStringList{"41 -2 L2 1 1"});
-    EXPECT_EQ(Balances("L2"), "20/22");
+    EXPECT_EQ(Movements(), (QStringList{"41 2 L2 1 0", "42 -2 L2 1 0"}));
+    EXPECT_EQ(Balances("L2"), "20/20");
     EXPECT_EQ(Balances("L1"), "10/10");
     EXPECT_EQ(Count(kInterface, "select count(*) from ITENS where NUMLOTEMEDICAM = 'L1'"), 1);
     EXPECT_EQ(Count(kInterface, "select count(*) from ITENS where NUMLOTEMEDICAM = 'L2'"), 0);

@@ -5,6 +5,7 @@
 #include "app/velkoran_application.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"
+#include "data/rules/batch_choice.h"
 #include "data/rules/central_rules.h"
 #include "data/rules/rule_inputs.h"
 #include "platform/format_settings.h"

@@ -1,0 +1,140 @@
+#include "data/rules/order_type_change.h"
+
+#include "data/modules/order_screen.h"
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/new_order.h"
+#include "data/rules/rule_inputs.h"
+#include "data/rules/sql_helpers.h"
+#include "data/rules/stock_movement.h"
+#include "data/rules/work_area_state.h"
+#include "platform/clock.h"
+#include "platform/prompts.h"
+
+namespace velkoran {
+
+namespace {
+
+constexpr int kTypePrefix = 5;
+
+TField& Column(const TClientDataSet& dataSet, const char* name) {
+    return dataSet.FieldByName(QLatin1String(name));
+}
+
+void EditIfBrowsing(TClientDataSet& dataSet) {
+    if (dataSet.State() == TDataSetState::dsBrowse)
+        dataSet.Edit();
+}
+
+void PostIfEditing(TClientDataSet& dataSet) {
+    if (dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert)
+        dataSet.Post();
+}
+
+// The type written to the order and sent to the server; the order stays in edit.
+void StoreType(TClientDataSet& orders, const QString& type) {
+    EditIfBrowsing(orders);
+    Column(orders, "TIPOPEDIDO").SetAsString(type);
+    orders.Post();
+    orders.Edit();
+}
+
+// The order and its items go to the server as they stand, the order with the chosen type.
+void ApplyOrderAndItems(TDM2& dm2, const QString& type) {
+    for (TClientDataSet* dataSet : {&dm2.PEDIDOS, &dm2.ITENS}) {
+        IgnoringErrors([&] {
+            if (dataSet == &dm2.PEDIDOS) {
+                EditIfBrowsing(*dataSet);
+                Column(*dataSet, "TIPOPEDIDO").SetAsString(type);
+            }
+            PostIfEditing(*dataSet);
+            dataSet->ApplyUpdates(0);
+            dataSet->Refresh();
+        });
+    }
+    IgnoringErrors([&] { dm2.PEDIDOS.Edit(); });
+    IgnoringErrors([&] { dm2.ITENS.Edit(); });
+    TheOrderScreen().SetHeaderChanged(true);
+}
+
+void RestampDates(TClientDataSet& orders) {
+    const QDate today = Today();
+    EditIfBrowsing(orders);
+    Column(orders, "DATAPEDIDO").SetAsDateTime(QDateTime(today, QTime(0, 0)));
+    Column(orders, "HORAPEDIDO").SetAsDateTime(Now());
+    Column(orders, "DATAENTREGA")
+        .SetAsDateTime(
+            QDateTime(today.addDays(CurrentRuleInputs().DeliveryDaysMonToThu), QTime(0, 0)));
+    const QString cashier = WorkArea().StationCashier;
+    Column(orders, "CAIXA").SetAsString(cashier);
+    Column(orders, "CAIXAQ").SetAsString(cashier);
+    if (!Column(orders, "DATAPAGAMENTO").IsNull())
+        Column(orders, "DATAPAGAMENTO").SetAsDateTime(QDateTime(today, QTime(0, 0)));
+}
+
+// A confirmed order has been closed or has a pre-sale document.
+bool Confirmed(const TClientDataSet& orders) {
+    return Column(orders, "NPED").AsInteger() > 0 || OrderClosed(orders);
+}
+
+}  // namespace
+
+void OrderTypeChange::Enter(const QString& text) {
+    previousType_ = text;
+    previous_ = text.left(kTypePrefix);
+}
+
+void OrderTypeChange::Exit(TDM2& dm2, const QString& text) const {
+    if (text.left(kTypePrefix) == previous_)
+        return;
+    IgnoringErrors([&] { dm2.ITENS.Post(); });
+    IgnoringErrors([&] { dm2.ITENS.Edit(); });
+}
+
+OrderTypeCombo OrderTypeChange::Undo(TDM2& dm2, const OrderTypeCombo& combo) const {
+    StoreType(dm2.PEDIDOS, previousType_);
+    return {combo.Items, previousType_};
+}
+
+OrderTypeCombo OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo) {
+    TClientDataSet& orders = dm2.PEDIDOS;
+    const RuleInputs inputs = CurrentRuleInputs();
+    OrderTypeCombo shown = combo;
+    ApplyOrderAndItems(dm2, combo.Text);
+
+    const bool cancelling = combo.Text.startsWith(QLatin1String("Cance"));
+    if (cancelling) {
+        if (inputs.FiscalPrinterChoice == QLatin1String("Utiliza ECF Brondessa") &&
+            !Column(orders, "NCF").AsString().isEmpty())
+            return Undo(dm2, combo);
+        if (MessageDlg(QStringLiteral("Tem certeza que deseja cancelar este pedido?"),
+                       MsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+            return Undo(dm2, combo);
+        shown = {{QStringLiteral("Cancel")}, QStringLiteral("Cancel")};
+    }
+
+    if (inputs.UpdateDatesOnTypeChange == QLatin1String("Sim"))
+        RestampDates(orders);
+
+    if (previous_ == QLatin1String("Pedid") && combo.Text.startsWith(QStringLiteral("Orçam")) &&
+        Confirmed(orders)) {
+        StoreType(orders, QStringLiteral("Pedido"));
+        shown.Text = QStringLiteral("Pedido");
+        ShowMessage(
+            QStringLiteral("Este pedido já foi confirmado. Se preferir pode Cancelar o "
+                           "pedido."));
+    }
+
+    if ((previous_ == QLatin1String("Pedid") || previous_ == QLatin1String("Repos")) &&
+        cancelling && OrderClosed(orders) &&
+        MessageDlg(QStringLiteral("Posso fazer o estorno do estoque?"), MsgDlgType::mtConfirmation,
+                   mbYes | mbNo) == mrYes)
+        ReverseCurrentStock(dm, dm2);
+
+    PostIfEditing(orders);
+    orders.Edit();
+    TheOrderScreen().FocusOrderSearchButton();
+    return shown;
+}
+
+}  // namespace velkoran
