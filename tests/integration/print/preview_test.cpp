@@ -31,7 +31,7 @@ QApplication& application() {
 }
 
 // The main window with its order screen over the modules of the fixture, the order 01.5
-// current with its items.
+// current with its items, its order controls enabled as after a login.
 class PreviewTest : public velkoran::testing::PrintTest {
   protected:
     void SetUp() override {
@@ -39,6 +39,8 @@ class PreviewTest : public velkoran::testing::PrintTest {
         ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
         form_.resize(800, 600);
         form_.show();
+        form_.EnableOrderButtons();
+        form_.EnableOrderFields();
     }
 
     PrintPreviewPanel& preview() { return *form_.print->PainelImprime; }
