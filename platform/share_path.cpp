@@ -22,7 +22,9 @@ bool isSeparator(QChar c) {
 }  // namespace
 
 bool isSharePath(const QString& path) {
-    static const QRegularExpression share(QStringLiteral(R"(^[\\/]{2}[^\\/]+[\\/][^\\/]+)"));
+    // The server and the share may be empty, as in the demo's "\\\\Interfac01": such a path
+    // maps under the share root like any other.
+    static const QRegularExpression share(QStringLiteral(R"(^[\\/]{2}[^\\/]*[\\/][^\\/]*)"));
     return share.match(path).hasMatch();
 }
 

@@ -13,6 +13,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -34,10 +36,13 @@ struct Document {
         (void)booted;
         doc = PX_new();
     }
+    // A document whose open failed half-way is left to leak: the engine has already freed
+    // parts of it, and deleting it would free them twice.
     ~Document() {
-        if (open)
+        if (open) {
             PX_close(doc);
-        PX_delete(doc);
+            PX_delete(doc);
+        }
     }
     pxdoc_t* doc;
     bool open = false;
@@ -108,6 +113,106 @@ QVariant ColumnValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
     return {};
 }
 
+quint32 LittleEndian(const QByteArray& bytes, int at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+
+// The engine walks the blocks and records a table's header announces, seeking wherever it
+// says and following the chain of data blocks to its end: a table whose header or chain
+// promises more than the file holds, or whose chain runs in a circle, is refused before the
+// engine sees it. The header starts with the record size and the header size (two bytes
+// each), the file type and the block size in kilobytes (one byte each), the record count (four
+// bytes), then the next block, the count of blocks in use and the first block (two bytes
+// each); every data block starts with the number of the next one (blocks count from 1).
+bool TableFitsItsFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const qint64 size = bytes.size();
+    if (size < 0x78)
+        return false;
+    const qint64 recordSize = LittleEndian(bytes, 0, 2);
+    const qint64 headerSize = LittleEndian(bytes, 2, 2);
+    const qint64 blockSize = qint64(LittleEndian(bytes, 5, 1)) * 1024;
+    const qint64 records = static_cast<qint32>(LittleEndian(bytes, 6, 4));
+    const qint64 blocks = LittleEndian(bytes, 12, 2);
+    if (recordSize <= 0 || headerSize <= 0 || headerSize > size || blockSize <= 0 ||
+        headerSize + blocks * blockSize > size || records < 0 || records * recordSize > size)
+        return false;
+    // The field descriptors (type and length, a byte each) follow the header proper, which is
+    // longer from the file version 4.0 on; their lengths make up the record.
+    const int fieldCount = static_cast<int>(LittleEndian(bytes, 0x21, 2));
+    const int descriptors = static_cast<quint8>(bytes[0x39]) >= 5 ? 0x78 : 0x58;
+    if (fieldCount <= 0 || descriptors + 2 * fieldCount > headerSize)
+        return false;
+    qint64 fieldBytes = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        const int type = static_cast<quint8>(bytes[descriptors + 2 * i]);
+        const int length = static_cast<quint8>(bytes[descriptors + 2 * i + 1]);
+        if (type < pxfAlpha || type > pxfBytes || length == 0)
+            return false;
+        fieldBytes += length;
+    }
+    if (fieldBytes != recordSize)
+        return false;
+    std::vector<bool> seen(static_cast<size_t>(blocks) + 1, false);
+    for (qint64 block = LittleEndian(bytes, 14, 2); block != 0;) {
+        if (block > blocks || seen[static_cast<size_t>(block)])
+            return false;
+        seen[static_cast<size_t>(block)] = true;
+        block = LittleEndian(bytes, static_cast<int>(headerSize + (block - 1) * blockSize), 2);
+    }
+    return true;
+}
+
+// The table's file as the engine reads it, with a budget while the engine opens it: a damaged
+// file can send the engine round its blocks for ever, so once it has read a few times the
+// file's size every read and seek fails and the table counts as unreadable.
+struct BoundedFile {
+    explicit BoundedFile(const QString& path) : file(path) {
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        budget = std::max<qint64>(file.size(), 4096) * 8;
+        cookie_io_functions_t functions{};
+        functions.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+            auto* self = static_cast<BoundedFile*>(cookie);
+            if (self->Exhausted())
+                return -1;
+            const qint64 got = self->file.read(buffer, static_cast<qint64>(size));
+            self->spent += std::max<qint64>(got, 1);
+            return got;
+        };
+        functions.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+            auto* self = static_cast<BoundedFile*>(cookie);
+            self->spent += 64;
+            const qint64 base = whence == SEEK_SET   ? 0
+                                : whence == SEEK_CUR ? self->file.pos()
+                                                     : self->file.size();
+            if (self->Exhausted() || base + *offset < 0 || !self->file.seek(base + *offset))
+                return -1;
+            *offset = self->file.pos();
+            return 0;
+        };
+        stream = fopencookie(this, "rb", functions);
+    }
+    ~BoundedFile() {
+        if (stream != nullptr)
+            std::fclose(stream);
+    }
+    BoundedFile(const BoundedFile&) = delete;
+    BoundedFile& operator=(const BoundedFile&) = delete;
+    bool Exhausted() const { return spent > budget; }
+
+    QFile file;
+    FILE* stream = nullptr;
+    qint64 budget = 0;
+    qint64 spent = 0;
+};
+
 }  // namespace
 
 void SetAliasFolder(const QString& alias, const QString& folder) {
@@ -128,10 +233,19 @@ void TParadoxQuery::Open() {
     const QString path = findFileIgnoringCase(wanted);
     if (path.isEmpty() || !QFile::exists(path))
         DatabaseError(QStringLiteral("Table does not exist: %1").arg(wanted));
+    if (!TableFitsItsFile(path))
+        DatabaseError(QStringLiteral("The Paradox table %1 is damaged: its blocks do not fit "
+                                     "the file")
+                          .arg(path));
+    // The file outlives the engine's document, which may still touch it when it closes.
+    BoundedFile bounded(path);
     Document document;
-    if (PX_open_file(document.doc, QFile::encodeName(path).constData()) < 0)
+    if (bounded.stream == nullptr || PX_open_fp(document.doc, bounded.stream) < 0 ||
+        bounded.Exhausted())
         DatabaseError(QStringLiteral("Cannot open the Paradox table %1").arg(path));
     document.open = true;
+    // Opened, the table reads each of its records once, which its size bounds already.
+    bounded.budget = std::numeric_limits<qint64>::max();
 
     const int count = PX_get_num_fields(document.doc);
     pxfield_t* fields = PX_get_fields(document.doc);
@@ -139,13 +253,25 @@ void TParadoxQuery::Open() {
     std::vector<int> offsets;
     int recordSize = 0;
     for (int i = 0; i < count; ++i) {
+        if (fields[i].px_flen <= 0)
+            DatabaseError(QStringLiteral("The Paradox table %1 is damaged").arg(path));
         defs.push_back(ColumnDef(fields[i]));
         offsets.push_back(recordSize);
         recordSize += fields[i].px_flen;
     }
+    // The engine copies as many bytes per record as the header says: the buffer takes that
+    // size, and a header that disagrees with its own fields marks a damaged file.
+    const int headerSize = document.doc->px_head->px_recordsize;
+    if (headerSize != recordSize)
+        DatabaseError(QStringLiteral("The Paradox table %1 is damaged: its header gives records "
+                                     "of %2 bytes, its fields %3")
+                          .arg(path)
+                          .arg(headerSize)
+                          .arg(recordSize));
+    const int records = PX_get_num_records(document.doc);
     std::vector<std::vector<QVariant>> rows;
-    std::vector<char> record(static_cast<size_t>(recordSize));
-    for (int recno = 0; recno < PX_get_num_records(document.doc); ++recno) {
+    std::vector<char> record(static_cast<size_t>(headerSize));
+    for (int recno = 0; recno < records; ++recno) {
         if (!PX_get_record(document.doc, recno, record.data()))
             DatabaseError(QStringLiteral("Cannot read record %1 of %2").arg(recno).arg(path));
         std::vector<QVariant> row;

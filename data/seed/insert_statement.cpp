@@ -57,8 +57,10 @@ QString InsertStatement(const SeedRow& row, Database database) {
     QStringList names;
     QStringList literals;
     for (const auto& [name, value] : row.values) {
-        const auto column = std::find_if(columns.begin(), columns.end(), [&](const Column& c) {
-            return QLatin1String(c.name) == QLatin1String(name);
+        // A plain copy of the name for the lambda: clang 14 cannot capture a structured binding.
+        const QLatin1String wanted(name);
+        const auto column = std::find_if(columns.begin(), columns.end(), [wanted](const Column& c) {
+            return QLatin1String(c.name) == wanted;
         });
         if (column == columns.end())
             throw std::invalid_argument(std::string(row.table) + " has no column " + name);

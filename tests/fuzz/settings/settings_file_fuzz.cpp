@@ -12,8 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace velkoran;
     static QTemporaryDir folder;
-    static ScriptedPrompts prompts;
-    static ScopedPrompts installed(prompts);
+    // A recorder of this input's prompts only, so that a long run keeps its memory flat.
+    ScriptedPrompts prompts;
+    ScopedPrompts installed(prompts);
     static const bool ready = [] {
         setProgramFolder(folder.path() + '/');
         return folder.isValid();

@@ -84,3 +84,25 @@ TEST(FormaFar, ReadThroughTheAliasInTheOrderOfTheForms) {
     query.Open();
     EXPECT_EQ(query.RecordCount(), 3);
 }
+
+// A damaged table whose header gives longer records than its fields hold is refused with a
+// message naming it, instead of letting the engine write past the record.
+TEST(FormaFar, AHeaderThatDisagreesWithItsFieldsIsRefused) {
+    velkoran::testing::EmbeddedDataFolder folder;
+    const QString path = QDir(folder.Path()).filePath("FORMAFAR.DB");
+    WriteFormaFar(path, {{"Pomada", 3.5, "90 dias"}});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    // The header starts with the record size, two bytes, least significant first.
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(QByteArray("\x00\x01", 2)), 2);
+    file.close();
+    TDM dm({});
+    try {
+        dm.qryFormaFar.Open();
+        ADD_FAILURE() << "a damaged table was read";
+    } catch (const EDatabaseError& error) {
+        EXPECT_TRUE(error.Message().contains(path)) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().contains("damaged")) << error.Message().toStdString();
+    }
+}

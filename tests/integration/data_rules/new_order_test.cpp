@@ -195,30 +195,43 @@ TEST_F(RulesTest, ALimitThatIsNoNumberStartsNoOrder) {
     EXPECT_TRUE(dm2_->PEDIDOS.IsEmpty());
 }
 
-// The health unit and prescriber of the last order posted start the next one.
+// The health unit and prescriber of the last order posted start the next one, through the
+// station's work folder on the share; the demo's settings name neither server nor share, and
+// the folder is the same local one.
 TEST_F(RulesTest, PreviousOrderFileCarriesHealthUnitAndPrescriber) {
     CreateModules({kDefaults});
     NoOrderLimit(ProgramPath("qdemaxped.txt"));
-    OpenWorkAreaOrders();
-    TClientDataSet& orders = dm2_->PEDIDOS;
-    const std::pair<const char*, const char*> carried[] = {{"NOME", "UBS VILA NOVA"},
-                                                           {"CRM", "12345"},
-                                                           {"MEDICO", "DRA. HELENA"},
-                                                           {"CONSELHOPROFISSIONAL", "CRM"},
-                                                           {"UFCONSELHO", "SP"}};
-    orders.Append();
-    for (const auto& [column, value] : carried)
-        orders.FieldByName(column).SetAsString(value);
-    orders.Post();
-    QFile file(WorkFolderPath("PedidoAnt.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("UBS VILA NOVA\r\n12345\r\nDRA. HELENA\r\nCRM\r\nSP\r\n"));
+    const std::pair<const char*, const char*> shares[] = {{"servidor", "velkoran"}, {"", ""}};
+    for (const auto& [server, share] : shares) {
+        SCOPED_TRACE(server);
+        inputs_.CentralServerAddress = server;
+        inputs_.SharedFolderName = share;
+        QFile::remove(WorkFolderPath("PedidoAnt.txt"));
+        Reseed({"PEDIDOS"}, {});
+        OpenWorkAreaOrders();
+        TClientDataSet& orders = dm2_->PEDIDOS;
+        const std::pair<const char*, const char*> carried[] = {{"NOME", "UBS VILA NOVA"},
+                                                               {"CRM", "12345"},
+                                                               {"MEDICO", "DRA. HELENA"},
+                                                               {"CONSELHOPROFISSIONAL", "CRM"},
+                                                               {"UFCONSELHO", "SP"}};
+        orders.Append();
+        for (const auto& [column, value] : carried)
+            orders.FieldByName(column).SetAsString(value);
+        orders.Post();
+        QFile file(WorkFolderPath("PedidoAnt.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(),
+                  QByteArray("UBS VILA NOVA\r\n12345\r\nDRA. HELENA\r\nCRM\r\nSP\r\n"));
 
-    orders.Append();
-    EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 2);
-    for (const auto& [column, value] : carried)
-        EXPECT_EQ(orders.FieldByName(column).AsString(), value) << column;
-    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join("|").toStdString();
+        orders.Append();
+        EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 2);
+        for (const auto& [column, value] : carried)
+            EXPECT_EQ(orders.FieldByName(column).AsString(), value) << column;
+        EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join("|").toStdString();
+        orders.Cancel();
+        orders.Close();
+    }
 }
 
 TEST_F(RulesTest, AShortPreviousOrderFileFillsWhatItHasAndAnUnwritableOneIsReported) {

@@ -48,6 +48,8 @@ TEST_F(SharePathTest, MapsSharesUnderTheShareRoot) {
         {R"(\\srv\VELKORAN\interfac01\PedidoAnt.txt)", "Interfac01/PedidoAnt.txt"},
         {"//srv/velkoran/Interfac02/Saida.txt", "Interfac02/Saida.txt"},
         {R"(\\srv\velkoran\Interfac01\..\Interfac01\PedItens.txt)", "Interfac01/Peditens.txt"},
+        // Neither server nor share, as the demo's settings give them.
+        {R"(\\\\Interfac01\PedidoAnt.txt)", "Interfac01/PedidoAnt.txt"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(isSharePath(c.share)) << c.share.toStdString();

@@ -329,6 +329,65 @@ TEST_F(SettingsFileTest, EveryLabelFillsItsSetting) {
     EXPECT_TRUE(prompts_.texts().isEmpty());
 }
 
+// A pharmacy's file as the maintenance program leaves it (tests/fixtures/settings), with
+// accents in Windows-1252: each value lands in its setting.
+TEST_F(SettingsFileTest, ASitesFileFillsEverySettingItNames) {
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VELKORAN_SOURCE_DIR "/tests/fixtures/settings/VELKORAN.INI"),
+                    folder_.filePath("VELKORAN.INI")));
+    ASSERT_EQ(Load(), std::nullopt);
+    const std::pair<const QString*, QString> texts[] = {
+        {&CentralServerAddress, "192.168.0.10"},
+        {&BackupServerAddress, "192.168.0.11"},
+        {&SharedFolderName, "VELKORAN"},
+        {&SystemArea, QString::fromUtf16(u"Única")},
+        {&RequisitionModel, "Bobina"},
+        {&MandatoryAttendant, "Sim"},
+        {&ShowDiscountOnRequisition, "Sim"},
+        {&RequisitionWidth, "48"},
+        {&ShowAgreementOnRequisition, "Nao"},
+        {&FeedAfterRequisition, "8"},
+        {&RequisitionLeftMargin, "2"},
+        {&FormatClientName, "Sim"},
+        {&ShowAddressOnRequisition, "Sim"},
+        {&RequisitionCopies, "2"},
+        {&IncludeNoteOnRequisition, "Nao"},
+        {&DeliveryDaysAfterFridayText, "3"},
+        {&DeliveryDaysMonToThuText, "1"},
+        {&LockOrderAfterPrint, "Bloquear"},
+        {&MandatoryRequisitionPrint, "Sim"},
+        {&PrintOrdinanceHeader, "Nao"},
+        {&UpdateDatesOnTypeChange, "Sim"},
+        {&ShowCashierFields, "Nao"},
+        {&AgreementFieldText, QString::fromUtf16(u"Convênio")},
+        {&DefaultLaboratory, "Almoxarifado"},
+        {&DefaultAgreementName, "PREFEITURA MUNICIPAL"},
+        {&MandatoryDeliveryRoute, "Nao"},
+        {&AutoLogoffMinutesText, "15"},
+        {&UseHomeopathySurcharges, "Nao"},
+        {&IncludeOrderKindOnRequisition, "Sim"},
+        {&OrderNumberMaskText, "9-99999"},
+        {&FiscalPrinterChoice, "Utiliza ECF ATS"},
+        {&MandatoryClientNamePhone, "Sim"},
+        {&DavEcfActive, "Nao"},
+        {&DailyFormulaCapacityText, "250"},
+        {&SortPrescriptionBookByCode, "Sim"},
+        {&OrderSearchDays, "60"},
+        {&RequisitionPrinterType, "Matricial"},
+    };
+    for (const auto& [setting, expected] : texts)
+        EXPECT_EQ(*setting, expected) << expected.toStdString();
+    EXPECT_EQ(ScreenBackgroundColour, 12632256);
+    EXPECT_EQ(PatientRevisitDays, 30);
+    EXPECT_TRUE(PatientRevisitDaysFound);
+    EXPECT_EQ(Stored("IP DA ESTACAO DO USUARIO.......................:"), "192.168.0.23");
+    EXPECT_EQ(Stored("CAMINHO DO BACKUP MANUAL DO BD DO SISTEMA......:"), "D:\\BACKUP\\VELKORAN");
+    EXPECT_EQ(Stored("LOG DE ATIVIDADES..............................:"), "Sim");
+    EXPECT_EQ(Stored(kPreservative),
+              QString::fromUtf16(u"Sílica gel em sachê no frasco de cápsulas"));
+    EXPECT_TRUE(prompts_.texts().isEmpty());
+}
+
 TEST(TrimBlanks, RemovesOnlyBlanksAtBothEnds) {
     const struct {
         QString text;
