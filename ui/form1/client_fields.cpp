@@ -7,6 +7,9 @@
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 
+#include <QComboBox>
+#include <QWidget>
+
 namespace velkoran {
 
 namespace {
@@ -81,6 +84,32 @@ bool ResponsibleRefused(const QString& text) {
     } catch (const EConvertError&) {
         return false;
     }
+}
+
+void SaveDefaultResponsible(const QString& text) {
+    TClientDataSet& defaults = DM2->Padrao;
+    defaults.Open();
+    defaults.Edit();
+    defaults.FieldByName(QStringLiteral("RECEBIDOPOR")).SetAsString(text);
+    defaults.Post();
+}
+
+void CheckSellerName(const SellerFields& fields) {
+    if (fields.itemSearchPanel->isVisible()) {
+        fields.productCode->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QComboBox* responsible = fields.responsible;
+    if (!responsible->currentText().isEmpty())
+        return;
+    ShowMessage(QStringLiteral("ATENÇÃO: O nome do vendedor não foi informado."));
+    if (responsible->isEnabled() && responsible->isVisible())
+        responsible->setFocus(Qt::OtherFocusReason);
+}
+
+void OrderDateLeft(const SellerFields& fields, const QString& mandatoryAttendant) {
+    if (mandatoryAttendant == QLatin1String("Sim") && fields.responsible->currentText().isEmpty())
+        CheckSellerName(fields);
 }
 
 bool CalendarRefused() {

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QComboBox;
+class QWidget;
+
 namespace velkoran {
 
 // The client, responsible and date fields of the order screen, as far as they are rules over
@@ -23,6 +26,25 @@ ClientLookup LookupClientByNameOrPhone(const QString& name, const QString& bedNu
 
 // A responsible typed as a number below 100000 (a seller's code, not a name) is refused.
 bool ResponsibleRefused(const QString& text);
+
+// The responsible typed on the order screen becomes the work area's default for new orders
+// (DM2.Padrao).
+void SaveDefaultResponsible(const QString& text);
+
+// The controls the seller check looks at.
+struct SellerFields {
+    QWidget* itemSearchPanel;  // PainelPesqItem
+    QWidget* productCode;      // EditCodProd
+    QComboBox* responsible;    // DBEdit18
+};
+
+// While the item search shows, the focus goes back to its product code; otherwise an empty
+// responsible is told once and takes the focus when it can.
+void CheckSellerName(const SellerFields& fields);
+
+// Leaving the order-date field: with the setting "ATENDENTE OBRIGATORIO" at "Sim" and no
+// responsible, the seller check runs.
+void OrderDateLeft(const SellerFields& fields, const QString& mandatoryAttendant);
 
 // The order-date calendar opens only over an open order: with no order, or an order dated
 // before 01/01/2000, the clerk is told to open one first (true).

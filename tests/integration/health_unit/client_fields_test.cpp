@@ -2,6 +2,9 @@
 
 #include "ui/form1/client_fields.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 namespace velkoran::testing {
 namespace {
 
@@ -66,6 +69,41 @@ TEST_F(HealthUnitTest, TheCalendarOpensOnlyOverAnOrderWithADate) {
     dm2_->PEDIDOS.Close();
     EXPECT_TRUE(CalendarRefused());
     EXPECT_EQ(prompts_.texts(), QStringList(3, "Primeiro abra um novo pedido."));
+}
+
+TEST_F(HealthUnitTest, ATypedResponsibleBecomesTheDefaultForNewOrders) {
+    SaveDefaultResponsible("JOAO");
+    SaveDefaultResponsible("ANA");
+    EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO"), 1);
+    EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where RECEBIDOPOR = 'ANA'"), 1);
+}
+
+// The warning shows once for each time the date field is left without a responsible, and
+// never while the item search has the screen.
+TEST_F(HealthUnitTest, LeavingTheDateWithoutAResponsibleWarnsOncePerExit) {
+    QWidget window;
+    QWidget itemSearch(&window);
+    QLineEdit productCode(&itemSearch);
+    QComboBox responsible(&window);
+    responsible.setEditable(true);
+    const SellerFields fields{&itemSearch, &productCode, &responsible};
+    window.show();
+    itemSearch.hide();
+    const QString warning = "ATENÇÃO: O nome do vendedor não foi informado.";
+
+    OrderDateLeft(fields, "Nao");
+    EXPECT_TRUE(prompts_.texts().isEmpty());
+    OrderDateLeft(fields, "Sim");
+    EXPECT_EQ(prompts_.texts(), QStringList{warning});
+    OrderDateLeft(fields, "Sim");
+    EXPECT_EQ(prompts_.texts(), QStringList(2, warning));
+    responsible.setEditText("MARIA");
+    OrderDateLeft(fields, "Sim");
+    EXPECT_EQ(prompts_.texts().size(), 2);
+    responsible.setEditText("");
+    itemSearch.show();
+    CheckSellerName(fields);
+    EXPECT_EQ(prompts_.texts().size(), 2);
 }
 
 }  // namespace
