@@ -121,9 +121,7 @@ class TForm3 : public QDialog {
     TDBEditBinder* nameBinder_ = nullptr;
     TDBNavigatorBinder* navigator_ = nullptr;
     int clientObserver_ = 0;
-    QString nameOnEntry_;
-    QString stationOnEntry_;
-    QString numberOnEntry_;
+    QString nameOnEntry_;  // what the list's Esc puts back
     bool lookingUp_ = false;
 };
 

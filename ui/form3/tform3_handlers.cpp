@@ -197,8 +197,6 @@ void TForm3::FechPedidosClick() {
 
 void TForm3::DBEdit9Enter() {
     nameOnEntry_ = OrderText("NOME");
-    stationOnEntry_ = OrderText("ESTACAO");
-    numberOnEntry_ = OrderText("NPEDIDO");
 }
 
 // The look-up runs again for the name left in the field. The list it may open keeps its rows:

@@ -107,8 +107,8 @@ TEST_F(HealthUnitTest, ANewUnitsNumberTakesDigitsAndBlanksOnly) {
     form_->FormActivate();
     form_->BotCliInsertClick();
     QLineEdit* number = form_->DBEdit4;
-    for (const QString& key : {"1", "a", " ", "-", "2"}) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+    for (const char* key : {"1", "a", " ", "-", "2"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
         QApplication::sendEvent(number, &press);
     }
     EXPECT_EQ(number->text(), "1 2");
