@@ -9,6 +9,7 @@
 #include "app/startup/form_create.h"
 #include "app/startup/form_show.h"
 #include "app/startup/program_halt.h"
+#include "app/startup/program_health_unit_inputs.h"
 #include "app/startup/program_print_inputs.h"
 #include "app/startup/program_rule_inputs.h"
 #include "app/startup/termination_request.h"
@@ -107,6 +108,7 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     PlaceEmbeddedDatabases();
     InstallProgramRuleInputs();
     InstallProgramPrintInputs();
+    InstallProgramHealthUnitInputs();
     auto program = std::make_unique<Program>();
     try {
         // The first module reads the settings that every module's connection follows.

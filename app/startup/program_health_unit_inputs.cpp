@@ -1,0 +1,20 @@
+#include "app/startup/program_health_unit_inputs.h"
+
+#include "app/settings/settings.h"
+#include "platform/program_folder.h"
+#include "ui/form3/health_unit_inputs.h"
+
+namespace velkoran {
+
+void InstallProgramHealthUnitInputs() {
+    InstallHealthUnitInputs([] {
+        HealthUnitInputs inputs;
+        inputs.FormatClientName = FormatClientName;
+        inputs.MandatoryClientNamePhone = MandatoryClientNamePhone;
+        // The site's client register lives in the program folder beside this program.
+        inputs.ClientRegisterProgram = ProgramFolder() + QStringLiteral("CADCLIEN.EXE");
+        return inputs;
+    });
+}
+
+}  // namespace velkoran
