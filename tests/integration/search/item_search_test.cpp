@@ -2,6 +2,7 @@
 #include "app/startup/column_lists.h"
 #include "data/rules/sql_helpers.h"
 #include "tests/integration/data_rules/rules_fixture.h"
+#include "tests/integration/search/test_app.h"
 #include "ui/search/component_options_panel.h"
 
 #include <QApplication>
@@ -11,17 +12,10 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
+using velkoran::testing::App;
 using velkoran::testing::RulesTest;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_search";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 class RecordingItemView : public ItemSearchView {
   public:
