@@ -14,6 +14,19 @@ TField& F(const TDataSet& dataSet, const char* name) {
 
 }  // namespace
 
+bool TakeOverOrder(TSQLConnection& workArea, const QString& station, const QVariant& number,
+                   const QVariant& shownSeller, const QString& seller) {
+    TParams params;
+    params.SetValue(QStringLiteral("VENDEDOR"), seller);
+    params.SetValue(QStringLiteral("ESTACAO"), station);
+    params.SetValue(QStringLiteral("NPEDIDO"), number);
+    params.SetValue(QStringLiteral("MOSTRADO"), shownSeller);
+    return workArea.Execute(QStringLiteral("update PEDIDOS set VENDEDOR = :VENDEDOR where "
+                                           "ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO and "
+                                           "VENDEDOR is not distinct from :MOSTRADO"),
+                            params) > 0;
+}
+
 void OpenOrdersList::Show(const QString& columns) {
     TSQLDataSet& sql = dm2_.SQLDS_Pedidos;
     savedCommandText_ = sql.CommandText();
@@ -37,16 +50,17 @@ bool OpenOrdersList::TakeOver() {
                        shownSeller.toString() + QStringLiteral(" para a sua área de trabalho?"),
                    MsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
-    TParams params;
-    params.SetValue(QStringLiteral("VENDEDOR"), CurrentRuleInputs().CurrentUserName);
-    params.SetValue(QStringLiteral("ESTACAO"), station);
-    params.SetValue(QStringLiteral("NPEDIDO"), number);
-    params.SetValue(QStringLiteral("MOSTRADO"), shownSeller);
-    const int changed = dm2_.SQLConnection1.Execute(
-        QStringLiteral("update PEDIDOS set VENDEDOR = :VENDEDOR where ESTACAO = :ESTACAO and "
-                       "NPEDIDO = :NPEDIDO and VENDEDOR is not distinct from :MOSTRADO"),
-        params);
-    if (changed == 0) {
+    bool taken = false;
+    try {
+        taken = TakeOverOrder(dm2_.SQLConnection1, station, number, shownSeller,
+                              CurrentRuleInputs().CurrentUserName);
+    } catch (const Exception& error) {
+        // Another station changing the order at this very moment ends here too.
+        ShowMessage(QStringLiteral("O pedido ") + shown +
+                    QStringLiteral(" não pôde ser trazido: ") + error.Message());
+        return false;
+    }
+    if (!taken) {
         ShowMessage(QStringLiteral("O pedido ") + shown +
                     QStringLiteral(" não foi trazido: outro atendente já o levou para a sua "
                                    "área de trabalho."));
@@ -54,7 +68,7 @@ bool OpenOrdersList::TakeOver() {
     orders.Close();
     orders.Open();
     orders.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {station, number});
-    return changed > 0;
+    return taken;
 }
 
 void OpenOrdersList::Close() {

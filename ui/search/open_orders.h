@@ -3,10 +3,17 @@
 #include "framework/params.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace velkoran {
 
 class TDM2;
+class TSQLConnection;
+
+// The order becomes the seller's only while its seller is still the one shown (NULL for none);
+// true when it did. A station that changed the order meanwhile wins. Database errors are raised.
+bool TakeOverOrder(TSQLConnection& workArea, const QString& station, const QVariant& number,
+                   const QVariant& shownSeller, const QString& seller);
 
 // The list of every order standing in the work areas (Painel_Pedidos_Abertos over
 // DM2.PEDIDOS) and the take-over of one of them by the current user.
