@@ -164,6 +164,10 @@ void OrderSearch::BitBtn39Click() {
     dm_.COMPONEN.Close();
 }
 
+void OrderSearch::CloseFound() {
+    dm_.PEDIDOS.Close();
+}
+
 void OrderSearch::ReturnToLastSearchField() {
     view_.FocusEdit(EditOfLastSearchWord(lastSearchWord_));
 }

@@ -73,6 +73,8 @@ class OrderSearch {
 
     // The last search field: each edit stores its word on exit; the days field returns there.
     void SearchEditExit(SearchEdit edit) { lastSearchWord_ = LastSearchWord(edit); }
+    // Entering a search edit closes what the last search found.
+    void CloseFound();
     void ReturnToLastSearchField();
 
   private:
