@@ -1,0 +1,128 @@
+#include "ui/search/order_search.h"
+#include "app/startup/column_lists.h"
+#include "tests/integration/data_rules/rules_fixture.h"
+
+using namespace velkoran;
+using namespace velkoran::schema;
+using velkoran::testing::RulesTest;
+
+namespace {
+
+class RecordingSearchView : public OrderSearchView {
+  public:
+    void ShowSearchPanel() override { calls << "ShowSearchPanel"; }
+    void FocusEdit(SearchEdit edit) override { calls << "FocusEdit " + LastSearchWord(edit); }
+    void FocusResultGrid(bool patients) override {
+        calls << QStringLiteral("FocusResultGrid %1").arg(patients);
+    }
+    QStringList calls;
+};
+
+SeedRow CentralOrder(const char* station, int number, const char* client, const QDate& date,
+                     const char* patient = "") {
+    return {"PEDIDOS",
+            kCentral,
+            {{"ESTACAO", station},
+             {"NPEDIDO", number},
+             {"NOME", client},
+             {"PACIENTE", patient},
+             {"FONE", "5555"},
+             {"DATAPEDIDO", date},
+             {"IMPORTADO", "R"}}};
+}
+
+class OrderSearchTest : public RulesTest {
+  protected:
+    void SetUp() override {
+        const QDate today = clock_.now().date();
+        CreateModules({CentralOrder("AB", 12, "Clinica Sul", today.addDays(-800)),
+                       CentralOrder("AB", 13, "Clinica Sul", today.addDays(-700), "Ana Souza"),
+                       CentralOrder("AB", 14, "Clinica Norte", today.addDays(-10)),
+                       CentralOrder("CD", 15, "Clinica Sul", today.addDays(-5), "Ana Lima")});
+        SetColumnLists();
+        search_ = std::make_unique<OrderSearch>(*dm_, *dm2_, view_);
+        search_->Columns = CamposPedidos;
+        search_->FormatPersonName = [](const QString& name) { return name; };
+    }
+
+    QStringList Found() {
+        QStringList found;
+        TClientDataSet& orders = dm_->PEDIDOS;
+        if (!orders.Active())
+            return found;
+        for (orders.First(); !orders.Eof(); orders.Next())
+            found << orders.FieldByName("ESTACAO").AsString() + "." +
+                         orders.FieldByName("NPEDIDO").AsString();
+        return found;
+    }
+
+    RecordingSearchView view_;
+    std::unique_ptr<OrderSearch> search_;
+};
+
+TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
+    struct Case {
+        const char* days;
+        void (OrderSearch::*search)(const QString&);
+        const char* text;
+        QStringList found;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"abc",
+         &OrderSearch::SearchClientName,
+         "Clinica S",
+         {"CD.15", "AB.13"},
+         "FocusResultGrid 0"},
+        {"30", &OrderSearch::SearchClientName, "Clinica S", {"CD.15"}, "FocusResultGrid 0"},
+        {"abc", &OrderSearch::SearchPatient, "Ana", {"CD.15", "AB.13"}, "FocusResultGrid 1"},
+        {"30", &OrderSearch::SearchOrderNumber, "ab", {"AB.14"}, "FocusResultGrid 0"},
+        {"30", &OrderSearch::SearchOrderNumber, "AB12", {"AB.12"}, "FocusResultGrid 0"},
+        {"30", &OrderSearch::SearchOrderNumber, "A", {}, "FocusEdit NOMEPACIENTE"},
+        // The clerk's wildcard is a character of the name.
+        {"abc", &OrderSearch::SearchClientName, "Clinica%", {}, "FocusEdit NOMECLIENTE"},
+        {"abc", &OrderSearch::SearchClientName, "", {}, "FocusEdit NOMEPACIENTE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.days) + " " + c.text);
+        dm_->PEDIDOS.Close();
+        view_.calls.clear();
+        search_->DaysText = c.days;
+        (search_.get()->*c.search)(c.text);
+        EXPECT_EQ(Found(), c.found);
+        ASSERT_FALSE(view_.calls.isEmpty());
+        EXPECT_EQ(view_.calls.last(), c.focus);
+    }
+    EXPECT_EQ(prompts_.texts(), QStringList({"Pedido não encontrado"}));
+}
+
+TEST_F(OrderSearchTest, AnUnreachableDatabaseKeepsTheSearchClosed) {
+    search_->Columns = "NO_SUCH_COLUMN";
+    EXPECT_FALSE(search_->BitBtn7Click());
+    const QString path = CentralDatabasePath(*dm_);
+    EXPECT_EQ(path, ":C:\\velkoran\\dados\\velkoran.bd");
+    EXPECT_EQ(prompts_.texts(),
+              QStringList({"ERRO. Não consegui abrir o Banco de Dados: select FIRST 1 "
+                           "NO_SUCH_COLUMN from PEDIDOS",
+                           "O Banco de Dados \"" + path +
+                               "\"\rnão está acessível no monento. Configure o VELKORAN para "
+                               "\racessar outro servidor ou a base de dados local em\r"
+                               "Configurações / Configurações Iniciais / Servidores"}));
+    EXPECT_TRUE(view_.calls.isEmpty());
+
+    search_->Columns = CamposPedidos;
+    EXPECT_TRUE(search_->BitBtn7Click());
+    EXPECT_EQ(view_.calls, QStringList({"ShowSearchPanel"}));
+    EXPECT_FALSE(dm_->PEDIDOS.Active());
+}
+
+TEST_F(OrderSearchTest, ClosingWithoutAnOrderSaysWhy) {
+    search_->BotSairPesqPedido3Click();
+    search_->DaysText = "30";
+    search_->SearchOrderNumber("ZZ");
+    search_->BotSairPesqPedido3Click();
+    EXPECT_EQ(prompts_.texts(), QStringList({"Nenhum pedido pesquisado", "Pedido não encontrado",
+                                             "Nenhum pedido selecionado"}));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include "ui/search/item_search.h"
+
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/schema/catalog.h"
+#include "platform/clock.h"
+#include "platform/delphi_strings.h"
+#include "platform/prompts.h"
+#include "ui/search/item_rules.h"
+#include "ui/search/like_pattern.h"
+
+namespace velkoran {
+
+namespace {
+
+constexpr int kCodeWidth = 20;
+constexpr int kSearchWidth = 40;
+
+TField& F(const TDataSet& dataSet, const char* name) {
+    return dataSet.FieldByName(QLatin1String(name));
+}
+
+QString Text(const TDataSet& dataSet, const char* name) {
+    return F(dataSet, name).AsString();
+}
+
+// The stock search joins each batch with its product; the batch dataset is designed with the
+// batch columns only, so the product's columns get fields of their own before it opens.
+void AddProductFields(TDataSet& dataSet) {
+    const schema::Table* products = schema::FindTable(QStringLiteral("COMPONEN"));
+    for (const char* name :
+         {"DESCONTO", "GRUPO", "UNID", "UNID_VENDA", "CUSTOUNITR", "DIVISORUNID", "PRECOR"}) {
+        if (dataSet.FindField(QLatin1String(name)) != nullptr)
+            continue;
+        const schema::Column& column = *products->column(QLatin1String(name));
+        TFieldDef def;
+        def.Name = QLatin1String(name);
+        def.DataType =
+            column.type == schema::ColumnType::Text ? TFieldType::ftString : TFieldType::ftFloat;
+        def.Size = column.type == schema::ColumnType::Text ? column.size : 0;
+        def.ProviderFlags = 0;
+        dataSet.AddField(def);
+    }
+}
+
+// The fields both ways of adding an item copy from the product.
+void CopyProduct(const TDataSet& product, TClientDataSet& item, const QString& unit) {
+    F(item, "LOJA").SetAsString(QString());
+    CopyDiscountFields(product, item);
+    F(item, "GRUPO").SetValue(F(product, "GRUPO").Value());
+    F(item, "UNIDADE").SetAsString(unit);
+    F(item, "CUSTOUNITR")
+        .SetAsFloat(
+            UnitCost(F(product, "CUSTOUNITR").AsFloat(), F(product, "DIVISORUNID").AsFloat()));
+    F(item, "VALUNIT").SetValue(F(product, "PRECOR").Value());
+}
+
+bool AlreadyOnOrder(const TClientDataSet& items, const QString& code) {
+    if (!items.Active())
+        return false;
+    const int column = F(items, "CODPROD").Index();
+    for (int row = 0; row < items.RecordCount(); ++row) {
+        if (items.RowValue(row, column).toString() == code)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ItemSearch::EditCodProdKeyPress(QChar key, const QString& text) {
+    switch (ProductEntryAction(key, text)) {
+        case EntryAction::None:
+            return false;
+        case EntryAction::Cancel:
+            if (dm2_.ITENS.Active())
+                dm2_.ITENS.Cancel();
+            view_.EnableOrderButtons();
+            view_.EnableOrderFields();
+            view_.HideProductEntry();
+            view_.FocusItemsGrid();
+            return true;
+        case EntryAction::LookupByCode:
+            view_.HideProductEntry();
+            LookupComponentByDCB(text);
+            return true;
+        case EntryAction::SearchByDescription:
+            view_.HideProductEntry();
+            SearchStockByDescription(text);
+            return true;
+    }
+    return false;
+}
+
+bool ItemSearch::LookupComponentByDCB(const QString& text) {
+    const QString code = text.left(kCodeWidth);
+    TClientDataSet& product = dm_.COMPONEN;
+    TParams params;
+    params.SetValue(QStringLiteral("DCB"), code);
+    ReopenDetail(product,
+                 QStringLiteral("Select ") + Columns.Componen +
+                     QStringLiteral(" from COMPONEN where DCB = :DCB"),
+                 params);
+    if (product.IsEmpty() || Text(product, "DCB") != code) {
+        product.Close();
+        ShowMessage(QStringLiteral("Código ") + code +
+                    QStringLiteral(" não encontrado no Cad. de Produtos."));
+        view_.ReturnToProductEntry();
+        return false;
+    }
+    TClientDataSet& item = dm2_.ITENS;
+    if (Text(item, "DESCRICAO").isEmpty())
+        item.Edit();
+    else
+        item.Append();
+    F(item, "CODPROD").SetValue(F(product, "CODIGO").Value());
+    F(item, "DESCRICAO").SetValue(F(product, "COMPONENTE").Value());
+    CopyProduct(product, item, SaleUnit(Text(product, "UNID_VENDA"), Text(product, "UNID")));
+    view_.EnableOrderButtons();
+    view_.EnableOrderFields();
+    view_.HideProductEntry();
+    view_.FocusItemsGrid();
+    product.Close();
+    return true;
+}
+
+bool ItemSearch::SearchStockByDescription(const QString& text) {
+    const QString name = CapitalizeProductName(text).left(kSearchWidth);
+    TClientDataSet& stock = dm_.Estoq;
+    stock.Close();
+    AddProductFields(dm_.SQLDS_Estoq);
+    AddProductFields(stock);
+    const QString statement =
+        QStringLiteral("Select ") + Columns.Estoq +
+        QStringLiteral(
+            " from ESTLOTE A, COMPONEN B where (A.CODIGO=B.CODIGO) AND (B.GRUPO = 'REV') and "
+            "(A.LABORATORIO = 'Almoxarifado') and (Upper(A.DESCRICAO) LIKE :DESCRICAO "
+            "ESCAPE '\\') and (A.VALIDADE > :HOJE) and (A.SALDOCORRENTE > 0) order by "
+            "A.DESCRICAO, A.VALIDADE");
+    TParams params;
+    params.SetValue(QStringLiteral("DESCRICAO"), LikeContaining(AnsiUpperCase(name)));
+    params.SetValue(QStringLiteral("HOJE"), Today());
+    try {
+        ReopenDetail(stock, statement, params);
+    } catch (const Exception&) {
+        ShowMessage(QStringLiteral("Erro tentando executar: ") + statement);
+        view_.ReturnToProductEntry();
+        return false;
+    }
+    if (stock.IsEmpty()) {
+        ShowMessage(
+            QStringLiteral("Não foi encontrado no estoque nenhum produto com a "
+                           "descrição semelhante à solicitada."));
+        stock.Close();
+        view_.ReturnToProductEntry();
+        return false;
+    }
+    view_.DisableOrderButtons();
+    view_.ShowComponentOptionsPanel();
+    return true;
+}
+
+void ItemSearch::BotEnterOpCompClick() {
+    TClientDataSet& stock = dm_.Estoq;
+    TClientDataSet& items = dm2_.ITENS;
+    const QString code = Text(stock, "CODIGO");
+    if (!AlreadyOnOrder(items, code)) {
+        TParams params;
+        params.SetValue(QStringLiteral("CODIGO"), code);
+        params.SetValue(QStringLiteral("HOJE"), Today());
+        params.SetValue(QStringLiteral("QDE"), F(items, "QDE").AsFloat());
+        params.SetValue(QStringLiteral("LOTE"), F(stock, "LOTE").Value());
+        params.SetValue(QStringLiteral("FORNECEDOR"), F(stock, "FORNECEDOR").Value());
+        TClientDataSet& batch = dm_.EstLote;
+        ReopenDetail(
+            batch,
+            QStringLiteral(
+                "Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, "
+                "UNIDADE, CODIGOEAN, FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, "
+                "LABORATORIO, CONTROLADA, PRECOCUSTO, PRECOVENDA, ESTOQUECUSTO, ESTOQUEVENDA "
+                "from ESTLOTE where  CODIGO = :CODIGO and VALIDADE > :HOJE and SALDOCORRENTE "
+                ">= :QDE and SITUACAO = 'Estoque' and LOTE = :LOTE and FORNECEDOR = "
+                ":FORNECEDOR order by VALIDADE DESC"),
+            params);
+        // Without a batch that covers the quantity the item still goes in, undated, with the
+        // chosen option's supplier and batch.
+        const bool covered = !batch.IsEmpty();
+        const TDataSet& source = covered ? static_cast<const TDataSet&>(batch) : stock;
+        items.Append();
+        try {
+            F(items, "CODPROD").SetAsString(code);
+            F(items, "DESCRICAO").SetValue(F(stock, "DESCRICAO").Value());
+            if (covered)
+                F(items, "DATAPROXPED").SetValue(F(stock, "VALIDADE").Value());
+            CopyProduct(stock, items, Text(stock, "UNID"));
+            if (Text(items, "FABRICANTE").isEmpty())
+                F(items, "FABRICANTE").SetValue(F(source, "FORNECEDOR").Value());
+            if (Text(items, "NUMLOTEMEDICAM").size() <= 1)
+                F(items, "NUMLOTEMEDICAM").SetValue(F(source, "LOTE").Value());
+            F(items, "CONTROLADA").SetValue(F(stock, "CONTROLADA").Value());
+            items.Post();
+        } catch (const Exception&) {
+            // An item that cannot be completed is not left half-made in the order.
+            if (items.State() != TDataSetState::dsBrowse)
+                items.Cancel();
+            batch.Close();
+            BackToItems();
+            throw;
+        }
+        batch.Close();
+    }
+    BackToItems();
+}
+
+void ItemSearch::BotcancOpCompClick() {
+    BackToItems();
+}
+
+void ItemSearch::BackToItems() {
+    view_.HideProductEntry();
+    dm_.Estoq.Close();
+    view_.HideComponentOptionsPanel();
+    view_.EnableOrderButtons();
+    view_.EnableOrderFields();
+    view_.FocusItemsGrid();
+}
+
+}  // namespace velkoran
