@@ -44,6 +44,8 @@ class TViewerChannel : public TDialogShower {
 
   private:
     std::mutex sending_;
+    // One show at a time: a second would read the first one's answer.
+    std::mutex showing_;
     int socket_ = -1;
     pid_t pid_ = -1;
 };
