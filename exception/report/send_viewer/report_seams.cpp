@@ -13,8 +13,6 @@ namespace zivovaduv {
 
 void InstallReportSeams(TViewerChannel& viewer) {
     TZivovaDuvHostSeams& seams = HostSeams();
-    // Taken once, so a second call never makes the viewer's box its own fallback.
-    static const auto fallback = seams.MessageBox;
     seams.MailDate = [] { return FormatMailDate(std::time(nullptr)); };
     seams.OSName = GetOSTypeText;
     seams.SendMailWithAttachment = [](const std::string& address, const std::string& subject,
@@ -22,8 +20,9 @@ void InstallReportSeams(TViewerChannel& viewer) {
         return SendMAPIMailTo(address, subject, {}, {file},
                               [](const std::string& name) { return ExtractFileName(name); });
     };
-    seams.MessageBox = [&viewer](const std::string& caption, const std::string& text,
-                                 TMessageBoxKind kind) {
+    seams.MessageBox = [&viewer, fallback = seams.MessageBox](const std::string& caption,
+                                                              const std::string& text,
+                                                              TMessageBoxKind kind) {
         if (const std::optional<bool> answer = ShowViewerMessageBox(viewer, caption, text, kind)) {
             return *answer;
         }

@@ -10,7 +10,7 @@ namespace zivovaduv {
 //  - OSName: the distribution's name (GetOSTypeText);
 //  - SendMailWithAttachment: the user's mail program with the file attached (SendMAPIMailTo);
 //  - MessageBox: shown by Viewer while it runs, otherwise by the message box that was in
-//    place before the first call (by default none, answered no).
+//    place before the call (by default none, answered no).
 // Viewer must outlive every use of the seams, or ResetHostSeams must be called before it goes.
 // The send-progress seam is not among them: each TReportSender provides it while it lives.
 void InstallReportSeams(TViewerChannel& viewer);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -67,7 +68,8 @@ class TViewerSendProgressWindow : public TSendProgressWindow {
   private:
     TViewerChannel& channel_;
     std::string caption_;
-    bool open_ = false;
+    // Read from any thread through the library's send-progress seam.
+    std::atomic<bool> open_{false};
 };
 
 }  // namespace zivovaduv
