@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/host_seams.h"
@@ -178,6 +179,23 @@ TEST_F(SendThroughTheViewer, TheMessageBoxSeamIsAnsweredByTheViewerWhileItRuns) 
     EXPECT_TRUE(fallbackBoxes.empty());
     EXPECT_FALSE(HostSeams().MessageBox("Information", "No viewer.", TMessageBoxKind::Error));
     EXPECT_EQ(fallbackBoxes, std::vector<std::string>{"Information: No viewer."});
+}
+
+TEST_F(SendThroughTheViewer, BoxesAskedFromTwoThreadsAtOnceEachGetTheirOwnAnswer) {
+    StartViewer("click:ctl7;click:ctl2");
+    for (int round = 0; round < 3; ++round) {
+        bool asked = true;
+        bool told = false;
+        std::thread background([&] {
+            told = HostSeams().MessageBox("Information.", "Sent.", TMessageBoxKind::Information);
+        });
+        asked = HostSeams().MessageBox("Probably internal bug", "Send it?",
+                                       TMessageBoxKind::AskYesNoError);
+        background.join();
+        EXPECT_FALSE(asked) << round;
+        EXPECT_TRUE(told) << round;
+    }
+    EXPECT_TRUE(fallbackBoxes.empty());
 }
 
 TEST_F(SendThroughTheViewer, TheOtherSeamsAreTheReportSidesOwn) {
