@@ -68,6 +68,29 @@ TViewerOutcome ShowMessageBox(const TViewerShowRequest& request) {
     return outcome;
 }
 
+// The library's own message boxes; their buttons are named as the script knows them: OK
+// "ctl2", yes "ctl6", no "ctl7".
+TViewerOutcome ShowLibraryMessageBox(const TViewerShowRequest& request) {
+    const bool ask = request.Head.BoxKind == 0;
+    QMessageBox box(request.Head.BoxKind == 1 ? QMessageBox::Information : QMessageBox::Critical,
+                    FromLibraryText(request.Text(kFieldCaption)),
+                    FromLibraryText(request.Text(kFieldMessage)),
+                    ask ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (ask) {
+        box.button(QMessageBox::Yes)->setObjectName("ctl6");
+        box.button(QMessageBox::No)->setObjectName("ctl7");
+    } else {
+        box.button(QMessageBox::Ok)->setObjectName("ctl2");
+    }
+    PlayScript(&box);
+    const int pressed = box.exec();
+    TViewerOutcome outcome;
+    outcome.Head.Painted = 1;
+    outcome.Head.Answer = pressed == QMessageBox::Yes || pressed == QMessageBox::Ok ? 1 : 0;
+    return outcome;
+}
+
 }  // namespace
 
 TViewerOutcome RunViewerRequest(const TViewerShowRequest& request,
@@ -80,6 +103,9 @@ TViewerOutcome RunViewerRequest(const TViewerShowRequest& request,
         PlayScript(&dialog);
         dialog.exec();
         return dialog.Outcome();
+    }
+    if (request.Head.DialogKind == static_cast<std::uint8_t>(TViewerDialogKind::MessageBox)) {
+        return ShowLibraryMessageBox(request);
     }
     switch (request.Head.WorkingType) {
         case 1:

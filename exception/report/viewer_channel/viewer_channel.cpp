@@ -80,6 +80,7 @@ bool TViewerChannel::Start(const std::string& viewerPath,
 
 std::optional<TViewerOutcome> TViewerChannel::Show(const TViewerShowRequest& request,
                                                    const std::function<bool()>& onCustomButton) {
+    std::lock_guard showing(showing_);
     {
         std::lock_guard lock(sending_);
         if (!Running() || !SendShowRequest(socket_, request)) {

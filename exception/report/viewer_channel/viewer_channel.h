@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,8 @@ class TViewerChannel : public TDialogShower {
 
   private:
     std::mutex sending_;
+    // One show at a time: a second would read the first one's answer.
+    std::mutex showing_;
     int socket_ = -1;
     pid_t pid_ = -1;
 };
@@ -65,7 +68,8 @@ class TViewerSendProgressWindow : public TSendProgressWindow {
   private:
     TViewerChannel& channel_;
     std::string caption_;
-    bool open_ = false;
+    // Read from any thread through the library's send-progress seam.
+    std::atomic<bool> open_{false};
 };
 
 }  // namespace zivovaduv

@@ -9,7 +9,7 @@
 namespace zivovaduv {
 
 inline constexpr std::uint32_t kViewerMagic = 0x4356445AU;  // "ZDVC" in memory
-inline constexpr std::uint16_t kViewerProtocolVersion = 1;
+inline constexpr std::uint16_t kViewerProtocolVersion = 2;
 inline constexpr std::size_t kViewerChunkSize = 3840;
 
 enum class TViewerPacketKind : std::uint16_t {
@@ -48,8 +48,9 @@ struct TViewerPacket {
 
 // Which dialog a show request asks for.
 enum class TViewerDialogKind : std::uint8_t {
-    Exception = 1,  // by the working dialog type
-    Request = 2,    // how to reproduce the error
+    Exception = 1,   // by the working dialog type
+    Request = 2,     // how to reproduce the error
+    MessageBox = 3,  // a message box of BoxKind with caption kFieldCaption, text kFieldMessage
 };
 
 struct TViewerShowHead {
@@ -65,8 +66,8 @@ struct TViewerShowHead {
     std::uint8_t RepeatedShowing;
     std::uint16_t DialogOptions;
     std::uint16_t AttachOptions;
-    std::uint8_t Beep;  // play the error sound with the dialog
-    std::uint8_t Reserved;
+    std::uint8_t Beep;     // play the error sound with the dialog
+    std::uint8_t BoxKind;  // of a message box: 0 yes/no with error icon, 1 information, 2 error
     std::int32_t AutoCloseSeconds;
 };
 
@@ -79,6 +80,7 @@ struct TViewerOutcomeHead {
     std::uint8_t DetailsExpanded;
     std::uint8_t Painted;
     std::uint8_t EmailGiven;
+    std::uint8_t Answer;  // of a message box: 1 yes or OK
 };
 
 struct TViewerRowHead {
@@ -98,6 +100,7 @@ enum TViewerField : std::uint32_t {
     kFieldEmail = 6,
     kFieldReproduceText = 7,
     kFieldClipboardText = 8,
+    kFieldCaption = 9,
     // Customised text N travels as field kFieldCustomizedText + N.
     kFieldCustomizedText = 1000,
 };
