@@ -71,10 +71,12 @@ class TCGIOutputTest : public ::testing::Test {
     }
     void TearDown() override { unsetenv("REQUEST_METHOD"); }
 
-    // Runs Send with the standard output going to a file and returns what it received.
+    // Runs Send with the standard output going to a file and returns what it received. The
+    // file is the process's own: ctest runs the cases of this suite side by side.
     template <typename TSend>
     std::string CaptureStdout(TSend send, bool& result) {
-        const std::string name = ::testing::TempDir() + "cgi_stdout.txt";
+        const std::string name =
+            ::testing::TempDir() + "cgi_stdout_" + std::to_string(getpid()) + ".txt";
         std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);
         const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
