@@ -8,6 +8,7 @@
 #include "app/startup/screen_values.h"
 #include "app/startup/settings_copies.h"
 #include "app/startup/startup_files.h"
+#include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"

@@ -23,6 +23,8 @@ void InstallProgramRuleInputs() {
         inputs.DailyFormulaCapacity = DailyFormulaCapacity;
         inputs.ScreenBackgroundColour = ScreenBackgroundColour;
         inputs.DeliveryDaysMonToThu = DeliveryDaysMonToThu;
+        inputs.OrderEditLock = LockOrderAfterPrint;
+        inputs.SupervisorKeyNumber = SupervisorKeyNumber;
         inputs.UpperLoginName = UpperLoginName;
         inputs.CurrentUserName = CurrentUserName;
         inputs.CurrentStation = CurrentStation;

@@ -17,7 +17,6 @@ int DeliveryDaysMonToThu = 0;
 bool UseOrderNumberMask = false;
 QString OrderNumberMask;
 QDate DefaultDeliveryDate;
-bool OrderEditUnlocked = false;
 
 QString CompanyName;
 QString CompanyCNPJ;

@@ -25,7 +25,6 @@ extern int DeliveryDaysMonToThu;
 extern bool UseOrderNumberMask;
 extern QString OrderNumberMask;
 extern QDate DefaultDeliveryDate;  // the delivery date left in the defaults table
-extern bool OrderEditUnlocked;     // the supervisor code unlocked the current order
 
 // The company record, checked at every activation of the main window; 60 characters each.
 extern QString CompanyName;

@@ -1,5 +1,7 @@
 #include "data/modules/order_screen.h"
 
+#include "data/modules/edit_unlock.h"
+
 namespace velkoran {
 
 namespace {
@@ -24,6 +26,10 @@ NoOrderScreen& StandIn() {
 OrderScreen* installed = nullptr;
 
 }  // namespace
+
+void OrderScreen::EndSupervisorUnlock() {
+    OrderEditUnlocked = false;
+}
 
 void InstallOrderScreen(OrderScreen* screen) {
     installed = screen;

@@ -40,8 +40,9 @@ class OrderScreen {
     virtual void OpenProductEntry() {}
     virtual void RemoveBlankItems() {}
     virtual void RecalcOrderTotals() {}
-    // The supervisor's unlock of a closed order ends.
-    virtual void EndSupervisorUnlock() {}
+    // The supervisor's unlock of closed orders ends. A screen that does more here still calls
+    // this one, which clears the unlock flag.
+    virtual void EndSupervisorUnlock();
     // The delivery label: at the health unit, or at the pharmacy.
     virtual void ShowDeliveryPlace(bool atHealthUnit) { (void)atHealthUnit; }
     virtual void SetOrderTypeChoices(const QStringList& types) { (void)types; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace velkoran {
@@ -24,6 +25,8 @@ struct RuleInputs {
     int DailyFormulaCapacity = 100000;
     int ScreenBackgroundColour = 0;  // COR DE FUNDO DAS TELAS
     int DeliveryDaysMonToThu = 0;    // QDE DIAS PARA ENTREGA APOS SEG A QUI, read at the first show
+    QString OrderEditLock;           // BLOQUEIO DA ALTERACAO DO PEDIDO APOS IMPRESSAO
+    std::int32_t SupervisorKeyNumber = 0;  // from "adic.txt", read at the first show
 
     // The login.
     QString UpperLoginName;   // the typed name in upper case

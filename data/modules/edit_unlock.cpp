@@ -1,0 +1,7 @@
+#include "data/modules/edit_unlock.h"
+
+namespace velkoran {
+
+bool OrderEditUnlocked = false;
+
+}  // namespace velkoran
