@@ -263,107 +263,124 @@ FirebirdTransaction::~FirebirdTransaction() {
     }
 }
 
-// A prepared statement of this transaction with its parameters bound; the statement handle
-// is released with the object.
-class FirebirdTransaction::Prepared {
-  public:
-    Prepared(unsigned int& database, unsigned int& transaction, const QString& sql,
-             const std::vector<QVariant>& values)
-        : transaction_(transaction), output_(MakeSqlda(20)) {
-        ISC_STATUS_ARRAY status{};
-        isc_dsql_allocate_statement(status, &database, &statement_);
-        Check(status);
-        const QByteArray text = sql.toUtf8();
-        isc_dsql_prepare(status, &transaction_, &statement_, 0, text.constData(), SQL_DIALECT_V6,
-                         output_.get());
-        Check(status);
-        if (output_->sqld > output_->sqln) {
-            output_ = MakeSqlda(output_->sqld);
-            isc_dsql_describe(status, &statement_, 1, output_.get());
-            Check(status);
-        }
-        input_ = MakeSqlda(static_cast<short>(values.size()));
-        isc_dsql_describe_bind(status, &statement_, 1, input_.get());
-        Check(status);
-        if (input_->sqld != static_cast<short>(values.size())) {
-            throw EDatabaseError(QStringLiteral("The statement takes %1 parameters, %2 given")
-                                     .arg(input_->sqld)
-                                     .arg(values.size()));
-        }
-        storage_.resize(values.size());
-        indicators_.resize(values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            BindValue(input_->sqlvar[i], values[i], storage_[i], indicators_[i]);
-        }
-    }
-
-    ~Prepared() {
-        ISC_STATUS_ARRAY ignored{};
-        isc_dsql_free_statement(ignored, &statement_, DSQL_drop);
-    }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-
-    void Execute() {
-        ISC_STATUS_ARRAY status{};
-        isc_dsql_execute(status, &transaction_, &statement_, 1,
-                         storage_.empty() ? nullptr : input_.get());
-        Check(status);
-    }
-
-    isc_stmt_handle& Statement() { return statement_; }
-    XSQLDA& Output() { return *output_; }
-
-  private:
-    unsigned int& transaction_;
-    isc_stmt_handle statement_ = 0;
-    Sqlda output_;
-    Sqlda input_;
-    std::vector<QByteArray> storage_;
-    std::vector<short> indicators_;
+// The descriptions of a prepared statement's parameters and columns, and the storage of the
+// values bound to it.
+struct FirebirdTransaction::Statement::Buffers {
+    Sqlda output = MakeSqlda(20);
+    Sqlda input;
+    std::vector<QByteArray> storage;
+    std::vector<short> indicators;
+    std::vector<QByteArray> columns;
+    std::vector<short> nulls;
 };
 
-int FirebirdTransaction::Execute(const QString& sql, const std::vector<QVariant>& values) {
-    Prepared prepared(database_, transaction_, sql, values);
-    prepared.Execute();
+FirebirdTransaction::Statement::Statement(FirebirdTransaction& owner, const QString& sql)
+    : owner_(owner), buffers_(std::make_unique<Buffers>()) {
     ISC_STATUS_ARRAY status{};
-    return AffectedRows(status, prepared.Statement());
+    isc_dsql_allocate_statement(status, &owner_.database_, &statement_);
+    Check(status);
+    const QByteArray text = sql.toUtf8();
+    Sqlda& output = buffers_->output;
+    isc_dsql_prepare(status, &owner_.transaction_, &statement_, 0, text.constData(), SQL_DIALECT_V6,
+                     output.get());
+    Check(status);
+    if (output->sqld > output->sqln) {
+        output = MakeSqlda(output->sqld);
+        isc_dsql_describe(status, &statement_, 1, output.get());
+        Check(status);
+    }
+    Sqlda& input = buffers_->input;
+    input = MakeSqlda(20);
+    isc_dsql_describe_bind(status, &statement_, 1, input.get());
+    Check(status);
+    if (input->sqld > input->sqln) {
+        input = MakeSqlda(input->sqld);
+        isc_dsql_describe_bind(status, &statement_, 1, input.get());
+        Check(status);
+    }
+    // The columns are read into buffers of their described size, each with its null flag.
+    buffers_->columns.resize(output->sqld);
+    buffers_->nulls.resize(output->sqld);
+    for (int i = 0; i < output->sqld; ++i) {
+        XSQLVAR& var = output->sqlvar[i];
+        const int type = var.sqltype & ~1;
+        buffers_->columns[i] = QByteArray(var.sqllen + (type == SQL_VARYING ? 2 : 0), '\0');
+        var.sqldata = buffers_->columns[i].data();
+        var.sqltype |= 1;
+        var.sqlind = &buffers_->nulls[i];
+    }
 }
 
-FirebirdTransaction::TResult FirebirdTransaction::Select(const QString& sql,
-                                                         const std::vector<QVariant>& values) {
-    Prepared prepared(database_, transaction_, sql, values);
-    XSQLDA& output = prepared.Output();
-    TResult result;
-    std::vector<QByteArray> buffers(output.sqld);
-    std::vector<short> nulls(output.sqld);
-    for (int i = 0; i < output.sqld; ++i) {
-        XSQLVAR& var = output.sqlvar[i];
-        const int type = var.sqltype & ~1;
-        buffers[i] = QByteArray(var.sqllen + (type == SQL_VARYING ? 2 : 0), '\0');
-        var.sqldata = buffers[i].data();
-        var.sqltype |= 1;
-        var.sqlind = &nulls[i];
-        result.Columns.push_back(ColumnOf(var));
+FirebirdTransaction::Statement::~Statement() {
+    ISC_STATUS_ARRAY ignored{};
+    isc_dsql_free_statement(ignored, &statement_, DSQL_drop);
+}
+
+void FirebirdTransaction::Statement::Run(const std::vector<QVariant>& values) {
+    XSQLDA& input = *buffers_->input;
+    if (input.sqld != static_cast<short>(values.size())) {
+        throw EDatabaseError(QStringLiteral("The statement takes %1 parameters, %2 given")
+                                 .arg(input.sqld)
+                                 .arg(values.size()));
     }
-    prepared.Execute();
+    buffers_->storage.resize(values.size());
+    buffers_->indicators.resize(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        BindValue(input.sqlvar[i], values[i], buffers_->storage[i], buffers_->indicators[i]);
+    }
+    ISC_STATUS_ARRAY status{};
+    isc_dsql_execute(status, &owner_.transaction_, &statement_, 1,
+                     values.empty() ? nullptr : &input);
+    Check(status);
+}
+
+int FirebirdTransaction::Statement::Execute(const std::vector<QVariant>& values) {
+    Run(values);
+    ISC_STATUS_ARRAY status{};
+    return AffectedRows(status, statement_);
+}
+
+FirebirdTransaction::TResult FirebirdTransaction::Statement::Select(
+    const std::vector<QVariant>& values) {
+    XSQLDA& output = *buffers_->output;
+    TResult result;
+    for (int i = 0; i < output.sqld; ++i) {
+        result.Columns.push_back(ColumnOf(output.sqlvar[i]));
+    }
+    Run(values);
     ISC_STATUS_ARRAY status{};
     ISC_STATUS fetched = 0;
-    while ((fetched = isc_dsql_fetch(status, &prepared.Statement(), 1, &output)) == 0) {
+    while ((fetched = isc_dsql_fetch(status, &statement_, 1, &output)) == 0) {
         TRow row(output.sqld);
         for (int i = 0; i < output.sqld; ++i) {
             const XSQLVAR& var = output.sqlvar[i];
             if (*var.sqlind < 0) {
                 continue;
             }
-            row[i] = (var.sqltype & ~1) == SQL_BLOB ? ReadBlob(var.sqldata) : ValueOf(var);
+            row[i] = (var.sqltype & ~1) == SQL_BLOB ? owner_.ReadBlob(var.sqldata) : ValueOf(var);
         }
         result.Rows.push_back(std::move(row));
     }
+    // The cursor closes so that the statement can run again.
+    ISC_STATUS_ARRAY ignored{};
+    isc_dsql_free_statement(ignored, &statement_, DSQL_close);
     if (fetched != 100) {
         Check(status);
     }
     return result;
+}
+
+std::unique_ptr<FirebirdTransaction::Statement> FirebirdTransaction::Prepare(const QString& sql) {
+    return std::make_unique<Statement>(*this, sql);
+}
+
+int FirebirdTransaction::Execute(const QString& sql, const std::vector<QVariant>& values) {
+    return Statement(*this, sql).Execute(values);
+}
+
+FirebirdTransaction::TResult FirebirdTransaction::Select(const QString& sql,
+                                                         const std::vector<QVariant>& values) {
+    return Statement(*this, sql).Select(values);
 }
 
 QByteArray FirebirdTransaction::ReadBlob(const char* id) {

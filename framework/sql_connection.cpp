@@ -150,6 +150,14 @@ FirebirdTransaction::TResult TSQLConnection::SelectInTransaction(const QString& 
     return transaction_->Select(positional, values);
 }
 
+std::unique_ptr<FirebirdTransaction::Statement> TSQLConnection::PrepareInTransaction(
+    const QString& sql) {
+    if (transaction_ == nullptr) {
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    }
+    return transaction_->Prepare(sql);
+}
+
 void TSQLConnection::StartTransaction() {
     if (transaction_ != nullptr) {
         throw EDatabaseError(QStringLiteral("A transaction is already active"));

@@ -74,6 +74,9 @@ class TSQLConnection {
     bool InTransaction() const { return transaction_ != nullptr; }
     // Reads a SELECT inside the active transaction, seeing its uncommitted changes.
     FirebirdTransaction::TResult SelectInTransaction(const QString& sql, const TParams& params);
+    // A statement with "?" placeholders prepared in the active transaction, for running many
+    // times in it; it must not outlive the transaction.
+    std::unique_ptr<FirebirdTransaction::Statement> PrepareInTransaction(const QString& sql);
 
     // The open Qt connection, opening it first when needed.
     QSqlDatabase Database();

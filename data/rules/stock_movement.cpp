@@ -4,9 +4,11 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
+#include "framework/prepared_statements.h"
 #include "platform/prompts.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace velkoran {
 
@@ -66,12 +68,33 @@ TParams MovementKey(const MovementItem& item) {
     return params;
 }
 
-bool Found(TSQLQuery& query, const QString& sql, const TParams& params) {
-    return !IsNullValue(QueryValue(query, sql, params));
+// What the movements of one order share inside its transaction: each statement prepared once,
+// and the movement codes, read once and handed out in sequence. Another station taking the
+// same code meanwhile makes the insert fail on the key of MOVEST, which undoes the movement.
+class OrderMovements {
+  public:
+    explicit OrderMovements(TSQLConnection& central) : statements(central) {}
+
+    int NextCode() {
+        if (nextCode_ == 0)
+            nextCode_ =
+                statements.Value(QStringLiteral("select Max(CODMOVEST) from MOVEST")).toInt() + 1;
+        return nextCode_;
+    }
+    void CodeTaken() { ++nextCode_; }
+
+    TPreparedStatements statements;
+
+  private:
+    int nextCode_ = 0;
+};
+
+bool Found(OrderMovements& order, const QString& sql, const TParams& params) {
+    return !IsNullValue(order.statements.Value(sql, params));
 }
 
-bool MovementExists(TSQLQuery& query, const MovementItem& item) {
-    return Found(query,
+bool MovementExists(OrderMovements& order, const MovementItem& item) {
+    return Found(order,
                  QStringLiteral("select CODMOVEST from MOVEST where Estacao = :ESTACAO and "
                                 "NPedido = :NPEDIDO and CodProd = :CODIGO and Lote = :LOTE and "
                                 "Fornecedor = :FORNECEDOR and Descricao = :DESCRICAO and "
@@ -79,8 +102,8 @@ bool MovementExists(TSQLQuery& query, const MovementItem& item) {
                  MovementKey(item));
 }
 
-bool BatchExists(TSQLQuery& query, const MovementItem& item) {
-    return Found(query,
+bool BatchExists(OrderMovements& order, const MovementItem& item) {
+    return Found(order,
                  QStringLiteral("select CODIGO from ESTLOTE where CODIGO = :CODIGO and "
                                 "LOTE = :LOTE and FORNECEDOR = :FORNECEDOR and "
                                 "LABORATORIO = :LABORATORIO"),
@@ -125,17 +148,14 @@ Outstanding OutstandingOf(TSQLQuery& query, const MovementItem& item) {
     return outstanding;
 }
 
-int NextMovementCode(TSQLQuery& query) {
-    return QueryValue(query, QStringLiteral("select Max(CODMOVEST) from MOVEST")).toInt() + 1;
-}
-
 QVariant Flag(bool set, bool applies) {
     return applies ? QVariant(set ? QStringLiteral("1") : QStringLiteral("0")) : QVariant();
 }
 
-}  // namespace
-
-void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& reversal) {
+// The movement of the current item, in the transaction that is running on the central
+// connection, under a savepoint.
+void PostMovement(TDM& dm, TDM2& dm2, OrderMovements& order, const QString& kind,
+                  const QString& reversal) {
     const bool reversing = reversal == QLatin1String("Sim");
     const QString orderType =
         dm2.PEDIDOS.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString().left(2).toUpper();
@@ -145,7 +165,7 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
     }
     const MovementItem item = ItemOf(dm2.ITENS);
     TSQLQuery& query = dm.SQLQuery1;
-    if (!reversing && MovementExists(query, item)) {
+    if (!reversing && MovementExists(order, item)) {
         return;
     }
     bool forecast = kind == QLatin1String("Previsto");
@@ -162,25 +182,21 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
         forecast = outstanding.forecast;
         current = outstanding.current;
     }
-    const bool batch = BatchExists(query, item);
+    const bool batch = BatchExists(order, item);
     if (!batch) {
         ShowMissingBatch(item);
     }
 
-    TSQLConnection& central = dm.SQLConnection1;
-    const bool own = !central.InTransaction();
-    if (own)
-        central.StartTransaction();
-    else
-        central.Execute(QStringLiteral("SAVEPOINT VELKORAN_MOVEMENT"));
+    TPreparedStatements& statements = order.statements;
+    statements.Execute(QStringLiteral("SAVEPOINT VELKORAN_MOVEMENT"));
     try {
         TParams movement = MovementKey(item);
-        movement.SetValue(QStringLiteral("CODMOVEST"), NextMovementCode(query));
+        movement.SetValue(QStringLiteral("CODMOVEST"), order.NextCode());
         movement.SetValue(QStringLiteral("QUANTIDADE"), quantity);
         movement.SetValue(QStringLiteral("UNIDADE"), item.unit);
         movement.SetValue(QStringLiteral("USADOESTPREV"), Flag(true, forecast || current));
         movement.SetValue(QStringLiteral("USADOESTCOR"), Flag(current, forecast || current));
-        central.Execute(
+        statements.Execute(
             QStringLiteral("insert into MOVEST (CODMOVEST, ESTACAO, NPEDIDO, CODPROD, LOTE, "
                            "FORNECEDOR, DESCRICAO, LABORATORIO, QUANTIDADE, UNIDADE, "
                            "USADOESTPREV, USADOESTCOR) values (:CODMOVEST, :ESTACAO, :NPEDIDO, "
@@ -196,54 +212,65 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
                 changes << QStringLiteral("SALDOCORRENTE = COALESCE(SALDOCORRENTE, 0) - :QDE");
             TParams balance = BatchKey(item);
             balance.SetValue(QStringLiteral("QDE"), quantity);
-            central.Execute(QStringLiteral("update ESTLOTE set ") + changes.join(", ") +
-                                QStringLiteral(" where CODIGO = :CODIGO and LOTE = :LOTE and "
-                                               "FORNECEDOR = :FORNECEDOR and "
-                                               "LABORATORIO = :LABORATORIO"),
-                            balance);
+            statements.Execute(QStringLiteral("update ESTLOTE set ") + changes.join(", ") +
+                                   QStringLiteral(" where CODIGO = :CODIGO and LOTE = :LOTE and "
+                                                  "FORNECEDOR = :FORNECEDOR and "
+                                                  "LABORATORIO = :LABORATORIO"),
+                               balance);
         }
-        if (own)
-            central.Commit();
     } catch (const Exception& error) {
-        if (own)
-            central.Rollback();
-        else
-            central.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_MOVEMENT"));
+        dm.SQLConnection1.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT VELKORAN_MOVEMENT"));
         ShowMessage(QStringLiteral("Post erro: ") + error.Message());
         throw;
     }
+    order.CodeTaken();
     // The batch list no longer shows the balances just changed.
     dm.EstLote.Close();
     dm.Movest.Close();
 }
 
-}  // namespace velkoran
-
-namespace velkoran {
-
-namespace {
-
-// Runs one movement per item of the order, from the first, all in one transaction of the
-// central database: they are written together or not at all.
-void MoveEveryItem(TDM& dm, TDM2& dm2, const QString& kind, const QString& reversal) {
+// Runs the movements in the central transaction the caller started, or in one of their own,
+// committed at the end: they are written together or not at all.
+void InCentralTransaction(TDM& dm, const std::function<void(OrderMovements&)>& movements) {
     TSQLConnection& central = dm.SQLConnection1;
-    const bool own = !central.InTransaction();
-    if (own)
-        central.StartTransaction();
+    if (central.InTransaction()) {
+        OrderMovements order(central);
+        movements(order);
+        return;
+    }
+    central.StartTransaction();
     try {
-        TClientDataSet& items = dm2.ITENS;
-        for (items.First(); !items.Eof(); items.Next())
-            PostStockMovement(dm, dm2, kind, reversal);
-        if (own)
+        {
+            OrderMovements order(central);
+            movements(order);
+        }
+        try {
             central.Commit();
+        } catch (const Exception& error) {
+            ShowMessage(QStringLiteral("Post erro: ") + error.Message());
+            throw;
+        }
     } catch (...) {
-        if (own)
-            central.Rollback();
+        central.Rollback();
         throw;
     }
 }
 
+// Runs one movement per item of the order, from the first.
+void MoveEveryItem(TDM& dm, TDM2& dm2, const QString& kind, const QString& reversal) {
+    InCentralTransaction(dm, [&](OrderMovements& order) {
+        TClientDataSet& items = dm2.ITENS;
+        for (items.First(); !items.Eof(); items.Next())
+            PostMovement(dm, dm2, order, kind, reversal);
+    });
+}
+
 }  // namespace
+
+void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& reversal) {
+    InCentralTransaction(
+        dm, [&](OrderMovements& order) { PostMovement(dm, dm2, order, kind, reversal); });
+}
 
 void ReverseCurrentStock(TDM& dm, TDM2& dm2) {
     MoveEveryItem(dm, dm2, QStringLiteral("Corrente"), QStringLiteral("Sim"));
