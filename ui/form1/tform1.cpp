@@ -1,5 +1,7 @@
 #include "ui/form1/tform1.h"
 
+#include "ui/form1/open_order.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,6 +43,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &TForm1::clickCancelButton);
+    connect(buttons.BotAddItem, &QPushButton::clicked, this, [this] { OpenNewOrder(*this); });
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {
