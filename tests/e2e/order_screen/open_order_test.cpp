@@ -141,3 +141,28 @@ INSTANTIATE_TEST_SUITE_P(Limits, OpenOrderLimitTest,
 
 }  // namespace
 }  // namespace velkoran::testing
+
+namespace velkoran::testing {
+namespace {
+
+// With mandatory printing the clerk cannot leave an unprinted order: each move away warns
+// and lands back on it.
+TEST_F(OpenOrderTest, AnUnprintedOrderCannotBeLeft) {
+    WriteSettings({{"IMPRESSAO OBRIGATORIA DA REQUISICAO............:", "Sim"}});
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 4, "MARIA", "Pedido", "", "R");
+    AddWorkAreaOrder("01", 6, "MARIA", "Orçam", "", "R");
+    TypeLogin("maria", "1234");
+    const QString warning = "ATENÇÃO: O pedido 01.4 NÃO FOI IMPRESSO AINDA (3).";
+    EXPECT_EQ(prompts_.texts(), QStringList{warning});
+    EXPECT_EQ(DM2->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 4);
+
+    DM2->PEDIDOS.Last();
+
+    EXPECT_EQ(prompts_.texts(), (QStringList{warning, warning}));
+    EXPECT_EQ(DM2->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 4);
+    EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.4");
+}
+
+}  // namespace
+}  // namespace velkoran::testing
