@@ -166,3 +166,44 @@ TEST_F(OpenOrderTest, AnUnprintedOrderCannotBeLeft) {
 
 }  // namespace
 }  // namespace velkoran::testing
+
+namespace velkoran::testing {
+namespace {
+
+// The order type changes with the mouse only; Enter moves on.
+TEST_F(OpenOrderTest, TheTypeComboIgnoresKeysButEnter) {
+    LogInAs();
+    AddWorkAreaOrder("01", 4, "MARIA", "Orçam", "", "R");
+    TypeLogin("maria", "1234");
+    QComboBox& types = *Form().order.DBComboBox5;
+    types.setFocus();
+    const QString type = types.currentText();
+
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_P, Qt::Key_End, Qt::Key_Space})
+        PressKey(&types, key);
+
+    EXPECT_EQ(types.currentText(), type);
+    EXPECT_EQ(QApplication::focusWidget(), &types);
+    PressKey(&types, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), &types);
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+}
+
+TEST_F(OpenOrderTest, ConsultingStockNeedsAnItem) {
+    LogInAs();
+    AddWorkAreaOrder("01", 4, "MARIA", "Orçam", "", "R");
+    TypeLogin("maria", "1234");
+
+    DM2->ITENS.Close();
+    Form().buttons.BitBtn2->click();
+    DM2->ITENS.Open();
+    Form().buttons.BitBtn2->click();
+
+    EXPECT_EQ(prompts_.texts(),
+              (QStringList{"(1) Ainda não foi incluido nenhum item neste pedido.",
+                           "(2) Ainda não foi incluido nenhum item neste pedido."}));
+    EXPECT_TRUE(Form().buttons.BitBtn2->isEnabled());
+}
+
+}  // namespace
+}  // namespace velkoran::testing
