@@ -2,6 +2,7 @@
 
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
+#include "ui/form1/order_totals.h"
 #include "ui/form1/tform1.h"
 
 #include <QComboBox>
@@ -41,6 +42,10 @@ void OrderScreenView::DisableOrderFields() {
 
 void OrderScreenView::OpenProductEntry() {
     velkoran::OpenProductEntry(form_);
+}
+
+void OrderScreenView::RecalcOrderTotals() {
+    velkoran::RecalcOrderTotals();
 }
 
 void OrderScreenView::SetOrderTypeChoices(const QStringList& types) {
