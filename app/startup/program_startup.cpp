@@ -14,6 +14,7 @@
 #include "app/startup/program_rule_inputs.h"
 #include "app/startup/termination_request.h"
 #include "app/velkoran_application.h"
+#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm3.h"
@@ -24,6 +25,7 @@
 #include "platform/named_mutex.h"
 #include "platform/program_folder.h"
 #include "ui/form1/login_panel_handlers.h"
+#include "ui/form1/order_screen_view.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
 
@@ -92,6 +94,8 @@ Program::Program() = default;
 
 Program::~Program() {
     form3.reset();
+    InstallOrderScreen(nullptr);
+    screen.reset();
     form1.reset();
     Form3 = nullptr;
     Form1 = nullptr;
@@ -125,6 +129,12 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     program->dm3 = CreateModule<TDM3>();
     program->form1 = CreateForm1();
     Form1 = program->form1.get();
+    program->screen = std::make_unique<OrderScreenView>(*program->form1, [] {
+        return QStringList{"Utiliza ECF", "Utiliza ECF ATS", "Utiliza ECF Brondessa"}.contains(
+                   FiscalPrinterChoice) &&
+               DavEcfActive != QLatin1String("Nao");
+    });
+    InstallOrderScreen(program->screen.get());
     program->form3 = std::make_unique<TForm3>();
     Form3 = program->form3.get();
     return program;

@@ -11,6 +11,7 @@ class TDM4;
 class TDM5;
 class TForm1;
 class TForm3;
+class OrderScreenView;
 class VelkoranApplication;
 
 // The program's data modules and windows, created in the start-up order and alive until the
@@ -29,6 +30,7 @@ class Program {
     std::unique_ptr<TDM2> dm2;
     std::unique_ptr<TDM3> dm3;
     std::unique_ptr<TForm1> form1;
+    std::unique_ptr<OrderScreenView> screen;  // form1 as the screen of the order rules
     std::unique_ptr<TForm3> form3;
 };
 

@@ -1,5 +1,9 @@
 #include "ui/form1/tform1.h"
 
+#include "ui/form1/open_order.h"
+#include "ui/form1/order_type_keys.h"
+#include "ui/form1/product_batches.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,6 +45,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &TForm1::clickCancelButton);
+    connect(buttons.BotAddItem, &QPushButton::clicked, this, [this] { OpenNewOrder(*this); });
+    connect(buttons.BitBtn2, &QPushButton::clicked, this, [this] { ConsultStock(*this); });
+    ConnectOrderTypeKeys(*this);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

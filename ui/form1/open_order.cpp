@@ -1,0 +1,85 @@
+#include "ui/form1/open_order.h"
+
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/modules/tdm5.h"
+#include "data/rules/sql_helpers.h"
+#include "platform/program_folder.h"
+#include "platform/prompts.h"
+#include "platform/text_file.h"
+#include "ui/form1/order_state.h"
+#include "ui/form1/tform1.h"
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace velkoran {
+
+namespace {
+
+constexpr int kDefaultOpenOrderLimit = 5;
+const QRect kProductEntryGeometry{104, 85, 585, 176};
+
+TField& Column(const TClientDataSet& dataSet, const char* name) {
+    return dataSet.FieldByName(QLatin1String(name));
+}
+
+}  // namespace
+
+int OpenOrderLimit(const QString& programFolder) {
+    // The name is looked for as Windows does, so that the insert's own "qdemaxped.txt" is the
+    // same file.
+    const auto line =
+        readFirstLine(findFileIgnoringCase(programFolder + QStringLiteral("QdeMaxPed.txt")));
+    bool number = false;
+    const int limit = line.value_or(QString()).toInt(&number);
+    return number ? limit : kDefaultOpenOrderLimit;
+}
+
+void OpenNewOrder(TForm1& form) {
+    TDM2& dm2 = *DM2;
+    TClientDataSet& orders = dm2.PEDIDOS;
+    const int limit = OpenOrderLimit(ProgramFolder());
+    if (orders.RecordCount() > limit) {
+        ShowMessage(QStringLiteral("Não é permitido manter mais que ") +
+                    QString::number(limit + 1) +
+                    QStringLiteral(" pedidos abertos. Para abrir um novo pedido será necessário "
+                                   "fechar um ou mais dos pedidos que encontram-se abertos no "
+                                   "momento."));
+        return;
+    }
+    DM->EstLote.Close();
+    form.stock.Painel_Estoque->hide();
+    orders.Append();
+
+    TClientDataSet& payments = DM5->FormaPag;
+    payments.Open();
+    Column(orders, "FORMAPAGAMENTO").SetValue(Column(payments, "FORMAPAGTO").Value());
+    payments.Close();
+    form.orderDate.MonthCalendar1->setSelectedDate(
+        Column(orders, "DATAPEDIDO").AsDateTime().date());
+    IgnoringErrors([&form, &dm2] {
+        if (dm2.ITENS.IsEmpty())
+            OpenProductEntry(form);
+    });
+}
+
+void OpenProductEntry(TForm1& form) {
+    if (DM2->PEDIDOS.FieldByName(QStringLiteral("SITENTREGA")).AsString().startsWith(u'M')) {
+        ShowMessage(
+            QStringLiteral("Este é um pedido de Fórmulas Manipuladas. Para abrir a venda "
+                           "de produtos prontos, tecle <ALT><A> ou dê um clique no botão "
+                           "\"Abrir Venda\"."));
+        return;
+    }
+    form.productEntry.PainelPesqItem->setGeometry(kProductEntryGeometry);
+    form.productEntry.PainelPesqItem->show();
+    form.DisableOrderButtons();
+    form.DisableOrderFields();
+    form.order.DBGridItens->setEnabled(false);
+    GuardedFocus(form.productEntry.EditCodProd);
+}
+
+}  // namespace velkoran

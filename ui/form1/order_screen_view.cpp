@@ -1,0 +1,72 @@
+#include "ui/form1/order_screen_view.h"
+
+#include "ui/form1/open_order.h"
+#include "ui/form1/order_state.h"
+#include "ui/form1/order_totals.h"
+#include "ui/form1/tform1.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace velkoran {
+
+OrderScreenView::OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType)
+    : form_(form), preSaleLocksType_(std::move(preSaleLocksType)) {}
+
+bool OrderScreenView::OrderPanelShowing() const {
+    return form_.order.PainelPedidos->isVisible();
+}
+
+bool OrderScreenView::OrderSearchShowing() const {
+    return form_.search.PainelPesqPedido3->isVisible();
+}
+
+void OrderScreenView::ShowOrderState() {
+    velkoran::ShowOrderState(form_, preSaleLocksType_ && preSaleLocksType_());
+}
+
+void OrderScreenView::EnableOrderButtons() {
+    form_.EnableOrderButtons();
+}
+
+void OrderScreenView::EnableOrderFields() {
+    form_.EnableOrderFields();
+}
+
+void OrderScreenView::DisableOrderFields() {
+    form_.DisableOrderFields();
+}
+
+void OrderScreenView::OpenProductEntry() {
+    velkoran::OpenProductEntry(form_);
+}
+
+void OrderScreenView::RecalcOrderTotals() {
+    velkoran::RecalcOrderTotals();
+}
+
+void OrderScreenView::SetOrderTypeChoices(const QStringList& types) {
+    QComboBox& combo = *form_.order.DBComboBox5;
+    const QString current = combo.currentText();
+    combo.clear();
+    combo.addItems(types);
+    combo.setCurrentText(current);
+}
+
+void OrderScreenView::ShowOrderNumber(const QString& text) {
+    form_.order.LabelNumPedido->setText(text);
+    form_.order.LabelNumPedido->setVisible(!text.isEmpty());
+}
+
+void OrderScreenView::FocusOrderSearchButton() {
+    GuardedFocus(form_.buttons.BitBtn7);
+}
+
+void OrderScreenView::RepaintItems() {
+    form_.order.DBGridItens->viewport()->update();
+}
+
+}  // namespace velkoran

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/modules/order_screen.h"
+
+#include <functional>
+
+namespace velkoran {
+
+class TForm1;
+
+// The main window as the order screen the data-module rules talk to.
+class OrderScreenView : public OrderScreen {
+  public:
+    // Whether the fiscal-printer settings keep the type of an order with a pre-sale number.
+    using PreSaleLocksType = std::function<bool()>;
+
+    OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType);
+
+    void SetOrderChanged(bool changed) override { orderChanged_ = changed; }
+    bool OrderChanged() const override { return orderChanged_; }
+    void SetHeaderChanged(bool changed) override { headerChanged_ = changed; }
+    bool HeaderChanged() const override { return headerChanged_; }
+
+    bool OrderPanelShowing() const override;
+    bool OrderSearchShowing() const override;
+
+    void ShowOrderState() override;
+    void EnableOrderButtons() override;
+    void EnableOrderFields() override;
+    void DisableOrderFields() override;
+    void OpenProductEntry() override;
+    void RecalcOrderTotals() override;
+    void SetOrderTypeChoices(const QStringList& types) override;
+    void ShowOrderNumber(const QString& text) override;
+    void FocusOrderSearchButton() override;
+    void RepaintItems() override;
+
+  private:
+    TForm1& form_;
+    PreSaleLocksType preSaleLocksType_;
+    bool orderChanged_ = false;
+    bool headerChanged_ = false;
+};
+
+}  // namespace velkoran

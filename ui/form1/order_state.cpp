@@ -1,0 +1,105 @@
+#include "ui/form1/order_state.h"
+
+#include "data/modules/order_screen.h"
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/modules/tdm4.h"
+#include "data/rules/sql_helpers.h"
+#include "data/rules/work_area_state.h"
+#include "ui/form1/tform1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace velkoran {
+
+namespace {
+
+const QRect kFoundItemsGeometry{11, 448, 766, 107};
+
+TField& Column(const TClientDataSet& dataSet, const char* name) {
+    return dataSet.FieldByName(QLatin1String(name));
+}
+
+// While the clerk types a name into the order search, the search keeps the focus.
+bool SearchTyping(const TForm1& form) {
+    return form.search.PainelPesqPedido3->isVisible() && form.search.EditNomePedido3->hasFocus();
+}
+
+// The focus goes to the button, or to the visible grid of the order search while it shows.
+void MoveStateFocus(TForm1& form, QWidget* button) {
+    if (SearchTyping(form))
+        return;
+    if (!form.search.PainelPesqPedido3->isVisible()) {
+        GuardedFocus(button);
+    } else if (form.search.GradePesqPedido3->isVisible()) {
+        GuardedFocus(form.search.GradePesqPedido3);
+    } else {
+        GuardedFocus(form.search.GradePesqConv3);
+    }
+}
+
+// Puts the orders back on the order the clerk was refused to leave; true when it did.
+bool ReturnToUnprintedOrder(TClientDataSet& orders) {
+    WorkAreaState& state = WorkArea();
+    if (!state.UnprintedRefusal)
+        return false;
+    // The return scrolls again, and the state of the order shown then is this routine's next
+    // run, with the refusal cleared by the scroll.
+    orders.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {state.WarnedStation, state.WarnedOrder});
+    return true;
+}
+
+}  // namespace
+
+void GuardedFocus(QWidget* target) {
+    if (target != nullptr && target->isVisible() && target->isEnabled() &&
+        target->focusPolicy() != Qt::NoFocus) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ShowOrderState(TForm1& form, bool preSaleLocksType) {
+    TDM2& dm2 = *DM2;
+    TClientDataSet& orders = dm2.PEDIDOS;
+    const QString station = Column(orders, "ESTACAO").AsString();
+    const QString number = Column(orders, "NPEDIDO").AsString();
+    const bool numbered = !station.isEmpty() && !number.isEmpty();
+    if (numbered)
+        form.order.LabelNumPedido->setText(station + QStringLiteral(".") + number);
+    form.order.LabelNumPedido->setVisible(numbered);
+    form.order.Label23->setVisible(numbered);
+    TheOrderScreen().SetOrderChanged(false);
+
+    if (ReturnToUnprintedOrder(orders))
+        return;
+    dm2.UnprintedWarningShown = false;
+
+    MoveStateFocus(form, form.buttons.BitBtn5);
+    if (DM4 != nullptr)
+        DM4->CliEsp.Close();
+    form.EnableOrderButtons();
+    form.password.PainelSenha->hide();
+    MoveStateFocus(form, form.buttons.BitBtn7);
+    form.password.PainelSenha->hide();
+    MoveStateFocus(form, form.buttons.FechPedidos);
+    if (form.search.PainelPesqPedido3->isVisible() && form.search.GradePesqPedido3->hasFocus()) {
+        const bool found = DM != nullptr && DM->ITENS.Active() && !DM->ITENS.IsEmpty();
+        form.search.DBGridItens3->setGeometry(kFoundItemsGeometry);
+        form.search.DBGridItens3->setVisible(found);
+    }
+
+    const bool preSale = Column(orders, "NPED").AsInteger() != 0;
+    form.order.DBComboBox5->setEnabled(!(preSale && preSaleLocksType));
+
+    IgnoringErrors([&orders] { orders.Edit(); });
+    form.order.LQdePed->setText(QStringLiteral("Qde Pedidos abertos: ") +
+                                QString::number(orders.RecordCount()));
+}
+
+}  // namespace velkoran

@@ -1,0 +1,124 @@
+#include "ui/form1/order_totals.h"
+
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/sql_helpers.h"
+#include "platform/prompts.h"
+
+namespace velkoran {
+
+namespace {
+
+constexpr double kWholePercent = 100.0;
+
+TField& Column(const TClientDataSet& dataSet, const char* name) {
+    return dataSet.FieldByName(QLatin1String(name));
+}
+
+double Money(const TClientDataSet& dataSet, const char* name) {
+    return Column(dataSet, name).AsFloat();
+}
+
+void SetMoney(const TClientDataSet& dataSet, const char* name, double value) {
+    Column(dataSet, name).SetAsFloat(value);
+}
+
+// The price of the item after the discount its component carries.
+void SetComponentPrice(TClientDataSet& items) {
+    TClientDataSet& components = DM->COMPONEN;
+    const QString description = Column(items, "DESCRICAO").AsString();
+    components.Close();
+    DM->SQLDS_Componen.SetCommandText(QStringLiteral("Select ") +
+                                      DesignedColumns("TDM", DM->SQLDS_Componen) +
+                                      QStringLiteral(" from COMPONEN where COMPONENTE = :NOME"));
+    DM->SQLDS_Componen.Params.SetValue(QStringLiteral("NOME"), description);
+    components.Open();
+    const double total = Money(items, "VALTOT");
+    const double discount = Money(components, "DESCONTO");
+    const bool discounted =
+        Column(components, "COMPONENTE").AsString() == description && discount > 0;
+    SetMoney(items, "PRECO_DESC", discounted ? total - total * discount / kWholePercent : total);
+}
+
+}  // namespace
+
+void CalcItemDiscount() {
+    TClientDataSet& items = DM2->ITENS;
+    if (Money(items, "DESCPERC") > kWholePercent)
+        SetMoney(items, "DESCPERC", 0);
+    const double maximum = Money(items, "DESCMAX");
+    const double total = Money(items, "VALTOT");
+    if (maximum < Money(items, "DESCPERC")) {
+        ShowMessage(Column(items, "DESCRICAO").AsString() +
+                    QStringLiteral("\rDesconto máximo permitido: ") +
+                    QString::number(maximum, 'f', 2) + QStringLiteral("%"));
+        SetMoney(items, "DESCPERC", maximum);
+    }
+    const double discount = total * Money(items, "DESCPERC") / kWholePercent;
+    SetMoney(items, "DESCDIN", discount);
+    SetMoney(items, "VALFINAL", total - discount);
+}
+
+void RecalcOrderTotals() {
+    TClientDataSet& items = DM2->ITENS;
+    TClientDataSet& orders = DM2->PEDIDOS;
+    if (!items.Active())
+        return;
+    if (items.IsEmpty()) {
+        IgnoringErrors([&orders] {
+            orders.Edit();
+            for (const char* column : {"PRECOTOTAL", "CUSTO", "DESCONTO", "DESCPERC"})
+                SetMoney(orders, column, 0);
+            orders.Post();
+        });
+        return;
+    }
+    IgnoringErrors([&items] {
+        items.Edit();
+        SetMoney(items, "VALTOT", Money(items, "VALUNIT") * Money(items, "QDE"));
+        SetMoney(items, "CUSTOT", Money(items, "CUSTOUNITR") * Money(items, "QDE"));
+        items.Post();
+    });
+    IgnoringErrors([&items] {
+        items.Edit();
+        SetMoney(items, "DESCDIN",
+                 Money(items, "VALTOT") * Money(items, "DESCPERC") / kWholePercent);
+        items.Post();
+    });
+    IgnoringErrors([&items] {
+        items.Edit();
+        SetMoney(items, "VALFINAL", Money(items, "VALTOT") - Money(items, "DESCDIN"));
+        items.Post();
+    });
+
+    const TBookmark current = items.GetBookmark();
+    double prices = 0;
+    double costs = 0;
+    double discounts = 0;
+    items.First();
+    while (!items.Eof()) {
+        prices += Money(items, "VALTOT");
+        costs += Money(items, "CUSTOT");
+        discounts += Money(items, "DESCDIN");
+        IgnoringErrors([&items] {
+            items.Edit();
+            SetComponentPrice(items);
+            items.Post();
+        });
+        items.Next();
+    }
+    DM->COMPONEN.Close();
+    IgnoringErrors([&items, current] { items.GotoBookmark(current); });
+
+    IgnoringErrors([&] {
+        orders.Edit();
+        SetMoney(orders, "PRECOTOTAL", prices);
+        SetMoney(orders, "CUSTO", costs);
+        SetMoney(orders, "DESCONTO", discounts);
+        if (prices > 0)
+            SetMoney(orders, "DESCPERC", kWholePercent * discounts / prices);
+        orders.Post();
+    });
+}
+
+}  // namespace velkoran
