@@ -8,6 +8,7 @@
 #include "exception/capture/debugdata/stored_data_format.h"
 #include "exception/capture/debuginfo/elf_section.h"
 #include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/signals/fault_signals.h"
@@ -15,6 +16,8 @@
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/shared_block.h"
+#include "exception/capture/watchdog/freeze_thread.h"
+#include "exception/processing/captured_reports.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/other_threads.h"
@@ -174,8 +177,10 @@ void ActivateZivovaDuv() {
     InstallThreadCaptureSignal();
     InstallFaultSignals();
     ActivateHooks(&Sink());
+    SetReportDispatcher(DispatchDetectorReport);
     library.Active.store(true);
     HoldReserve(true);
+    StartFreezeThread();
 }
 
 void FinalizeZivovaDuv() {
@@ -183,8 +188,13 @@ void FinalizeZivovaDuv() {
     if (!library.Active.load()) {
         return;
     }
+    // The leaks are known only now, and their report still needs the hooks, the lists and
+    // the processing lock.
+    LeakCatcherFinalise();
+    StopFreezeThread();
     library.LateFinalization.store(true);
     library.FinalizationPhase.store(true);
+    SetReportDispatcher(nullptr);
     DeactivateHooks();
     UninstallFaultSignals();
     UninstallThreadCaptureSignal();

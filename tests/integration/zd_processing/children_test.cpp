@@ -82,6 +82,25 @@ class ChildProcess : public ::testing::Test {
         return run;
     }
 
+    // The program under test becomes Program, copied into the folder.
+    void UseProgram(const fs::path& program) {
+        fs::remove(program_);
+        fs::copy_file(program, program_);
+    }
+
+    std::string LogText() const {
+        const fs::path folder = folder_ / "data" / "ZivovaDuv";
+        std::string text;
+        if (fs::exists(folder)) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().extension() == ".zdl") {
+                    text += ReadText(entry.path());
+                }
+            }
+        }
+        return text;
+    }
+
     bool LogWritten() const {
         const fs::path folder = folder_ / "data" / "ZivovaDuv";
         if (!fs::exists(folder)) {
@@ -207,6 +226,42 @@ TEST_F(ChildProcess, DamagedStoredDataCountAsAbsentWithOneLineOnStandardError) {
     EXPECT_EQ(run.Err.find("ZivovaDuv: the data stored in"),
               run.Err.rfind("ZivovaDuv: the data stored in"));
     EXPECT_FALSE(LogWritten());
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
+    UseProgram(FREEZE_CASE);
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetFreezeActivate(true);
+        options.SetFreezeTimeout(1);
+    });
+    const TRun run = Run("3500", "QT_QPA_PLATFORM=offscreen");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    const std::string log = LogText();
+    EXPECT_EQ(Occurrences(log, "Type          : EFrozenApplication"), 1u) << log;
+    // The main thread's stack as it stood while frozen.
+    EXPECT_NE(log.find("|freeze_case.cpp"), std::string::npos);
+}
+
+TEST_F(ChildProcess, AWindowThatAnswersInTimeIsNotReported) {
+    UseProgram(FREEZE_CASE);
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetFreezeActivate(true);
+        options.SetFreezeTimeout(1);
+    });
+    const TRun run = Run("300", "QT_QPA_PLATFORM=offscreen");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(Occurrences(LogText(), "Type          : EFrozenApplication"), 0u);
 }
 
 }  // namespace
