@@ -21,6 +21,7 @@
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/other_threads.h"
+#include "exception/processing/pipeline_send_step.h"
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
 
@@ -104,6 +105,12 @@ TDispatchSink& Sink() {
     return *sink;
 }
 
+// Made once and never freed: a send on a thread of its own may still use it at the end.
+TPipelineSendStep& SendStep() {
+    static auto* step = new TPipelineSendStep;
+    return *step;
+}
+
 TSharedBlock& ModuleBlock() {
     static auto* block = new TSharedBlock;
     return *block;
@@ -178,6 +185,7 @@ void ActivateZivovaDuv() {
     InstallFaultSignals();
     ActivateHooks(&Sink());
     SetReportDispatcher(DispatchDetectorReport);
+    SetReportSendStep(&SendStep());
     library.Active.store(true);
     HoldReserve(true);
     StartFreezeThread();

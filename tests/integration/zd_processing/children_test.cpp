@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exception/capture/options/module_options.h"
+#include "tests/integration/zd_mail/mail_fixtures.h"
 
 namespace zivovaduv {
 namespace {
@@ -226,6 +227,24 @@ TEST_F(ChildProcess, DamagedStoredDataCountAsAbsentWithOneLineOnStandardError) {
     EXPECT_EQ(run.Err.find("ZivovaDuv: the data stored in"),
               run.Err.rfind("ZivovaDuv: the data stored in"));
     EXPECT_FALSE(LogWritten());
+}
+
+TEST_F(ChildProcess, TheReportGoesToTheSMTPServerOfTheOptions) {
+    test::SMTPPeer smtp;
+    ASSERT_NE(smtp.Port(), 0);
+    StoreOptions([&](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetEmailSendMode(2);
+        options.SetSMTPHost("127.0.0.1");
+        options.SetSMTPPort(smtp.Port());
+        options.SetEmailRecipients("suporte@farmacia.test");
+        options.SetEmailSubject("Erro no pedido");
+    });
+    const TRun run = Run("unhandled");
+    EXPECT_TRUE(LogWritten()) << run.Out << run.Err;
+    const std::string message = smtp.Message(1);
+    EXPECT_NE(message.find("suporte@farmacia.test"), std::string::npos) << run.Err;
+    EXPECT_NE(message.find("Erro no pedido"), std::string::npos);
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& what) {
