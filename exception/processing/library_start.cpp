@@ -24,6 +24,7 @@
 #include "exception/processing/pipeline_send_step.h"
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
+#include "exception/processing/viewer_report_ui.h"
 
 namespace zivovaduv {
 
@@ -111,6 +112,19 @@ TPipelineSendStep& SendStep() {
     return *step;
 }
 
+TViewerReportUi& ViewerUi() {
+    static auto* ui = new TViewerReportUi;
+    return *ui;
+}
+
+// The dialogs run in the viewer, started now so that a report later needs no new process.
+void StartReportViewer() {
+    const std::string viewer = FindReportViewer();
+    if (!viewer.empty() && ViewerUi().Start(viewer)) {
+        SetReportUi(&ViewerUi());
+    }
+}
+
 TSharedBlock& ModuleBlock() {
     static auto* block = new TSharedBlock;
     return *block;
@@ -186,6 +200,7 @@ void ActivateZivovaDuv() {
     ActivateHooks(&Sink());
     SetReportDispatcher(DispatchDetectorReport);
     SetReportSendStep(&SendStep());
+    StartReportViewer();
     library.Active.store(true);
     HoldReserve(true);
     StartFreezeThread();
@@ -203,6 +218,8 @@ void FinalizeZivovaDuv() {
     library.LateFinalization.store(true);
     library.FinalizationPhase.store(true);
     SetReportDispatcher(nullptr);
+    SetReportUi(nullptr);
+    ViewerUi().Stop();
     DeactivateHooks();
     UninstallFaultSignals();
     UninstallThreadCaptureSignal();

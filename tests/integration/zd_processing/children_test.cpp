@@ -247,6 +247,35 @@ TEST_F(ChildProcess, TheReportGoesToTheSMTPServerOfTheOptions) {
     EXPECT_NE(message.find("Erro no pedido"), std::string::npos);
 }
 
+TEST_F(ChildProcess, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesTo) {
+    struct TCase {
+        const char* Button;
+        bool Sent;
+    };
+    for (const TCase& choice : {TCase{"ctl1000", true}, TCase{"ctl1001", false}}) {
+        SCOPED_TRACE(choice.Button);
+        SetUp();
+        test::SMTPPeer smtp;
+        ASSERT_NE(smtp.Port(), 0);
+        StoreOptions([&](TZivovaDuvModuleOptions& options) {
+            options.SetDialogType(2);
+            options.SetEmailSendMode(2);
+            options.SetSMTPHost("127.0.0.1");
+            options.SetSMTPPort(smtp.Port());
+            options.SetEmailRecipients("suporte@farmacia.test");
+        });
+        const TRun run =
+            Run("window",
+                "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" + (folder_ / "config").string() +
+                    " ZIVOVADUV_VIEWER=" VIEWER " ZIVOVADUV_VIEWER_SCRIPT=click:" + choice.Button);
+        EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find("after the report"), std::string::npos);
+        EXPECT_EQ(smtp.Message(1).find("suporte@farmacia.test") != std::string::npos, choice.Sent)
+            << run.Err;
+        EXPECT_TRUE(LogWritten());
+    }
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& what) {
     std::size_t count = 0;
     for (std::size_t at = text.find(what); at != std::string::npos;
