@@ -300,6 +300,14 @@ TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
     EXPECT_NE(log.find("|freeze_case.cpp"), std::string::npos);
 }
 
+TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEnd) {
+    UseProgram(LEAK_CASE);
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    const TRun run = Run("");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(Occurrences(LogText(), "Type          : EMemoryLeak"), 1u) << LogText();
+}
+
 TEST_F(ChildProcess, AWindowThatAnswersInTimeIsNotReported) {
     UseProgram(FREEZE_CASE);
     StoreOptions([](TZivovaDuvModuleOptions& options) {
