@@ -8,6 +8,7 @@
 #include "exception/capture/debugdata/stored_data_format.h"
 #include "exception/capture/debuginfo/elf_section.h"
 #include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/signals/fault_signals.h"
@@ -15,11 +16,15 @@
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/shared_block.h"
+#include "exception/capture/watchdog/freeze_thread.h"
+#include "exception/processing/captured_reports.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/other_threads.h"
+#include "exception/processing/pipeline_send_step.h"
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
+#include "exception/processing/viewer_report_ui.h"
 
 namespace zivovaduv {
 
@@ -101,6 +106,25 @@ TDispatchSink& Sink() {
     return *sink;
 }
 
+// Made once and never freed: a send on a thread of its own may still use it at the end.
+TPipelineSendStep& SendStep() {
+    static auto* step = new TPipelineSendStep;
+    return *step;
+}
+
+TViewerReportUi& ViewerUi() {
+    static auto* ui = new TViewerReportUi;
+    return *ui;
+}
+
+// The dialogs run in the viewer, started now so that a report later needs no new process.
+void StartReportViewer() {
+    const std::string viewer = FindReportViewer();
+    if (!viewer.empty() && ViewerUi().Start(viewer)) {
+        SetReportUi(&ViewerUi());
+    }
+}
+
 TSharedBlock& ModuleBlock() {
     static auto* block = new TSharedBlock;
     return *block;
@@ -174,8 +198,12 @@ void ActivateZivovaDuv() {
     InstallThreadCaptureSignal();
     InstallFaultSignals();
     ActivateHooks(&Sink());
+    SetReportDispatcher(DispatchDetectorReport);
+    SetReportSendStep(&SendStep());
+    StartReportViewer();
     library.Active.store(true);
     HoldReserve(true);
+    StartFreezeThread();
 }
 
 void FinalizeZivovaDuv() {
@@ -183,8 +211,15 @@ void FinalizeZivovaDuv() {
     if (!library.Active.load()) {
         return;
     }
+    // The leaks are known only now, and their report still needs the hooks, the lists and
+    // the processing lock.
+    LeakCatcherFinalise();
+    StopFreezeThread();
     library.LateFinalization.store(true);
     library.FinalizationPhase.store(true);
+    SetReportDispatcher(nullptr);
+    SetReportUi(nullptr);
+    ViewerUi().Stop();
     DeactivateHooks();
     UninstallFaultSignals();
     UninstallThreadCaptureSignal();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/options/module_options_ex.h"
 #include "exception/capture/report_seam/report_seam.h"
 #include "exception/capture/utils/internal_error.h"
@@ -30,8 +31,11 @@ class TFreezeThread {
   public:
     TFreezeThread() : mainThread_(getpid()), mainStackTop_(MainThreadStackTop()) {
         PrepareThreadCapture();
-        thread_ =
-            std::thread([this] { CallProtected([this] { Execute(); }, "TFreezeThread.Execute"); });
+        thread_ = std::thread([this] {
+            // The watchdog's own failures are logged, never reported as the program's.
+            ExcludeThreadFromReporting(CurrentThreadID());
+            CallProtected([this] { Execute(); }, "TFreezeThread.Execute");
+        });
     }
     ~TFreezeThread() {
         {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exception/capture/options/module_options.h"
+#include "tests/integration/zd_mail/mail_fixtures.h"
 
 namespace zivovaduv {
 namespace {
@@ -80,6 +81,25 @@ class ChildProcess : public ::testing::Test {
         run.Out = ReadText(folder_ / "out.txt");
         run.Err = ReadText(folder_ / "err.txt");
         return run;
+    }
+
+    // The program under test becomes Program, copied into the folder.
+    void UseProgram(const fs::path& program) {
+        fs::remove(program_);
+        fs::copy_file(program, program_);
+    }
+
+    std::string LogText() const {
+        const fs::path folder = folder_ / "data" / "ZivovaDuv";
+        std::string text;
+        if (fs::exists(folder)) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().extension() == ".zdl") {
+                    text += ReadText(entry.path());
+                }
+            }
+        }
+        return text;
     }
 
     bool LogWritten() const {
@@ -207,6 +227,97 @@ TEST_F(ChildProcess, DamagedStoredDataCountAsAbsentWithOneLineOnStandardError) {
     EXPECT_EQ(run.Err.find("ZivovaDuv: the data stored in"),
               run.Err.rfind("ZivovaDuv: the data stored in"));
     EXPECT_FALSE(LogWritten());
+}
+
+TEST_F(ChildProcess, TheReportGoesToTheSMTPServerOfTheOptions) {
+    test::SMTPPeer smtp;
+    ASSERT_NE(smtp.Port(), 0);
+    StoreOptions([&](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetEmailSendMode(2);
+        options.SetSMTPHost("127.0.0.1");
+        options.SetSMTPPort(smtp.Port());
+        options.SetEmailRecipients("suporte@farmacia.test");
+        options.SetEmailSubject("Erro no pedido");
+    });
+    const TRun run = Run("unhandled");
+    EXPECT_TRUE(LogWritten()) << run.Out << run.Err;
+    const std::string message = smtp.Message(1);
+    EXPECT_NE(message.find("suporte@farmacia.test"), std::string::npos) << run.Err;
+    EXPECT_NE(message.find("Erro no pedido"), std::string::npos);
+}
+
+TEST_F(ChildProcess, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesTo) {
+    struct TCase {
+        const char* Button;
+        bool Sent;
+    };
+    for (const TCase& choice : {TCase{"ctl1000", true}, TCase{"ctl1001", false}}) {
+        SCOPED_TRACE(choice.Button);
+        SetUp();
+        test::SMTPPeer smtp;
+        ASSERT_NE(smtp.Port(), 0);
+        StoreOptions([&](TZivovaDuvModuleOptions& options) {
+            options.SetDialogType(2);
+            options.SetEmailSendMode(2);
+            options.SetSMTPHost("127.0.0.1");
+            options.SetSMTPPort(smtp.Port());
+            options.SetEmailRecipients("suporte@farmacia.test");
+        });
+        const TRun run =
+            Run("window",
+                "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" + (folder_ / "config").string() +
+                    " ZIVOVADUV_VIEWER=" VIEWER " ZIVOVADUV_VIEWER_SCRIPT=click:" + choice.Button);
+        EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find("after the report"), std::string::npos);
+        EXPECT_EQ(smtp.Message(1).find("suporte@farmacia.test") != std::string::npos, choice.Sent)
+            << run.Err;
+        EXPECT_TRUE(LogWritten());
+    }
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
+    UseProgram(FREEZE_CASE);
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetFreezeActivate(true);
+        options.SetFreezeTimeout(1);
+    });
+    const TRun run = Run("3500", "QT_QPA_PLATFORM=offscreen");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    const std::string log = LogText();
+    EXPECT_EQ(Occurrences(log, "Type          : EFrozenApplication"), 1u) << log;
+    // The main thread's stack as it stood while frozen.
+    EXPECT_NE(log.find("|freeze_case.cpp"), std::string::npos);
+}
+
+TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEnd) {
+    UseProgram(LEAK_CASE);
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    const TRun run = Run("");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(Occurrences(LogText(), "Type          : EMemoryLeak"), 1u) << LogText();
+}
+
+TEST_F(ChildProcess, AWindowThatAnswersInTimeIsNotReported) {
+    UseProgram(FREEZE_CASE);
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetFreezeActivate(true);
+        options.SetFreezeTimeout(1);
+    });
+    const TRun run = Run("300", "QT_QPA_PLATFORM=offscreen");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(Occurrences(LogText(), "Type          : EFrozenApplication"), 0u);
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
     if (which == "unhandled") {
         throw EOrderError("Pedido sem itens");
     }
+    if (which == "window") {
+        zivovaduv::SetProgramKind(zivovaduv::TProgramKind::GUI);
+        Report(CloseOrder, 1);
+        std::puts("after the report");
+        return 0;
+    }
     if (which == "identifiers") {
         Report(CloseOrder, 1);
         Report(CloseOrder, 2);

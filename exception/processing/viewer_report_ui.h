@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "exception/processing/report_side.h"
+#include "exception/report/viewer_channel/exception_dialog.h"
+#include "exception/report/viewer_channel/viewer_channel.h"
+
+// The report dialogs of a program with a display, shown by the report viewer.
+namespace zivovaduv {
+
+class TViewerReportUi final : public TReportUi {
+  public:
+    // Starts the viewer; false when it cannot be started.
+    bool Start(const std::string& viewerPath);
+    void Stop();
+
+    void ShowExceptionDialog(TDialogRequest& request) override;
+    void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override;
+    void CopyTextToClipboard(const std::string& text) override;
+
+  private:
+    TViewerShowRequest BuildRequest(const TDialogRequest& request) const;
+
+    TViewerChannel channel_;
+    TDialogOutcomeState state_;
+};
+
+// Where the viewer is: ZIVOVADUV_VIEWER when set; else, with a display, "zivovaduv-viewer"
+// next to the program or in the viewer folder of the build folder VELKORAN_BINARY_DIR names;
+// empty when there is none.
+std::string FindReportViewer();
+
+}  // namespace zivovaduv
