@@ -121,7 +121,7 @@ void AskFrame(TWalkState& state, _Unwind_Context* context, std::uintptr_t lookup
         const TCxaExceptionHeader* header = HeaderOf(exception);
         if (header->HandlerSwitchValue <= 0) {
             // No clause: the run time terminates here (noexcept, a throwing destructor) or
-            // the exception breaks an exception specification. Nothing further out is reached.
+            // the exception breaks a dynamic throw list. Nothing further out is reached.
             state.Decided = true;
             return;
         }
