@@ -4,7 +4,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/batch_choice.h"
 #include "data/rules/close_order_click.h"
-#include "data/rules/sql_helpers.h"
+#include "data/rules/stock_movement.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/small_panels.h"
@@ -20,24 +20,7 @@ class WindowCloseView : public CloseOrderView {
   public:
     explicit WindowCloseView(TForm1& form) : form_(form) {}
 
-    bool ItemHasStockMovement() override {
-        const TClientDataSet& items = DM2->ITENS;
-        auto text = [&items](const char* name) {
-            return items.FieldByName(QLatin1String(name)).AsString();
-        };
-        const QString batch = text("NUMLOTEMEDICAM").left(30);
-        TParams key;
-        key.SetValue(QStringLiteral("ESTACAO"), text("ESTACAO").left(2));
-        key.SetValue(QStringLiteral("NPEDIDO"),
-                     items.FieldByName(QStringLiteral("NPEDIDO")).AsInteger());
-        key.SetValue(QStringLiteral("CODPROD"), text("CODPROD").left(13));
-        key.SetValue(QStringLiteral("LOTE"), batch.isEmpty() ? QStringLiteral("-") : batch);
-        return !IsNullValue(QueryValue(
-            DM->SQLQuery1,
-            QStringLiteral("select first 1 CODMOVEST from MOVEST where Estacao = :ESTACAO and "
-                           "NPedido = :NPEDIDO and CodProd = :CODPROD and Lote = :LOTE"),
-            key));
-    }
+    bool ItemHasStockMovement() override { return velkoran::ItemHasStockMovement(*DM, *DM2); }
     bool ItemBatchValid() override { return Lote_Valido(*DM, *DM2); }
 
     void HideInsufficientStock() override { form_.insufficientStock->HideLines(); }

@@ -14,10 +14,8 @@
 class QAbstractButton;
 
 namespace velkoran {
-class InsufficientStockPanel;
-}
 
-namespace velkoran {
+class InsufficientStockPanel;
 
 // The main window: the login panel and, after login, the order screen with its button column
 // and the panels that open over it. Positions and sizes are absolute, as designed.
