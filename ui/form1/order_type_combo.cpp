@@ -5,7 +5,7 @@
 #include "ui/form1/tform1.h"
 
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QSignalBlocker>
 
 namespace velkoran {
@@ -17,10 +17,14 @@ class OrderTypeFocus : public QObject {
     explicit OrderTypeFocus(TForm1& form) : QObject(&form), form_(form) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool focus = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+        // The combo's own list taking the focus and giving it back is not leaving the combo.
+        if (!focus || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            return QObject::eventFilter(watched, event);
         const QString text = form_.order.DBComboBox5->currentText();
         if (event->type() == QEvent::FocusIn)
             form_.typeChange.Enter(text);
-        else if (event->type() == QEvent::FocusOut)
+        else
             form_.typeChange.Exit(*DM2, text);
         return QObject::eventFilter(watched, event);
     }
