@@ -135,6 +135,10 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
                DavEcfActive != QLatin1String("Nao");
     });
     InstallOrderScreen(program->screen.get());
+    program->form1->CloseSettingsNow = [] {
+        return CloseSettings{PatientRevisitDays, FiscalPrinterChoice, DavEcfActive,
+                             MandatoryRequisitionPrint};
+    };
     program->form3 = std::make_unique<TForm3>();
     Form3 = program->form3.get();
     return program;

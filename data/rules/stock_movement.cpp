@@ -93,13 +93,15 @@ bool Found(OrderMovements& order, const QString& sql, const TParams& params) {
     return !IsNullValue(order.statements.Value(sql, params));
 }
 
+QString MovementOfItem() {
+    return QStringLiteral(
+        "select CODMOVEST from MOVEST where Estacao = :ESTACAO and NPedido = :NPEDIDO and "
+        "CodProd = :CODIGO and Lote = :LOTE and Fornecedor = :FORNECEDOR and "
+        "Descricao = :DESCRICAO and Laboratorio = :LABORATORIO");
+}
+
 bool MovementExists(OrderMovements& order, const MovementItem& item) {
-    return Found(order,
-                 QStringLiteral("select CODMOVEST from MOVEST where Estacao = :ESTACAO and "
-                                "NPedido = :NPEDIDO and CodProd = :CODIGO and Lote = :LOTE and "
-                                "Fornecedor = :FORNECEDOR and Descricao = :DESCRICAO and "
-                                "Laboratorio = :LABORATORIO"),
-                 MovementKey(item));
+    return Found(order, MovementOfItem(), MovementKey(item));
 }
 
 bool BatchExists(OrderMovements& order, const MovementItem& item) {
@@ -270,6 +272,10 @@ void MoveEveryItem(TDM& dm, TDM2& dm2, const QString& kind, const QString& rever
 void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& reversal) {
     InCentralTransaction(
         dm, [&](OrderMovements& order) { PostMovement(dm, dm2, order, kind, reversal); });
+}
+
+bool ItemHasStockMovement(TDM& dm, TDM2& dm2) {
+    return !IsNullValue(QueryValue(dm.SQLQuery1, MovementOfItem(), MovementKey(ItemOf(dm2.ITENS))));
 }
 
 void ReverseCurrentStock(TDM& dm, TDM2& dm2) {

@@ -31,6 +31,10 @@ class TDM2;
 // - Afterwards the batch list (DM.EstLote) and DM.Movest are closed: their rows are stale.
 void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& reversal);
 
+// The current item of the work area's ITENS already has a movement row in MOVEST, under the
+// key its movements are written with.
+bool ItemHasStockMovement(TDM& dm, TDM2& dm2);
+
 // PostStockMovement for every item of the current order, from the first, in one transaction
 // of the central database (the caller's when it has started one): "Corrente" and "Sim", which
 // puts every item back into the current balance ...

@@ -1,8 +1,11 @@
 #include "ui/form1/tform1.h"
 
 #include "ui/form1/open_order.h"
+#include "ui/form1/order_close.h"
+#include "ui/form1/order_type_combo.h"
 #include "ui/form1/order_type_keys.h"
 #include "ui/form1/product_batches.h"
+#include "ui/search/small_panels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,6 +37,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     productEntry = buildProductEntryPanel(client);
     print = new PrintScreen(client, buttons.BotMontarOM, buttons.ImprimirPedido, buttons.BitBtn2,
                             stock.Painel_Estoque);
+    insufficientStock = new InsufficientStockPanel(client);
+    insufficientStock->hide();
     login = buildLoginPanel(client);
     // Until the login panel shows, Esc leaves the program as "Sai&r" does. Nothing of the
     // order screen can be used before a login, whatever stops the start-up before it.
@@ -48,6 +53,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(buttons.BotAddItem, &QPushButton::clicked, this, [this] { OpenNewOrder(*this); });
     connect(buttons.BitBtn2, &QPushButton::clicked, this, [this] { ConsultStock(*this); });
     ConnectOrderTypeKeys(*this);
+    ConnectOrderTypeChange(*this);
+    ConnectOrderClose(*this);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/rules/close_order_click.h"
+#include "data/rules/order_type_change.h"
 #include "ui/form1/login_panel.h"
 #include "ui/form1/order_buttons.h"
 #include "ui/form1/order_panel.h"
@@ -12,6 +14,8 @@
 class QAbstractButton;
 
 namespace velkoran {
+
+class InsufficientStockPanel;
 
 // The main window: the login panel and, after login, the order screen with its button column
 // and the panels that open over it. Positions and sizes are absolute, as designed.
@@ -31,6 +35,8 @@ class TForm1 : public QMainWindow {
     std::function<void()> OnShow;
     std::function<void()> OnActivate;
     std::function<void()> OnClose;
+    // The settings "&Fechar Pedido" reads, as loaded when it is clicked.
+    std::function<CloseSettings()> CloseSettingsNow;
 
     // The order buttons and the order fields, switched as groups.
     void DisableOrderButtons() { SetOrderButtonsEnabled(false); }
@@ -51,6 +57,10 @@ class TForm1 : public QMainWindow {
     StockPanel stock;
     ProductEntryPanel productEntry;
     PrintScreen* print = nullptr;  // the printout's preview and the FAO import
+    InsufficientStockPanel* insufficientStock = nullptr;  // the items a close finds short
+
+    // The order-type combo's change, from entering the combo to leaving it.
+    OrderTypeChange typeChange;
 
   protected:
     void showEvent(QShowEvent* event) override;

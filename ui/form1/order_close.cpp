@@ -1,0 +1,50 @@
+#include "ui/form1/order_close.h"
+
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/batch_choice.h"
+#include "data/rules/close_order_click.h"
+#include "data/rules/stock_movement.h"
+#include "ui/form1/order_state.h"
+#include "ui/form1/tform1.h"
+#include "ui/search/small_panels.h"
+
+#include <QFrame>
+#include <QPushButton>
+
+namespace velkoran {
+
+namespace {
+
+class WindowCloseView : public CloseOrderView {
+  public:
+    explicit WindowCloseView(TForm1& form) : form_(form) {}
+
+    bool ItemHasStockMovement() override { return velkoran::ItemHasStockMovement(*DM, *DM2); }
+    bool ItemBatchValid() override { return Lote_Valido(*DM, *DM2); }
+
+    void HideInsufficientStock() override { form_.insufficientStock->HideLines(); }
+    void ShowInsufficientStock(const QStringList& lines) override {
+        form_.insufficientStock->ShowLines(lines);
+    }
+    void SetStockQueryEnabled(bool enabled) override { form_.buttons.BitBtn2->setEnabled(enabled); }
+    void HideStockPanel() override { form_.stock.Painel_Estoque->hide(); }
+    void EnableOpenOrder() override { form_.buttons.BotAddItem->setEnabled(true); }
+    void FocusOpenOrder() override { GuardedFocus(form_.buttons.BotAddItem); }
+    // The window has no wait panel: the close runs without one, as the interface's default.
+
+  private:
+    TForm1& form_;
+};
+
+}  // namespace
+
+void ConnectOrderClose(TForm1& form) {
+    QObject::connect(form.buttons.BitBtn5, &QPushButton::clicked, &form, [&form] {
+        WindowCloseView view(form);
+        CloseCurrentOrder(*DM, *DM2,
+                          form.CloseSettingsNow ? form.CloseSettingsNow() : CloseSettings{}, view);
+    });
+}
+
+}  // namespace velkoran
