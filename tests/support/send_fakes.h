@@ -17,6 +17,7 @@
 #include "exception/capture/options/module_options.h"
 #include "exception/report/send/send_dialogs.h"
 #include "exception/report/send/send_host.h"
+#include "tests/support/closed_port.h"
 
 // Recording stand-ins for what the send pipeline calls outside the library's core: the
 // viewer's dialogs and the exception processing. Both may be called from sending threads.
@@ -171,17 +172,6 @@ class ScriptedSendHost : public TSendHost {
     std::vector<std::string> events;
 };
 
-// A loopback port nothing listens on: bound, then released.
-inline std::uint16_t ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+using velkoran::testing::ClosedLoopbackPort;
 
 }  // namespace zivovaduv::test

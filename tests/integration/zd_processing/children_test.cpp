@@ -65,6 +65,20 @@ class ChildProcess : public ::testing::Test {
         AddSection(folder_ / "block.bin");
     }
 
+    // Options without a dialog whose filter ends (1) or restarts (2) the program after the
+    // report of an EOrderError.
+    void StoreTerminatingFilter(std::uint8_t terminateType) {
+        StoreOptions([terminateType](TZivovaDuvModuleOptions& options) {
+            options.SetDialogType(0);
+            TZivovaDuvExceptionFilter filter;
+            filter.Active = true;
+            filter.ExceptionClassName = "EOrderError";
+            filter.FilterActionType = 2;
+            filter.FilterTerminateType = terminateType;
+            options.ExceptionsFilters().Add(filter);
+        });
+    }
+
     void AddSection(const fs::path& block) {
         ASSERT_EQ(Shell(std::string(OBJCOPY) + " --add-section ELDATA=" + block.string() +
                         " --set-section-flags ELDATA=noload,readonly " + program_.string()),
@@ -138,15 +152,7 @@ TEST_F(ChildProcess, AProgramWithoutAWindowPrintsTheConsoleReport) {
 }
 
 TEST_F(ChildProcess, AFilterEndsTheProgramAfterTheReport) {
-    StoreOptions([](TZivovaDuvModuleOptions& options) {
-        options.SetDialogType(0);
-        TZivovaDuvExceptionFilter filter;
-        filter.Active = true;
-        filter.ExceptionClassName = "EOrderError";
-        filter.FilterActionType = 2;
-        filter.FilterTerminateType = 1;
-        options.ExceptionsFilters().Add(filter);
-    });
+    StoreTerminatingFilter(1);
     const TRun run = Run("caught " + (folder_ / "starts.txt").string());
     EXPECT_EQ(run.Status, 1) << run.Out << run.Err;
     EXPECT_EQ(run.Out.find("framework handles it"), std::string::npos);
@@ -155,15 +161,7 @@ TEST_F(ChildProcess, AFilterEndsTheProgramAfterTheReport) {
 }
 
 TEST_F(ChildProcess, AFilterRestartsTheProgramWithItsCommandLine) {
-    StoreOptions([](TZivovaDuvModuleOptions& options) {
-        options.SetDialogType(0);
-        TZivovaDuvExceptionFilter filter;
-        filter.Active = true;
-        filter.ExceptionClassName = "EOrderError";
-        filter.FilterActionType = 2;
-        filter.FilterTerminateType = 2;
-        options.ExceptionsFilters().Add(filter);
-    });
+    StoreTerminatingFilter(2);
     const fs::path starts = folder_ / "starts.txt";
     const TRun run = Run("caught " + starts.string());
     EXPECT_EQ(run.Status, 1) << run.Err;

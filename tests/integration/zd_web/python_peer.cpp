@@ -9,18 +9,6 @@
 
 namespace zivovaduv {
 
-std::uint16_t ClosedLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool WaitForListener(std::uint16_t port) {
     for (int attempt = 0; attempt < 250; ++attempt) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/closed_port.h"
+
 namespace zivovaduv {
 
 // A python3 server of the tests, on a free loopback port that it prints first. Debian's
@@ -62,8 +64,7 @@ class TPythonPeer {
     std::uint16_t FPort = 0;
 };
 
-// A loopback port nothing listens on: bound, then released.
-std::uint16_t ClosedLoopbackPort();
+using velkoran::testing::ClosedLoopbackPort;
 
 // Waits, at most five seconds, until something accepts connections on the loopback port;
 // for peers that print their port before they listen on it.

@@ -41,8 +41,9 @@ class SendPipeline : public ::testing::Test {
         options.SetEmailSubject("R1");
         options.SetEmailRecipients("support@example.test");
         options.SetSMTPHost("127.0.0.1");
-        options.SetSMTPPort(ClosedPort());
-        options.SetWebURL("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/upload.php");
+        options.SetSMTPPort(ClosedLoopbackPort());
+        options.SetWebURL("http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) +
+                          "/upload.php");
         options.SetAttachOptions(0);
         options.SetThreadOptions(0);
         options.SetTooManyErrorsAction(0);
