@@ -19,6 +19,7 @@
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
 #include "platform/text_file.h"
+#include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
 #include "ui/tcolor.h"
 
@@ -160,7 +161,7 @@ void FormShow(TForm1& form) {
     ReadCustomColours();
     ReadSupervisorKey();
 
-    form.password.PainelSenha->setGeometry(10, 75, 263, 63);
+    form.password->setGeometry(10, 75, 263, 63);
     form.DisableOrderButtons();
     form.DisableOrderFields();
     form.buttons.FechPedidos->setEnabled(true);

@@ -1,11 +1,13 @@
 #include "ui/form1/order_state.h"
 
+#include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm4.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_state.h"
+#include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
 
 #include <QApplication>
@@ -80,14 +82,21 @@ void ShowOrderState(TForm1& form, bool preSaleLocksType) {
         return;
     dm2.UnprintedWarningShown = false;
 
-    MoveStateFocus(form, form.buttons.BitBtn5);
-    if (DM4 != nullptr)
-        DM4->CliEsp.Close();
-    form.EnableOrderButtons();
-    form.password.PainelSenha->hide();
-    MoveStateFocus(form, form.buttons.BitBtn7);
-    form.password.PainelSenha->hide();
-    MoveStateFocus(form, form.buttons.FechPedidos);
+    {
+        // The focus this routine moves itself leaves guarded fields of a closed order; those
+        // moves must not ask for the supervisor's code. An unlock the clerk already has stays.
+        const bool unlocked = OrderEditUnlocked;
+        OrderEditUnlocked = true;
+        MoveStateFocus(form, form.buttons.BitBtn5);
+        if (DM4 != nullptr)
+            DM4->CliEsp.Close();
+        form.EnableOrderButtons();
+        form.password->hide();
+        MoveStateFocus(form, form.buttons.BitBtn7);
+        form.password->hide();
+        MoveStateFocus(form, form.buttons.FechPedidos);
+        OrderEditUnlocked = unlocked;
+    }
     if (form.search.PainelPesqPedido3->isVisible() && form.search.GradePesqPedido3->hasFocus()) {
         const bool found = DM != nullptr && DM->ITENS.Active() && !DM->ITENS.IsEmpty();
         form.search.DBGridItens3->setGeometry(kFoundItemsGeometry);

@@ -20,16 +20,6 @@ QFrame* hiddenPanel(QWidget* form, const char* name, const QRect& geometry) {
 
 }  // namespace
 
-PasswordPanel buildPasswordPanel(QWidget* form) {
-    PasswordPanel p;
-    p.PainelSenha = hiddenPanel(form, "PainelSenha", {10, 75, 263, 63});
-    makeLabel(p.PainelSenha, QStringLiteral("LabelSenhaSupervisor"),
-              QStringLiteral("Código do supervisor:"), {8, 8, 247, 17});
-    p.Edit1 = makeEdit(p.PainelSenha, QStringLiteral("Edit1"), {8, 30, 120, 23});
-    p.Edit1->setEchoMode(QLineEdit::Password);
-    return p;
-}
-
 OrderDatePanel buildOrderDatePanel(QWidget* form) {
     OrderDatePanel p;
     p.Painel_Data_Pedido = hiddenPanel(form, "Painel_Data_Pedido", {0, 0, 257, 217});

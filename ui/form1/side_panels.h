@@ -11,13 +11,6 @@ namespace velkoran {
 
 // The small panels that open over the order screen when needed; all start hidden.
 
-// Supervisor code that unlocks a closed order.
-struct PasswordPanel {
-    QFrame* PainelSenha = nullptr;
-    QLineEdit* Edit1 = nullptr;
-};
-PasswordPanel buildPasswordPanel(QWidget* form);
-
 // Calendar for the order date.
 struct OrderDatePanel {
     QFrame* Painel_Data_Pedido = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/form1/tform1.h"
 
+#include "data/modules/tdm2.h"
+#include "ui/edit_lock/password_panel.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_close.h"
 #include "ui/form1/order_type_combo.h"
@@ -31,7 +33,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     order = buildOrderPanel(client);
     buttons = buildOrderButtons(client);
     orderDate = buildOrderDatePanel(client);
-    password = buildPasswordPanel(client);
+    password =
+        new TPainelSenha(client, PasswordPanelHooks{[this] { DisableOrderButtons(); },
+                                                    [this] { EnableOrderButtons(); },
+                                                    [this] { buttons.BitBtn2->setFocus(); }});
     search = buildOrderSearchPanel(client);
     stock = buildStockPanel(client);
     productEntry = buildProductEntryPanel(client);
@@ -71,6 +76,10 @@ void TForm1::SetOrderFieldsEnabled(bool enabled) {
              order.DBComboUFConselho, order.DBEdit13, order.DBEdit14, order.DBEdit18}) {
         control->setEnabled(enabled);
     }
+}
+
+bool TForm1::OrderEditAllowed() {
+    return velkoran::OrderEditAllowed(*password, DM2->PEDIDOS);
 }
 
 void TForm1::SetCancelButton(QAbstractButton* button) {

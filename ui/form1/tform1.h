@@ -16,6 +16,7 @@ class QAbstractButton;
 namespace velkoran {
 
 class InsufficientStockPanel;
+class TPainelSenha;
 
 // The main window: the login panel and, after login, the order screen with its button column
 // and the panels that open over it. Positions and sizes are absolute, as designed.
@@ -51,13 +52,17 @@ class TForm1 : public QMainWindow {
     LoginPanel login;
     OrderPanel order;
     OrderButtons buttons;
-    PasswordPanel password;
+    TPainelSenha* password = nullptr;  // the supervisor's code over a closed order
     OrderDatePanel orderDate;
     OrderSearchPanel search;
     StockPanel stock;
     ProductEntryPanel productEntry;
     PrintScreen* print = nullptr;  // the printout's preview and the FAO import
     InsufficientStockPanel* insufficientStock = nullptr;  // the items a close finds short
+
+    // For the guarded handlers: true when the current order may be edited; otherwise the
+    // password panel asks for the supervisor's code and the handler skips its action.
+    bool OrderEditAllowed();
 
     // The order-type combo's change, from entering the combo to leaving it.
     OrderTypeChange typeChange;
