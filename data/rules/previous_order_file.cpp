@@ -5,6 +5,9 @@
 #include "platform/share_path.h"
 #include "platform/text_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace velkoran {
 
 namespace {
@@ -36,7 +39,11 @@ bool WritePreviousOrder(const TClientDataSet& order) {
     QStringList lines;
     for (const char* column : kColumns)
         lines << order.FieldByName(QLatin1String(column)).AsString();
-    return !path.isEmpty() && writeLines(path, lines);
+    if (path.isEmpty())
+        return false;
+    // A station's work folder does not exist before its first files.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeLines(path, lines);
 }
 
 }  // namespace velkoran

@@ -38,6 +38,7 @@ TEST_F(OpenOrderTest, ANewOrderGetsTheSellerStationDefaultsAndAgreement) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
     DM2->PEDIDOS.Post();
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 
     EXPECT_EQ(NewOrder("VENDEDOR").toString(), "MARIA");
     EXPECT_EQ(NewOrder("TIPOPEDIDO").toString(), "Pedido");

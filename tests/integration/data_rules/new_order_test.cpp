@@ -245,7 +245,8 @@ TEST_F(RulesTest, AShortPreviousOrderFileFillsWhatItHasAndAnUnwritableOneIsRepor
     EXPECT_EQ(orders.FieldByName("CRM").AsString(), "999");
     EXPECT_TRUE(orders.FieldByName("MEDICO").IsNull());
 
-    inputs_.CurrentStation = "07";  // a station whose work folder does not exist
+    inputs_.CurrentStation = "07";  // a file stands where the station's work folder belongs
+    writeLines(ProgramPath("Interfac07"), {"not a folder"});
     orders.Post();
     EXPECT_EQ(prompts_.texts(),
               QStringList{"Não foi possível salvar a Unidade de Saúde e o Profissional de Saúde "
