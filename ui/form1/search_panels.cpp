@@ -92,6 +92,8 @@ void SearchPanels::ConnectOrderPanel() {
               {176, 409, 80, 17});
     DBEdit5 = new ObservationField(orderPanel, *DM2);
     DBEdit5->setGeometry(258, 405, 358, 23);
+    // In the panel's own tab order, not after the panels created over the window later.
+    QWidget::setTabOrder(form_.order.DBGridItens, DBEdit5);
 
     Painel_Pedidos_Abertos = new OpenOrdersPanel(client, *DM2);
     PopupMenu1 = new QMenu(orderPanel);

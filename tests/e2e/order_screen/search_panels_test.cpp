@@ -208,6 +208,9 @@ TEST_F(SearchPanelsTest, TheOrderSearchFindsAndRestoresAnOrder) {
 
 TEST_F(SearchPanelsTest, EscAbandonsTheOrderSearch) {
     LogIn();
+    // Typing into the observation field starts an order: the login does not leave the clerk
+    // there.
+    EXPECT_NE(QApplication::focusWidget(), Panels().DBEdit5);
     Form().buttons.BitBtn7->click();
     OrderSearchPanel3& search = OrderSearch();
     QTest::keyClicks(search.EditCodPedido3, "017");
