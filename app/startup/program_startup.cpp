@@ -12,6 +12,7 @@
 #include "app/startup/program_health_unit_inputs.h"
 #include "app/startup/program_print_inputs.h"
 #include "app/startup/program_rule_inputs.h"
+#include "app/startup/program_search_inputs.h"
 #include "app/startup/termination_request.h"
 #include "app/velkoran_application.h"
 #include "data/modules/order_screen.h"
@@ -113,6 +114,7 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     InstallProgramRuleInputs();
     InstallProgramPrintInputs();
     InstallProgramHealthUnitInputs();
+    InstallProgramSearchInputs();
     auto program = std::make_unique<Program>();
     try {
         // The first module reads the settings that every module's connection follows.

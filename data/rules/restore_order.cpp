@@ -28,6 +28,20 @@ RowCopy CopyOf(const TDataSet& source) {
     return copy;
 }
 
+// Texts cut to the work area's own widths, which are narrower for some columns than the central
+// database's (LABORATORIO of an order holds 10 characters there, 20 here): the order comes back
+// with its text shortened rather than not at all.
+RowCopy FittedTo(const TDataSet& target, RowCopy row) {
+    for (qsizetype i = 0; i < row.names.size(); ++i) {
+        const TField* field = target.FindField(row.names[i]);
+        QVariant& value = row.values[static_cast<std::size_t>(i)];
+        if (field != nullptr && field->DataType() == TFieldType::ftString && field->Size() > 0 &&
+            value.typeId() == QMetaType::QString)
+            value = value.toString().left(field->Size());
+    }
+    return row;
+}
+
 void Insert(TSQLConnection& connection, const QString& table, const RowCopy& row) {
     QStringList marks;
     for (qsizetype i = 0; i < row.names.size(); ++i)
@@ -39,12 +53,12 @@ void Insert(TSQLConnection& connection, const QString& table, const RowCopy& row
                              row.values);
 }
 
-std::vector<RowCopy> RowsOf(TClientDataSet& source) {
+std::vector<RowCopy> RowsOf(TClientDataSet& source, const TDataSet& target) {
     std::vector<RowCopy> rows;
     if (!source.Active())
         return rows;
     for (source.First(); !source.Eof(); source.Next())
-        rows.push_back(CopyOf(source));
+        rows.push_back(FittedTo(target, CopyOf(source)));
     return rows;
 }
 
@@ -118,12 +132,12 @@ void RestoreOrder(TDM& dm, TDM2& dm2) {
                         QStringLiteral(" está aberto na área de trabalho de ") + seller.toString());
         }
     } else {
-        RowCopy order = CopyOf(central);
+        RowCopy order = FittedTo(dm2.PEDIDOS, CopyOf(central));
         const int seat = static_cast<int>(order.names.indexOf(QStringLiteral("VENDEDOR")));
         if (seat >= 0)
             order.values[seat] = user.left(central.Fields(seat).Size());
-        if (WriteOrder(dm2.SQLConnection1, order, RowsOf(dm.ITENS)))
-            WriteDelivery(dm2.SQLConnection1, RowsOf(dm.ENTREGAR));
+        if (WriteOrder(dm2.SQLConnection1, order, RowsOf(dm.ITENS, dm2.ITENS)))
+            WriteDelivery(dm2.SQLConnection1, RowsOf(dm.ENTREGAR, dm2.ENTREGAR));
     }
 
     IgnoringErrors([&] { central.Close(); });

@@ -159,7 +159,10 @@ void AddStock(std::vector<SeedRow>& rows, const QDate& today) {
                         kCentral,
                         {{"CODIGO", product.code},
                          {"COMPONENTE", product.name},
-                         {"GRUPO", homeopathic ? "HOM" : "MED"},
+                         // Ready-made products are resold as they come: the item search
+                         // lists only those, and finds them by their bar code too.
+                         {"GRUPO", homeopathic ? "HOM" : "REV"},
+                         {"DCB", homeopathic ? "" : product.code},
                          {"UNID", product.unit},
                          {"UNID_VENDA", product.unit},
                          {"CONTROLADA", "Nao"},

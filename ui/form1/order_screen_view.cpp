@@ -3,6 +3,7 @@
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/order_totals.h"
+#include "ui/form1/search_panels.h"
 #include "ui/form1/tform1.h"
 
 #include <QComboBox>
@@ -22,6 +23,10 @@ bool OrderScreenView::OrderPanelShowing() const {
 
 bool OrderScreenView::OrderSearchShowing() const {
     return form_.search.PainelPesqPedido3->isVisible();
+}
+
+bool OrderScreenView::ItemEntryBusy() const {
+    return form_.searchPanels->Busy();
 }
 
 void OrderScreenView::ShowOrderState() {

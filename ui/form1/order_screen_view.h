@@ -23,6 +23,7 @@ class OrderScreenView : public OrderScreen {
 
     bool OrderPanelShowing() const override;
     bool OrderSearchShowing() const override;
+    bool ItemEntryBusy() const override;
 
     void ShowOrderState() override;
     void EnableOrderButtons() override;

@@ -1,5 +1,7 @@
 #include "ui/form1/side_panels.h"
 
+#include "data/modules/tdm.h"
+#include "ui/search/dataset_grid.h"
 #include "ui/widget_builder.h"
 
 #include <QCalendarWidget>
@@ -31,43 +33,36 @@ OrderDatePanel buildOrderDatePanel(QWidget* form) {
     return p;
 }
 
-OrderSearchPanel buildOrderSearchPanel(QWidget* form) {
+OrderSearchPanel buildOrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2) {
     OrderSearchPanel p;
-    QFrame* panel = hiddenPanel(form, "PainelPesqPedido3", {0, 0, 624, 443});
+    auto* panel = new OrderSearchPanel3(form, dm, dm2);
     p.PainelPesqPedido3 = panel;
-    makeLabel(panel, QStringLiteral("LabelNomePedido3"), QStringLiteral("Cliente:"),
-              {8, 12, 60, 17});
-    p.EditNomePedido3 = makeEdit(panel, QStringLiteral("EditNomePedido3"), {72, 8, 260, 23});
-    makeLabel(panel, QStringLiteral("LabelCodPedido3"), QStringLiteral("Pedido:"),
-              {340, 12, 50, 17});
-    p.EditCodPedido3 = makeEdit(panel, QStringLiteral("EditCodPedido3"), {392, 8, 100, 23});
-    makeLabel(panel, QStringLiteral("LabelNomePaciente"), QStringLiteral("Paciente:"),
-              {8, 40, 60, 17});
-    p.EditNomePaciente = makeEdit(panel, QStringLiteral("EditNomePaciente"), {72, 36, 260, 23});
-    makeLabel(panel, QStringLiteral("LabelDias"), QStringLiteral("Dias:"), {500, 12, 40, 17});
-    p.Edit7 = makeEdit(panel, QStringLiteral("Edit7"), {544, 8, 72, 23});
-    p.GradePesqPedido3 = makeGrid(panel, QStringLiteral("GradePesqPedido3"), {8, 68, 608, 367});
-    p.GradePesqConv3 = makeGrid(panel, QStringLiteral("GradePesqConv3"), {8, 68, 608, 367});
-    p.GradePesqConv3->hide();
+    p.EditNomePedido3 = panel->EditNomePedido3;
+    p.EditCodPedido3 = panel->EditCodPedido3;
+    p.EditNomePaciente = panel->EditNomePaciente;
+    p.Edit7 = panel->Edit7;
+    p.GradePesqPedido3 = panel->GradePesqPedido3;
+    p.GradePesqConv3 = panel->GradePesqConv3;
     p.DBGridItens3 = makeGrid(form, QStringLiteral("DBGridItens3"), {11, 448, 766, 107});
+    ShowDataSetInGrid(*p.DBGridItens3, dm.DS_ITENS,
+                      {{QStringLiteral("DESCRICAO"), QStringLiteral("Medicamento")},
+                       {QStringLiteral("QDE"), QStringLiteral("Quant.")},
+                       {QStringLiteral("UNIDADE"), QStringLiteral("Unid")},
+                       {QStringLiteral("NUMLOTEMEDICAM"), QStringLiteral("Lote")},
+                       {QStringLiteral("LABORATORIO"), QStringLiteral("Local")},
+                       {QStringLiteral("DATAPROXPED"), QStringLiteral("Validade")}});
     p.DBGridItens3->hide();
     return p;
 }
 
-StockPanel buildStockPanel(QWidget* form) {
-    StockPanel p;
-    p.Painel_Estoque = hiddenPanel(form, "Painel_Estoque", {5, 282, 784, 276});
-    p.DBGrid1 = makeGrid(p.Painel_Estoque, QStringLiteral("DBGrid1"), {4, 4, 776, 268});
-    return p;
+StockPanel buildStockPanel(QWidget* form, TDM& dm, TDM2& dm2) {
+    auto* panel = new StockBatchPanel(form, dm, dm2);
+    return {panel, panel->DBGrid1};
 }
 
 ProductEntryPanel buildProductEntryPanel(QWidget* form) {
-    ProductEntryPanel p;
-    p.PainelPesqItem = hiddenPanel(form, "PainelPesqItem", {104, 85, 585, 176});
-    makeLabel(p.PainelPesqItem, QStringLiteral("LabelCodProd"), QStringLiteral("Produto:"),
-              {8, 12, 60, 17});
-    p.EditCodProd = makeEdit(p.PainelPesqItem, QStringLiteral("EditCodProd"), {72, 8, 200, 23});
-    return p;
+    auto* panel = new ItemEntryPanel(form);
+    return {panel, panel->EditCodProd};
 }
 
 }  // namespace velkoran

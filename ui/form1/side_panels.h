@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/search/item_entry_panel.h"
+#include "ui/search/order_search_panel.h"
+#include "ui/search/small_panels.h"
+
 class QCalendarWidget;
 class QFrame;
 class QLineEdit;
@@ -9,7 +13,11 @@ class QWidget;
 
 namespace velkoran {
 
-// The small panels that open over the order screen when needed; all start hidden.
+class TDM;
+class TDM2;
+
+// The small panels that open over the order screen when needed; all start hidden. The search
+// and stock panels are those of ui/search; these are the controls the screen reaches in them.
 
 // Calendar for the order date.
 struct OrderDatePanel {
@@ -19,29 +27,30 @@ struct OrderDatePanel {
 };
 OrderDatePanel buildOrderDatePanel(QWidget* form);
 
-// Search of orders by client, number or patient within a number of days (Edit7).
+// The order search as the rest of the screen reaches it, with the grid of the found order's
+// items that shows below it.
 struct OrderSearchPanel {
-    QFrame* PainelPesqPedido3 = nullptr;
+    OrderSearchPanel3* PainelPesqPedido3 = nullptr;
     QLineEdit* EditNomePedido3 = nullptr;
     QLineEdit* EditCodPedido3 = nullptr;
     QLineEdit* EditNomePaciente = nullptr;
     QLineEdit* Edit7 = nullptr;
     QTableView* GradePesqPedido3 = nullptr;
     QTableView* GradePesqConv3 = nullptr;
-    QTableView* DBGridItens3 = nullptr;  // items of the order found, below the panel
+    QTableView* DBGridItens3 = nullptr;
 };
-OrderSearchPanel buildOrderSearchPanel(QWidget* form);
+OrderSearchPanel buildOrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2);
 
 // Stock batches of the current item's product.
 struct StockPanel {
-    QFrame* Painel_Estoque = nullptr;
+    StockBatchPanel* Painel_Estoque = nullptr;
     QTableView* DBGrid1 = nullptr;
 };
-StockPanel buildStockPanel(QWidget* form);
+StockPanel buildStockPanel(QWidget* form, TDM& dm, TDM2& dm2);
 
 // Product entry for a new item.
 struct ProductEntryPanel {
-    QFrame* PainelPesqItem = nullptr;
+    ItemEntryPanel* PainelPesqItem = nullptr;
     QLineEdit* EditCodProd = nullptr;
 };
 ProductEntryPanel buildProductEntryPanel(QWidget* form);

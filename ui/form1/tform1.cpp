@@ -1,5 +1,6 @@
 #include "ui/form1/tform1.h"
 
+#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/open_order.h"
@@ -7,6 +8,7 @@
 #include "ui/form1/order_type_combo.h"
 #include "ui/form1/order_type_keys.h"
 #include "ui/form1/product_batches.h"
+#include "ui/form1/search_panels.h"
 #include "ui/search/small_panels.h"
 
 #include <QAbstractButton>
@@ -37,8 +39,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         new TPainelSenha(client, PasswordPanelHooks{[this] { DisableOrderButtons(); },
                                                     [this] { EnableOrderButtons(); },
                                                     [this] { buttons.BitBtn2->setFocus(); }});
-    search = buildOrderSearchPanel(client);
-    stock = buildStockPanel(client);
+    search = buildOrderSearchPanel(client, *DM, *DM2);
+    stock = buildStockPanel(client, *DM, *DM2);
     productEntry = buildProductEntryPanel(client);
     print = new PrintScreen(client, buttons.BotMontarOM, buttons.ImprimirPedido, buttons.BitBtn2,
                             stock.Painel_Estoque);
@@ -60,6 +62,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderTypeKeys(*this);
     ConnectOrderTypeChange(*this);
     ConnectOrderClose(*this);
+    searchPanels = ConnectSearchPanels(*this);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

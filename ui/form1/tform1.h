@@ -16,6 +16,7 @@ class QAbstractButton;
 namespace velkoran {
 
 class InsufficientStockPanel;
+class SearchPanels;
 class TPainelSenha;
 
 // The main window: the login panel and, after login, the order screen with its button column
@@ -31,6 +32,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
   public:
+    // Over the data modules DM and DM2, which exist before it.
     explicit TForm1(QWidget* parent = nullptr);
 
     std::function<void()> OnShow;
@@ -59,6 +61,7 @@ class TForm1 : public QMainWindow {
     ProductEntryPanel productEntry;
     PrintScreen* print = nullptr;  // the printout's preview and the FAO import
     InsufficientStockPanel* insufficientStock = nullptr;  // the items a close finds short
+    SearchPanels* searchPanels = nullptr;  // the item search, the open orders, small panels
 
     // For the guarded handlers: true when the current order may be edited; otherwise the
     // password panel asks for the supervisor's code and the handler skips its action.

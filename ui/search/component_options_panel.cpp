@@ -31,6 +31,7 @@ ComponentOptionsPanel::ComponentOptionsPanel(QWidget* parent, TDataSource& stock
                        {QStringLiteral("LOTE"), QStringLiteral("Lote")},
                        {QStringLiteral("FABRICANTE"), QStringLiteral("Fabricante")},
                        {QStringLiteral("FORNECEDOR"), QStringLiteral("Fornecedor")}});
+    GradeOpComponentes->setWordWrap(false);
     makeLabel(this, QStringLiteral("LabelConfirma"), QStringLiteral("Confirma"),
               {300, 458, 60, 17});
     BotEnterOpComp = makeButton(this, QStringLiteral("BotEnterOpComp"), QStringLiteral("Enter"),
@@ -47,6 +48,8 @@ ComponentOptionsPanel::ComponentOptionsPanel(QWidget* parent, TDataSource& stock
 
 void ComponentOptionsPanel::ShowOptions() {
     setGeometry(8, 33, 799, 500);
+    // The product's name is what the clerk chooses by.
+    GradeOpComponentes->setColumnWidth(0, 300);
     show();
     raise();
     if (GradeOpComponentes->isEnabled() && GradeOpComponentes->isVisible())

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+class QWidget;
+
 namespace velkoran {
 
 class TDM2;
@@ -15,14 +17,9 @@ QColor ToQColor(TColor colour);
 
 // The colour chosen for the order panel while an order of this type is current: an ordinary
 // order ("Pedido") keeps it in CONFIG.CORFUNDO, a replacement or cancelled one ("Repos",
-// "Cancel") in CONFIG.COR, as an integer. Other types keep nothing. True when it was stored.
+// "Cancel") in CONFIG.COR, as an integer, and it is the screen's colour for that type for the
+// rest of the run. Other types keep nothing. True when it was stored.
 bool StoreOrderPanelColour(TDM2& dm2, const QString& orderType, TColor colour);
-
-}  // namespace velkoran
-
-class QWidget;
-
-namespace velkoran {
 
 // The order panel (PainelPedidos) painted in the colour, which is stored for the order type.
 void ApplyOrderPanelColour(QWidget& panel, TDM2& dm2, const QString& orderType,

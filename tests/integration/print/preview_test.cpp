@@ -37,28 +37,29 @@ class PreviewTest : public velkoran::testing::PrintTest {
     void SetUp() override {
         PrintTest::SetUp();
         ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
-        form_.resize(800, 600);
-        form_.show();
-        form_.EnableOrderButtons();
-        form_.EnableOrderFields();
+        form_ = std::make_unique<TForm1>();
+        form_->resize(800, 600);
+        form_->show();
+        form_->EnableOrderButtons();
+        form_->EnableOrderFields();
     }
 
-    PrintPreviewPanel& preview() { return *form_.print->PainelImprime; }
+    PrintPreviewPanel& preview() { return *form_->print->PainelImprime; }
 
     QApplication& application_ = application();
-    TForm1 form_;
+    std::unique_ptr<TForm1> form_;  // over the fixture's modules
 };
 
 TEST_F(PreviewTest, TheMemoShowsExactlyTheTableOfTheNewPrintout) {
     printInputs_.RequisitionModel = "Grafico";
     ASSERT_TRUE(writeLines(ProgramPath("TxContr16.txt"), QStringList(60, "controle")));
-    form_.stock.Painel_Estoque->show();
-    form_.buttons.BitBtn2->setEnabled(false);
-    form_.buttons.BotMontarOM->click();
+    form_->stock.Painel_Estoque->show();
+    form_->buttons.BitBtn2->setEnabled(false);
+    form_->buttons.BotMontarOM->click();
     EXPECT_TRUE(preview().isVisible());
     EXPECT_TRUE(preview().BotImprPedido->isVisible());
-    EXPECT_FALSE(form_.stock.Painel_Estoque->isVisible());
-    EXPECT_TRUE(form_.buttons.BitBtn2->isEnabled());
+    EXPECT_FALSE(form_->stock.Painel_Estoque->isVisible());
+    EXPECT_TRUE(form_->buttons.BitBtn2->isEnabled());
     EXPECT_EQ(preview().geometry(), QRect(0, 0, 800, 560));
     EXPECT_EQ(PrintLines().Count(), 10 + 2 + 60);
     EXPECT_EQ(preview().MemoLines(), QStringList("") + PrintLines().Lines());
@@ -66,7 +67,7 @@ TEST_F(PreviewTest, TheMemoShowsExactlyTheTableOfTheNewPrintout) {
 
     // A shorter printout leaves nothing of the longer one; the missing file is reported.
     QFile::remove(ProgramPath("TxContr16.txt"));
-    form_.buttons.BotMontarOM->click();
+    form_->buttons.BotMontarOM->click();
     EXPECT_EQ(prompts_.texts(),
               QStringList("Arquivo " + ProgramPath("TxContr16.txt") + " não encontrado"));
     EXPECT_EQ(PrintLines().Count(), 10 + 2);
@@ -81,7 +82,7 @@ TEST_F(PreviewTest, TheMemoShowsExactlyTheTableOfTheNewPrintout) {
 // The click comes back while the print program is still at work (waiting on the printer).
 TEST_F(PreviewTest, PrintingStartsThePrintProgramAndBlanksTheFirstFlag) {
     InstallBlockingPrinter();
-    form_.buttons.BotMontarOM->click();
+    form_->buttons.BotMontarOM->click();
     preview().BotImprPedido->click();
     EXPECT_FALSE(preview().isVisible());
     EXPECT_EQ(StoredFlags(), "  ");
@@ -98,7 +99,7 @@ TEST_F(PreviewTest, PrintingStartsThePrintProgramAndBlanksTheFirstFlag) {
 TEST_F(PreviewTest, AnUnidentifiedClientIsRefusedAndThePreviewStays) {
     printInputs_.DavEcfActive = "Sim";
     Execute(kCentral, "update CLIENTES set CPF = ''");
-    form_.buttons.BotMontarOM->click();
+    form_->buttons.BotMontarOM->click();
     preview().BotImprPedido->click();
     EXPECT_EQ(prompts_.texts(),
               QStringList("Favor identificar o cliente corretamente (Nome e CPF/CNPJ são "
@@ -115,12 +116,12 @@ TEST_F(PreviewTest, NoPreviewWithoutAnOrderOrWithoutItems) {
     }
     PrintLines().Clear();
     PrintLines().Append("the printout of another order");
-    form_.buttons.BotMontarOM->click();
+    form_->buttons.BotMontarOM->click();
     EXPECT_FALSE(preview().isVisible());
     EXPECT_EQ(PrintLines().Line(1), "the printout of another order");
 
     dm2_->PEDIDOS.Close();
-    form_.buttons.BotMontarOM->click();
+    form_->buttons.BotMontarOM->click();
     EXPECT_FALSE(preview().isVisible());
     EXPECT_EQ(prompts_.texts(),
               QStringList({"Este pedido não tem itens para imprimir.",
@@ -142,8 +143,8 @@ TEST_F(PreviewTest, FontButtonsChangeTheMemoByOnePoint) {
 
 // The memo is scrolled, never typed into: the keyboard goes to "Voltar".
 TEST_F(PreviewTest, TheMemoPassesTheFocusToVoltar) {
-    form_.buttons.BotMontarOM->click();
-    QApplication::setActiveWindow(&form_);
+    form_->buttons.BotMontarOM->click();
+    QApplication::setActiveWindow(form_.get());
     preview().RelPed->setFocus();
     EXPECT_EQ(QApplication::focusWidget(), preview().BitBtn22);
 }
@@ -178,12 +179,12 @@ class FaoTest : public PreviewTest {
         }
     }
 
-    FaoPanel& fao() { return *form_.print->Painel_FAO; }
+    FaoPanel& fao() { return *form_->print->Painel_FAO; }
 };
 
 TEST_F(FaoTest, ComponentsBecomeItemsAndMissingOnesAreReported) {
     EmptyTheOrder();
-    form_.buttons.ImprimirPedido->click();
+    form_->buttons.ImprimirPedido->click();
     ASSERT_TRUE(fao().isVisible());
     EXPECT_EQ(fao().CB_Escala->currentText(), "LM");
     EXPECT_EQ(fao().Potencia1->text(), "36");
@@ -212,7 +213,7 @@ TEST_F(FaoTest, ComponentsBecomeItemsAndMissingOnesAreReported) {
 }
 
 TEST_F(FaoTest, RefusalsBeforeThePanelOpens) {
-    form_.buttons.ImprimirPedido->click();
+    form_->buttons.ImprimirPedido->click();
     EXPECT_FALSE(fao().isVisible());
     EXPECT_EQ(prompts_.texts(), QStringList("Já existem itens neste pedido"));
 
@@ -220,7 +221,7 @@ TEST_F(FaoTest, RefusalsBeforeThePanelOpens) {
     for (const char* type : {"Orçam", "Cancel"}) {
         Execute(kInterface, QString("update PEDIDOS set TIPOPEDIDO = '%1'").arg(type));
         dm2_->PEDIDOS.Refresh();
-        form_.buttons.ImprimirPedido->click();
+        form_->buttons.ImprimirPedido->click();
         EXPECT_FALSE(fao().isVisible()) << type;
     }
     EXPECT_EQ(prompts_.texts().size(), 1) << "a quotation or a cancelled order is refused silently";
@@ -228,7 +229,7 @@ TEST_F(FaoTest, RefusalsBeforeThePanelOpens) {
     Execute(kInterface, "update PEDIDOS set TIPOPEDIDO = 'Pedido'");
     dm2_->PEDIDOS.Refresh();
     Execute(kCentral, "delete from FORMULAS");
-    form_.buttons.ImprimirPedido->click();
+    form_->buttons.ImprimirPedido->click();
     EXPECT_FALSE(fao().isVisible());
     EXPECT_TRUE(prompts_.texts().last().startsWith(
         "Não encontrei os registros do FAO na tabela de Formulações\rSelect "));

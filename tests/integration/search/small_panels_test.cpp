@@ -1,4 +1,5 @@
 #include "ui/search/small_panels.h"
+#include "data/rules/work_area_state.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 #include "tests/integration/search/test_app.h"
 #include "ui/search/order_colour.h"
@@ -64,12 +65,15 @@ TEST_F(SmallPanelsTest, OrderPanelColourIsStoredByOrderType) {
         {"Orçam", QColor(0x01, 0x02, 0x03), 0x563412, 0x00FF00},
     };
     QFrame panel;
+    WorkArea().OrderColour = 222;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         ApplyOrderPanelColour(panel, *dm2_, QString::fromUtf8(c.type), c.colour);
         EXPECT_EQ(panel.palette().color(QPalette::Window), c.colour);
         EXPECT_EQ(Stored("CORFUNDO"), c.background);
         EXPECT_EQ(Stored("COR"), c.order);
+        // The replacement colour holds for the rest of the run; CONFIG is not read again.
+        EXPECT_EQ(WorkArea().OrderColour, c.order);
     }
     EXPECT_FALSE(dm2_->Config.Active());
 }
