@@ -1,5 +1,6 @@
 #include "ui/form1/order_screen_view.h"
 
+#include "ui/form1/item_checks.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/order_totals.h"
@@ -24,6 +25,10 @@ bool OrderScreenView::OrderSearchShowing() const {
     return form_.search.PainelPesqPedido3->isVisible();
 }
 
+bool OrderScreenView::StockListShowing() const {
+    return form_.order.DBGridItens->hasFocus() && form_.stock.Painel_Estoque->isVisible();
+}
+
 void OrderScreenView::ShowOrderState() {
     velkoran::ShowOrderState(form_, preSaleLocksType_ && preSaleLocksType_());
 }
@@ -42,6 +47,10 @@ void OrderScreenView::DisableOrderFields() {
 
 void OrderScreenView::OpenProductEntry() {
     velkoran::OpenProductEntry(form_);
+}
+
+void OrderScreenView::RemoveBlankItems() {
+    velkoran::RemoveBlankItems();
 }
 
 void OrderScreenView::RecalcOrderTotals() {
