@@ -89,6 +89,7 @@ class ItemsGrid : public QStyledItemDelegate {
         grid_.setModel(shown);
         grid_.setSelectionBehavior(QAbstractItemView::SelectItems);
         grid_.setSelectionMode(QAbstractItemView::SingleSelection);
+        grid_.setWordWrap(false);
         grid_.setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
         // The dataset's current item is the grid's current row; the column stays the clerk's.

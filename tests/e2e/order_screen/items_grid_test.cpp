@@ -91,20 +91,25 @@ class ItemsGridTest : public LoginTest {
 };
 
 // A quantity typed and Enter: the item gets the earliest valid batch and the clerk stands on
-// the unit.
+// its unit, on the same item.
 TEST_F(ItemsGridTest, TypingAQuantityGivesTheItemItsBatch) {
-    OpenOrderWith({Dipyrone(1)});
+    OpenOrderWith(
+        {Dipyrone(1),
+         {2, "7891000000035", ".", "PARACETAMOL 750MG CX 20 COMP", 1, 6.2, "Almoxarifado"}});
     OnQuantityColumn();
 
     Type("3");
 
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
     EXPECT_EQ(SelectedItemsColumn(Form()), kItemUnit);
+    EXPECT_EQ(Grid().currentIndex().row(), 0);
+    EXPECT_EQ(Item("ORDEM"), "1");
     EXPECT_EQ(QApplication::focusWidget(), &Grid());
     EXPECT_EQ(Interface("select QDE || ' ' || NUMLOTEMEDICAM || ' ' || VALTOT from ITENS "
-                        "where NPEDIDO = 4")
+                        "where NPEDIDO = 4 and ORDEM = 1")
                   .toString(),
               "3.00000000 DIP2401 13.50000000");
+    // Only the current item is computed again; the other one was stored without a total.
     EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
 }
 
