@@ -70,6 +70,11 @@ void DeleteLeadingBlankItems(TDM2& dm2) {
 void CheckItemQuantities(TForm1& form) {
     TDM2* dm2 = DM2;
     if (dm2 != nullptr && dm2->ITENS.Active() && !dm2->ITENS.IsEmpty()) {
+        // The quantities are read back from the work area: the one the clerk is still typing
+        // into the grid must be there too.
+        const TDataSetState state = dm2->ITENS.State();
+        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
+            IgnoringErrors([dm2] { dm2->ITENS.Post(); });
         const QString station = Column(dm2->ITENS, "ESTACAO").AsString();
         const QString number = Column(dm2->ITENS, "NPEDIDO").AsString();
         if (!station.isEmpty() && !number.isEmpty()) {

@@ -99,6 +99,14 @@ class ItemsGrid : public QStyledItemDelegate {
         });
         connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& current) { CurrentChanged(current); });
+        // A click steered elsewhere by the handlers would still mark the clicked cell: the
+        // marked cell is the current one.
+        connect(grid_.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            QItemSelectionModel& selection = *grid_.selectionModel();
+            const QModelIndex current = grid_.currentIndex();
+            if (current.isValid() && !selection.isSelected(current))
+                selection.select(current, QItemSelectionModel::ClearAndSelect);
+        });
     }
 
     int CurrentRow() const {

@@ -213,12 +213,17 @@ TEST_F(ItemsGridTest, AQuantityBelowTheMinimumIsRefusedOnLeaving) {
     DM2->ITENS.Edit();
     DM2->ITENS.FieldByName("QDE").SetAsFloat(0.005);
 
-    SelectItemsColumn(Form(), kItemBatch);
+    const QRect batch = Grid().visualRect(Grid().model()->index(0, kItemBatch));
+
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, batch.center());
 
     ASSERT_FALSE(prompts_.texts().isEmpty());
     EXPECT_EQ(prompts_.texts().first(),
               "Quantidade deve ser igual ou superior a 0.01. Favor corrigir.");
     EXPECT_EQ(SelectedItemsColumn(Form()), kItemQuantity);
+    // The cell shown as chosen is the one the clerk is on.
+    EXPECT_EQ(Grid().selectionModel()->selectedIndexes(),
+              QModelIndexList{Grid().model()->index(0, kItemQuantity)});
 }
 
 // Entering the grid removes the blank rows, each by its whole key: the other row of a product
@@ -257,11 +262,14 @@ TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
     EXPECT_EQ(StoredItems(), both.mid(0, 1));
 }
 
+// The quantity still being typed into the grid counts as well.
 TEST_F(ItemsGridTest, LeavingIsRefusedWhileAnItemHasNoQuantity) {
     OpenOrderWith(
         {{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"},
-         {2, "7891000000035", "PCT2405", "PARACETAMOL 750MG CX 20 COMP", 0, 6.2, "Almoxarifado"}});
-    DM2->ITENS.First();
+         {2, "7891000000035", "PCT2405", "PARACETAMOL 750MG CX 20 COMP", 1, 6.2, "Almoxarifado"}});
+    DM2->ITENS.Last();
+    DM2->ITENS.Edit();
+    DM2->ITENS.FieldByName("QDE").SetAsFloat(0.001);
     const qsizetype before = prompts_.texts().size();
 
     Form().buttons.FechPedidos->click();
