@@ -68,6 +68,7 @@ void OrderScreenView::SetOrderTypeChoices(const QStringList& types) {
 void OrderScreenView::ShowOrderNumber(const QString& text) {
     form_.order.LabelNumPedido->setText(text);
     form_.order.LabelNumPedido->setVisible(!text.isEmpty());
+    form_.order.Label23->setVisible(!text.isEmpty());
 }
 
 void OrderScreenView::FocusOrderSearchButton() {
