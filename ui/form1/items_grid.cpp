@@ -9,7 +9,6 @@
 #include "ui/form1/exit_button.h"
 #include "ui/form1/item_checks.h"
 #include "ui/form1/open_order.h"
-#include "ui/form1/order_state.h"
 #include "ui/form1/product_batches.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/grid_columns.h"
@@ -275,11 +274,12 @@ void ConnectItemsGrid(TForm1& form) {
 }
 
 void FocusItemsGrid(TForm1& form) {
-    QTableView* grid = form.order.DBGridItens;
-    if (grid->isVisible() && grid->isEnabled())
-        grid->setFocus(Qt::OtherFocusReason);
-    else
-        GuardedFocus(form.order.DBNavigator2);
+    // The navigator takes no focus by tab, but it does take the focus given to it here.
+    QWidget* target = form.order.DBGridItens;
+    if (!target->isVisible() || !target->isEnabled())
+        target = form.order.DBNavigator2;
+    if (target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void SelectItemsColumn(TForm1& form, int column) {

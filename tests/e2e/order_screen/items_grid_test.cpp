@@ -283,6 +283,17 @@ TEST_F(ItemsGridTest, LeavingIsRefusedWhileAnItemHasNoQuantity) {
     EXPECT_EQ(DM2->ITENS.FieldByName("ORDEM").AsInteger(), 2);
 }
 
+// With the order's fields switched off (an imported order) the clerk is sent to the navigator.
+TEST_F(ItemsGridTest, ALockedGridSendsTheClerkToTheNavigator) {
+    OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 0, 4.5, "Almoxarifado"}});
+    Form().DisableOrderFields();
+
+    Form().buttons.FechPedidos->click();
+
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Form().order.DBNavigator2);
+}
+
 // The blank rows at the head of the order go, each by its whole key; the program ends.
 TEST_F(ItemsGridTest, LeavingDropsTheLeadingBlankItems) {
     OpenOrderWith({{1, kDipyrone, "DIP2402", "", 1, 0, "Almoxarifado"},
