@@ -67,7 +67,7 @@ class ItemsGrid : public QStyledItemDelegate {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool inGrid = watched == &grid_;
-        if (event->type() == QEvent::KeyPress &&
+        if (event->type() == QEvent::KeyPress && Bound() &&
             KeyPressed(inGrid ? nullptr : static_cast<QWidget*>(watched),
                        *static_cast<QKeyEvent*>(event)))
             return true;
@@ -107,6 +107,9 @@ class ItemsGrid : public QStyledItemDelegate {
                 selection.select(current, QItemSelectionModel::ClearAndSelect);
         });
     }
+
+    // Without the data modules (a window on its own) the grid shows nothing and does nothing.
+    bool Bound() const { return grid_.model() != nullptr && DM2 != nullptr; }
 
     int CurrentRow() const {
         if (grid_.currentIndex().isValid())
@@ -204,7 +207,7 @@ class ItemsGrid : public QStyledItemDelegate {
     void Clicked() { EditItems(); }
 
     void EditItems() {
-        if (!form_.OrderEditAllowed())
+        if (!Bound() || !form_.OrderEditAllowed())
             return;
         RemoveBlankItems();
         Select(kItemQuantity);
