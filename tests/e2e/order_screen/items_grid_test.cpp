@@ -1,4 +1,5 @@
 #include "ui/form1/items_grid.h"
+#include "ui/form1/item_checks.h"
 
 #include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
@@ -204,6 +205,39 @@ TEST_F(ItemsGridTest, LeavingTheQuantityChecksTheItem) {
         EXPECT_NEAR(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), c.kept * 0.33333333, 0.005);
         // The health-unit dialog's class discount above 100 falls back to it.
         EXPECT_DOUBLE_EQ(CurrentHealthUnitInputs().LastAcceptedItemDiscount, 15);
+    }
+}
+
+// The batch an item names must hold its quantity; otherwise the first batch that holds it
+// is taken.
+TEST_F(ItemsGridTest, TheNamedBatchMustHoldTheQuantity) {
+    const struct {
+        const char* batch;
+        double quantity;
+        const char* kept;
+        const char* message;
+    } cases[] = {
+        {"AMX2401", 3, "AMX2401", nullptr},
+        {"AMX2401", 10, "AMX2402", nullptr},
+        {"AMX2401", 500, "AMX2401", "A quantidade existente no estoque é insuficiente."},
+        {"AMX9999", 1, "AMX9999", "Não encontrei o lote especificado no estoque"},
+    };
+    OpenOrderWith(
+        {{1, "7891000000028", "AMX2401", "AMOXICILINA 500MG CX 21 CAPS", 1, 18.9, "Almoxarifado"}});
+    TClientDataSet& items = DM2->ITENS;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const qsizetype before = prompts_.texts().size();
+        items.Edit();
+        items.FieldByName("FABRICANTE").SetAsString("DISTRIBUIDORA SAUDE LTDA");
+        items.FieldByName("NUMLOTEMEDICAM").SetAsString(c.batch);
+        items.FieldByName("QDE").SetAsFloat(c.quantity);
+
+        CheckBatchBalance();
+
+        EXPECT_EQ(Item("NUMLOTEMEDICAM"), c.kept);
+        EXPECT_EQ(prompts_.texts().mid(before), c.message ? QStringList{c.message} : QStringList{});
+        items.Cancel();
     }
 }
 
