@@ -1,5 +1,7 @@
 #include "framework/client_dataset.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 #include "framework/data_source.h"
@@ -8,6 +10,19 @@
 namespace velkoran {
 
 namespace {
+
+// The values of the key fields as one text, for finding a record again after a new read.
+QString KeyText(const std::vector<QVariant>& values, const std::vector<int>& keyFields) {
+    QString text;
+    for (int field : keyFields) {
+        const QVariant& value = values[field];
+        text += IsNullValue(value)
+                    ? QStringLiteral("\x01")
+                    : QString::number(value.typeId()) + QLatin1Char(':') + value.toString();
+        text += QLatin1Char('\x1f');
+    }
+    return text;
+}
 
 int CompareValues(const QVariant& a, const QVariant& b) {
     if (IsNullValue(a) || IsNullValue(b)) {
@@ -184,15 +199,31 @@ void TClientDataSet::Refresh() {
     }
     const std::vector<QVariant> key = CurrentKey();
     const int previous = current_;
+    std::vector<int> keyFields;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if ((Fields(i).ProviderFlags() & pfInKey) != 0) {
+            keyFields.push_back(i);
+        }
+    }
+    // A record read again under the same key keeps its bookmark.
+    QHash<QString, TBookmark> bookmarks;
+    if (!keyFields.empty()) {
+        for (const Record& record : records_) {
+            bookmarks.insert(KeyText(record.Values, keyFields), record.Id);
+        }
+    }
     Load(Fetch(false));
-    current_ = records_.empty() ? -1 : std::min<int>(std::max(previous, 0), RecordCount() - 1);
-    if (!key.empty()) {
-        std::vector<int> keyFields;
-        for (int i = 0; i < FieldCount(); ++i) {
-            if ((Fields(i).ProviderFlags() & pfInKey) != 0) {
-                keyFields.push_back(i);
+    if (!bookmarks.isEmpty()) {
+        for (Record& record : records_) {
+            const auto kept = bookmarks.constFind(KeyText(record.Values, keyFields));
+            if (kept != bookmarks.constEnd()) {
+                record.Id = kept.value();
+                bookmarks.erase(kept);
             }
         }
+    }
+    current_ = records_.empty() ? -1 : std::min<int>(std::max(previous, 0), RecordCount() - 1);
+    if (!key.empty()) {
         for (int r = 0; r < RecordCount(); ++r) {
             bool same = true;
             for (size_t k = 0; k < keyFields.size() && same; ++k) {

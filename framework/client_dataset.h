@@ -38,7 +38,8 @@ using TBookmark = quint64;
 //   Delete           BeforeDelete, BeforeScroll, AfterDelete, AfterScroll
 //   Moves            [pending edit posted or cancelled] BeforeScroll, AfterScroll
 //   Locate, FindKey  BeforeScroll, and AfterScroll only when found
-//   Refresh          no events; the cursor stays on the same key
+//   Refresh          no events; the cursor stays on the same key, and a record read again
+//                    under its key keeps its bookmark
 class TClientDataSet : public TDataSet {
   public:
     using TNotifyEvent = std::function<void(TClientDataSet&)>;

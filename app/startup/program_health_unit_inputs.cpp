@@ -2,6 +2,7 @@
 
 #include "app/settings/settings.h"
 #include "platform/program_folder.h"
+#include "ui/form1/order_totals.h"
 #include "ui/form3/health_unit_inputs.h"
 
 namespace velkoran {
@@ -13,6 +14,7 @@ void InstallProgramHealthUnitInputs() {
         inputs.MandatoryClientNamePhone = MandatoryClientNamePhone;
         // The site's client register lives in the program folder beside this program.
         inputs.ClientRegisterProgram = ProgramFolder() + QStringLiteral("CADCLIEN.EXE");
+        inputs.LastAcceptedItemDiscount = LastAcceptedItemDiscount();
         return inputs;
     });
 }

@@ -1,5 +1,6 @@
 #include "ui/form1/order_screen_view.h"
 
+#include "ui/form1/item_checks.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/order_totals.h"
@@ -29,6 +30,10 @@ bool OrderScreenView::ItemEntryBusy() const {
     return form_.searchPanels->Busy();
 }
 
+bool OrderScreenView::StockListShowing() const {
+    return form_.order.DBGridItens->hasFocus() && form_.stock.Painel_Estoque->isVisible();
+}
+
 void OrderScreenView::ShowOrderState() {
     velkoran::ShowOrderState(form_, preSaleLocksType_ && preSaleLocksType_());
 }
@@ -49,6 +54,10 @@ void OrderScreenView::OpenProductEntry() {
     velkoran::OpenProductEntry(form_);
 }
 
+void OrderScreenView::RemoveBlankItems() {
+    velkoran::RemoveBlankItems();
+}
+
 void OrderScreenView::RecalcOrderTotals() {
     velkoran::RecalcOrderTotals();
 }
@@ -64,6 +73,7 @@ void OrderScreenView::SetOrderTypeChoices(const QStringList& types) {
 void OrderScreenView::ShowOrderNumber(const QString& text) {
     form_.order.LabelNumPedido->setText(text);
     form_.order.LabelNumPedido->setVisible(!text.isEmpty());
+    form_.order.Label23->setVisible(!text.isEmpty());
 }
 
 void OrderScreenView::FocusOrderSearchButton() {

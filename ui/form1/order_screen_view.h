@@ -24,12 +24,14 @@ class OrderScreenView : public OrderScreen {
     bool OrderPanelShowing() const override;
     bool OrderSearchShowing() const override;
     bool ItemEntryBusy() const override;
+    bool StockListShowing() const override;
 
     void ShowOrderState() override;
     void EnableOrderButtons() override;
     void EnableOrderFields() override;
     void DisableOrderFields() override;
     void OpenProductEntry() override;
+    void RemoveBlankItems() override;
     void RecalcOrderTotals() override;
     void SetOrderTypeChoices(const QStringList& types) override;
     void ShowOrderNumber(const QString& text) override;

@@ -23,16 +23,13 @@ void SetMoney(const TClientDataSet& dataSet, const char* name, double value) {
     Column(dataSet, name).SetAsFloat(value);
 }
 
+double lastAcceptedItemDiscount = 0;
+
 // The price of the item after the discount its component carries.
 void SetComponentPrice(TClientDataSet& items) {
-    TClientDataSet& components = DM->COMPONEN;
+    const TClientDataSet& components = DM->COMPONEN;
     const QString description = Column(items, "DESCRICAO").AsString();
-    components.Close();
-    DM->SQLDS_Componen.SetCommandText(QStringLiteral("Select ") +
-                                      DesignedColumns("TDM", DM->SQLDS_Componen) +
-                                      QStringLiteral(" from COMPONEN where COMPONENTE = :NOME"));
-    DM->SQLDS_Componen.Params.SetValue(QStringLiteral("NOME"), description);
-    components.Open();
+    ReopenComponentNamed(description);
     const double total = Money(items, "VALTOT");
     const double discount = Money(components, "DESCONTO");
     const bool discounted =
@@ -41,6 +38,20 @@ void SetComponentPrice(TClientDataSet& items) {
 }
 
 }  // namespace
+
+void ReopenComponentNamed(const QString& name) {
+    TClientDataSet& components = DM->COMPONEN;
+    components.Close();
+    DM->SQLDS_Componen.SetCommandText(QStringLiteral("Select ") +
+                                      DesignedColumns("TDM", DM->SQLDS_Componen) +
+                                      QStringLiteral(" from COMPONEN where COMPONENTE = :NOME"));
+    DM->SQLDS_Componen.Params.SetValue(QStringLiteral("NOME"), name);
+    components.Open();
+}
+
+double LastAcceptedItemDiscount() {
+    return lastAcceptedItemDiscount;
+}
 
 void CalcItemDiscount() {
     TClientDataSet& items = DM2->ITENS;
@@ -54,7 +65,8 @@ void CalcItemDiscount() {
                     QString::number(maximum, 'f', 2) + QStringLiteral("%"));
         SetMoney(items, "DESCPERC", maximum);
     }
-    const double discount = total * Money(items, "DESCPERC") / kWholePercent;
+    lastAcceptedItemDiscount = Money(items, "DESCPERC");
+    const double discount = total * lastAcceptedItemDiscount / kWholePercent;
     SetMoney(items, "DESCDIN", discount);
     SetMoney(items, "VALFINAL", total - discount);
 }

@@ -7,7 +7,17 @@ namespace velkoran {
 GridColumns::GridColumns(TDataSetTableModel& source,
                          std::vector<std::pair<QString, QString>> columns, QObject* parent)
     : QAbstractTableModel(parent), source_(source), columns_(std::move(columns)) {
+    // A dataset going into edit or refreshing its rows rebuilds the source; while the grid's
+    // shape stays, its cells change in place, so that an open cell editor and the current cell
+    // survive.
+    connect(&source_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { rowsBeforeReset_ = source_.rowCount(); });
     connect(&source_, &QAbstractItemModel::modelReset, this, [this] {
+        if (rowCount() == rowsBeforeReset_) {
+            if (rowCount() > 0)
+                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            return;
+        }
         beginResetModel();
         endResetModel();
     });
@@ -38,6 +48,17 @@ int GridColumns::columnCount(const QModelIndex& parent) const {
 QVariant GridColumns::data(const QModelIndex& index, int role) const {
     const int column = SourceColumn(index.column());
     return column < 0 ? QVariant() : source_.data(source_.index(index.row(), column), role);
+}
+
+Qt::ItemFlags GridColumns::flags(const QModelIndex& index) const {
+    const int column = index.isValid() ? SourceColumn(index.column()) : -1;
+    return column < 0 ? QAbstractTableModel::flags(index)
+                      : source_.flags(source_.index(index.row(), column));
+}
+
+bool GridColumns::setData(const QModelIndex& index, const QVariant& value, int role) {
+    const int column = index.isValid() ? SourceColumn(index.column()) : -1;
+    return column >= 0 && source_.setData(source_.index(index.row(), column), value, role);
 }
 
 QVariant GridColumns::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -37,6 +37,7 @@ TEST_F(OpenOrderTest, ANewOrderGetsTheSellerStationDefaultsAndAgreement) {
     Form().buttons.BotAddItem->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    EXPECT_TRUE(Form().order.Label23->isVisible());
     DM2->PEDIDOS.Post();
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 

@@ -213,6 +213,24 @@ TEST_F(Resolver, ApplyAndRefreshKeepsTheCursorOnTheSameKey) {
     EXPECT_EQ(Scalar("SELECT FONE FROM CLI WHERE ID = 2").toString(), "5");
 }
 
+// A walk that posts as it goes still finds its way back: a record read again under its key
+// keeps its bookmark; a record gone takes its bookmark with it.
+TEST_F(Resolver, ARefreshKeepsTheBookmarksOfTheRecordsStillThere) {
+    cli.cds.AfterPost = ApplyAndRefresh(-1);
+    cli.cds.Open();
+    cli.cds.First();
+    const TBookmark first = cli.cds.GetBookmark();
+    cli.cds.Last();
+    const TBookmark last = cli.cds.GetBookmark();
+    connection.Execute("DELETE FROM CLI WHERE ID = 3");
+    SetName(cli.cds, 2, "BIA2");
+
+    ASSERT_TRUE(cli.cds.BookmarkValid(first));
+    EXPECT_FALSE(cli.cds.BookmarkValid(last));
+    cli.cds.GotoBookmark(first);
+    EXPECT_EQ(cli.cds.FieldByName("ID").AsInteger(), 1);
+}
+
 TEST_F(Resolver, InsideTheCallersTransactionTheBatchWaitsForItsCommit) {
     cli.cds.Open();
     SetName(cli.cds, 1, "ANA1");

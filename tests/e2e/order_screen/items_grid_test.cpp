@@ -1,0 +1,343 @@
+#include "ui/form1/items_grid.h"
+#include "ui/form1/item_checks.h"
+
+#include "data/modules/edit_unlock.h"
+#include "data/modules/order_screen.h"
+#include "data/modules/tdm2.h"
+#include "tests/e2e/login/login_fixture.h"
+#include "tests/unit/platform/qt_printers.h"
+#include "ui/edit_lock/password_panel.h"
+#include "ui/form1/tform1.h"
+#include "ui/form3/health_unit_inputs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace velkoran::testing {
+namespace {
+
+constexpr char kDipyrone[] = "7891000000011";  // batch DIP2401: 200 in the stock room
+constexpr char kDipyroneName[] = "DIPIRONA SODICA 500MG CX 10 COMP";
+
+class ItemsGridTest : public LoginTest {
+  protected:
+    void TearDown() override {
+        OrderEditUnlocked = false;
+        LoginTest::TearDown();
+    }
+
+    // The order 01.4 of MARIA with the items given, shown after the login.
+    void OpenOrderWith(const std::vector<std::vector<QVariant>>& items, const char* vetf = "",
+                       const char* agreement = "", const QStringList& dipyroneUpdates = {}) {
+        StartAtLoginPanel();
+        for (const QString& update : dipyroneUpdates)
+            UpdateCentral(update, {kDipyrone});
+        // The order's health unit and prescriber are kept for the next order in the station's
+        // work folder.
+        QDir().mkpath(ProgramPath(QStringLiteral("Interfac01")));
+        AddWorkAreaOrder("01", 4, "MARIA", "Pedido", vetf, "R");
+        UpdateInterface("update PEDIDOS set CONVENIO = ? where NPEDIDO = 4", {agreement});
+        for (const std::vector<QVariant>& item : items)
+            AddItem(item);
+        TypeLogin("maria", "1234");
+        ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+        DM2->ITENS.First();
+    }
+    // Line, product, batch, description, quantity, unit price, location.
+    void AddItem(const std::vector<QVariant>& item) {
+        UpdateInterface(
+            "insert into ITENS (ESTACAO, NPEDIDO, ORDEM, CODPROD, NUMLOTEMEDICAM, "
+            "DESCRICAO, QDE, VALUNIT, LABORATORIO, FABRICANTE, UNIDADE, DESCMAX) "
+            "values ('01', 4, ?, ?, ?, ?, ?, ?, ?, '', 'CX', 20)",
+            item);
+    }
+    static std::vector<QVariant> Dipyrone(double quantity, const char* location = "Almoxarifado") {
+        return {1, kDipyrone, ".", kDipyroneName, quantity, 4.5, location};
+    }
+
+    TForm1& Form() { return *program_->form1; }
+    QTableView& Grid() { return *Form().order.DBGridItens; }
+    static QString Item(const char* column) {
+        return DM2->ITENS.FieldByName(QLatin1String(column)).AsString();
+    }
+    QStringList StoredItems() const {
+        QStringList rows;
+        for (int line = 1; line <= 3; ++line) {
+            const QVariant row = Interface(
+                "select ORDEM || ' ' || CODPROD || ' ' || NUMLOTEMEDICAM || ' ' || "
+                "coalesce(DESCRICAO, '') from ITENS where NPEDIDO = 4 and ORDEM = ?",
+                {line});
+            if (!row.isNull())
+                rows << row.toString();
+        }
+        return rows;
+    }
+    // The clerk on the quantity column, where the grid's own steering puts him.
+    void OnQuantityColumn() {
+        Grid().setFocus();
+        QCoreApplication::processEvents();
+        SelectItemsColumn(Form(), kItemQuantity);
+    }
+    void Type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+};
+
+// A quantity typed and Enter: the item gets the earliest valid batch and the clerk stands on
+// its unit, on the same item.
+TEST_F(ItemsGridTest, TypingAQuantityGivesTheItemItsBatch) {
+    OpenOrderWith(
+        {Dipyrone(1),
+         {2, "7891000000035", ".", "PARACETAMOL 750MG CX 20 COMP", 1, 6.2, "Almoxarifado"}});
+    OnQuantityColumn();
+
+    Type("3");
+
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(SelectedItemsColumn(Form()), kItemUnit);
+    EXPECT_EQ(Grid().currentIndex().row(), 0);
+    EXPECT_EQ(Item("ORDEM"), "1");
+    EXPECT_EQ(QApplication::focusWidget(), &Grid());
+    EXPECT_EQ(Interface("select QDE || ' ' || NUMLOTEMEDICAM || ' ' || VALTOT from ITENS "
+                        "where NPEDIDO = 4 and ORDEM = 1")
+                  .toString(),
+              "3.00000000 DIP2401 13.50000000");
+    // Only the current item is computed again; the other one was stored without a total.
+    EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
+}
+
+// Enter moves on by the column being left; the description column is never stayed in, so
+// every road back to it ends on the quantity.
+TEST_F(ItemsGridTest, EnterMovesOnByTheColumnLeft) {
+    const struct {
+        int from;
+        double quantity;
+        int landing;
+        const char* message;
+    } cases[] = {
+        {kItemQuantity, 2, kItemUnit, nullptr},
+        {kItemQuantity, 0.001, kItemQuantity,
+         "Quantidade deve ser igual ou superior a R$ 0.01. Favor corrigir."},
+        {kItemUnit, 2, kItemQuantity, nullptr},
+        {kItemBatch, 2, kItemQuantity, nullptr},
+        {kItemLocation, 2, kItemLocation, nullptr},
+    };
+    OpenOrderWith({Dipyrone(2)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        DM2->ITENS.Edit();
+        DM2->ITENS.FieldByName("QDE").SetAsFloat(c.quantity);
+        OnQuantityColumn();
+        if (c.from != kItemQuantity)
+            SelectItemsColumn(Form(), c.from);
+        ASSERT_EQ(SelectedItemsColumn(Form()), c.from);
+        const qsizetype before = prompts_.texts().size();
+
+        PressKey(&Grid(), Qt::Key_Return);
+
+        EXPECT_EQ(SelectedItemsColumn(Form()), c.landing);
+        EXPECT_EQ(prompts_.texts().mid(before), c.message ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(QApplication::focusWidget(), &Grid());
+    }
+}
+
+TEST_F(ItemsGridTest, AnItemWithoutAValidBatchIsNamed) {
+    OpenOrderWith({Dipyrone(2, "Loja")});
+    OnQuantityColumn();
+    EXPECT_EQ(prompts_.texts(),
+              QStringList{"Não foi encontrado um Lote válido no estoque com quantidade "
+                          "suficiente para \"DIPIRONA SODICA 500MG CX 10 COMP\""});
+    EXPECT_EQ(Item("NUMLOTEMEDICAM"), ".");
+}
+
+TEST_F(ItemsGridTest, ParenthesisAndMinusOpenTheProductEntry) {
+    OpenOrderWith({Dipyrone(2)});
+    for (const char key : {'(', '-'}) {
+        SCOPED_TRACE(key);
+        OnQuantityColumn();
+        QTest::keyClick(&Grid(), key);
+        EXPECT_TRUE(Form().productEntry.PainelPesqItem->isVisible());
+        EXPECT_FALSE(Grid().isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), Form().productEntry.EditCodProd);
+        Form().productEntry.PainelPesqItem->hide();
+        Form().EnableOrderButtons();
+        Form().EnableOrderFields();
+    }
+    EXPECT_EQ(Item("DESCRICAO"), kDipyroneName);
+}
+
+// Leaving the quantity: the product's controlled mark, the agreement's discount for the
+// product's class (its family read before the product list closes), the totals; a quantity
+// above 1000000 counts as none. Nothing is rounded.
+TEST_F(ItemsGridTest, LeavingTheQuantityChecksTheItem) {
+    const struct {
+        double typed;
+        double kept;
+        double percent;
+    } cases[] = {{3, 3, 15}, {1000000, 1000000, 15}, {1000000.25, 0, 15}};
+    OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 1, 0.33333333, "Almoxarifado"}}, "",
+                  "PREFEITURA MUNICIPAL",
+                  {"update COMPONEN set FAMILIA = 'GENERICOS', CONTROLADA = 'Sim' where CODIGO = ?",
+                   "update ESTLOTE set SALDOCORRENTE = 5000000 where CODIGO = ?"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        OnQuantityColumn();
+        DM2->ITENS.Edit();
+        DM2->ITENS.FieldByName("QDE").SetAsFloat(c.typed);
+
+        SelectItemsColumn(Form(), kItemUnit);
+
+        EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+        EXPECT_EQ(Item("CONTROLADA"), "Sim");
+        EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("QDE").AsFloat(), c.kept);
+        EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("DESCPERC").AsFloat(), c.percent);
+        EXPECT_NEAR(DM2->ITENS.FieldByName("VALTOT").AsFloat(), c.kept * 0.33333333, 1e-8);
+        EXPECT_NEAR(DM2->ITENS.FieldByName("VALFINAL").AsFloat(), c.kept * 0.33333333 * 0.85, 1e-8);
+        // The order's own columns keep two decimals.
+        EXPECT_NEAR(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), c.kept * 0.33333333, 0.005);
+        // The health-unit dialog's class discount above 100 falls back to it.
+        EXPECT_DOUBLE_EQ(CurrentHealthUnitInputs().LastAcceptedItemDiscount, 15);
+    }
+}
+
+// The batch an item names must hold its quantity; otherwise the first batch that holds it
+// is taken.
+TEST_F(ItemsGridTest, TheNamedBatchMustHoldTheQuantity) {
+    const struct {
+        const char* batch;
+        double quantity;
+        const char* kept;
+        const char* message;
+    } cases[] = {
+        {"AMX2401", 3, "AMX2401", nullptr},
+        {"AMX2401", 10, "AMX2402", nullptr},
+        {"AMX2401", 500, "AMX2401", "A quantidade existente no estoque é insuficiente."},
+        {"AMX9999", 1, "AMX9999", "Não encontrei o lote especificado no estoque"},
+    };
+    OpenOrderWith(
+        {{1, "7891000000028", "AMX2401", "AMOXICILINA 500MG CX 21 CAPS", 1, 18.9, "Almoxarifado"}});
+    TClientDataSet& items = DM2->ITENS;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const qsizetype before = prompts_.texts().size();
+        items.Edit();
+        items.FieldByName("FABRICANTE").SetAsString("DISTRIBUIDORA SAUDE LTDA");
+        items.FieldByName("NUMLOTEMEDICAM").SetAsString(c.batch);
+        items.FieldByName("QDE").SetAsFloat(c.quantity);
+
+        CheckBatchBalance();
+
+        EXPECT_EQ(Item("NUMLOTEMEDICAM"), c.kept);
+        EXPECT_EQ(prompts_.texts().mid(before), c.message ? QStringList{c.message} : QStringList{});
+        items.Cancel();
+    }
+}
+
+TEST_F(ItemsGridTest, AQuantityBelowTheMinimumIsRefusedOnLeaving) {
+    OpenOrderWith({Dipyrone(2)});
+    OnQuantityColumn();
+    DM2->ITENS.Edit();
+    DM2->ITENS.FieldByName("QDE").SetAsFloat(0.005);
+
+    const QRect batch = Grid().visualRect(Grid().model()->index(0, kItemBatch));
+
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, batch.center());
+
+    ASSERT_FALSE(prompts_.texts().isEmpty());
+    EXPECT_EQ(prompts_.texts().first(),
+              "Quantidade deve ser igual ou superior a 0.01. Favor corrigir.");
+    EXPECT_EQ(SelectedItemsColumn(Form()), kItemQuantity);
+    // The cell shown as chosen is the one the clerk is on.
+    EXPECT_EQ(Grid().selectionModel()->selectedIndexes(),
+              QModelIndexList{Grid().model()->index(0, kItemQuantity)});
+}
+
+// Entering the grid removes the blank rows, each by its whole key: the other row of a product
+// split over two batches stays.
+TEST_F(ItemsGridTest, EnteringTheGridRemovesBlankItemsOnly) {
+    OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"},
+                   {2, kDipyrone, "DIP2402", "", 1, 4.5, "Almoxarifado"}});
+    Form().buttons.BitBtn7->setFocus();
+
+    Grid().setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(StoredItems(), QStringList{"1 7891000000011 DIP2401 " + QString(kDipyroneName)});
+    EXPECT_EQ(SelectedItemsColumn(Form()), kItemQuantity);
+    EXPECT_FALSE(Form().password->isVisible());
+}
+
+// On a closed order the grid asks for the supervisor's code and touches nothing.
+TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
+    OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"},
+                   {2, "0000000000000", ".", "", 1, 0, "Almoxarifado"}},
+                  "01");
+    const QStringList both = StoredItems();
+    ASSERT_EQ(both.size(), 2);
+    const QRect cell = Grid().visualRect(Grid().model()->index(0, kItemUnit));
+
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+
+    EXPECT_TRUE(Form().password->isVisible());
+    EXPECT_EQ(StoredItems(), both);
+
+    Form().password->hide();
+    OrderEditUnlocked = true;
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(Form().password->isVisible());
+    EXPECT_EQ(StoredItems(), both.mid(0, 1));
+}
+
+// The quantity still being typed into the grid counts as well.
+TEST_F(ItemsGridTest, LeavingIsRefusedWhileAnItemHasNoQuantity) {
+    OpenOrderWith(
+        {{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"},
+         {2, "7891000000035", "PCT2405", "PARACETAMOL 750MG CX 20 COMP", 1, 6.2, "Almoxarifado"}});
+    DM2->ITENS.Last();
+    DM2->ITENS.Edit();
+    DM2->ITENS.FieldByName("QDE").SetAsFloat(0.001);
+    const qsizetype before = prompts_.texts().size();
+
+    Form().buttons.FechPedidos->click();
+
+    ASSERT_GT(prompts_.texts().size(), before);
+    EXPECT_EQ(prompts_.texts().at(before),
+              "Quantidade vendida do Produto \"PARACETAMOL 750MG CX 20 COMP\", deve ser igual "
+              "ou superior a 0.01. Favor corrigir.");
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &Grid());
+    EXPECT_EQ(DM2->ITENS.FieldByName("ORDEM").AsInteger(), 2);
+}
+
+// With the order's fields switched off (an imported order) the clerk is sent to the navigator.
+TEST_F(ItemsGridTest, ALockedGridSendsTheClerkToTheNavigator) {
+    OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 0, 4.5, "Almoxarifado"}});
+    Form().DisableOrderFields();
+
+    Form().buttons.FechPedidos->click();
+
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Form().order.DBNavigator2);
+}
+
+// The blank rows at the head of the order go, each by its whole key; the program ends.
+TEST_F(ItemsGridTest, LeavingDropsTheLeadingBlankItems) {
+    OpenOrderWith({{1, kDipyrone, "DIP2402", "", 1, 0, "Almoxarifado"},
+                   {2, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"}});
+
+    Form().buttons.FechPedidos->click();
+
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_EQ(StoredItems(), QStringList{"2 7891000000011 DIP2401 " + QString(kDipyroneName)});
+}
+
+}  // namespace
+}  // namespace velkoran::testing

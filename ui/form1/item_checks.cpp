@@ -1,0 +1,158 @@
+#include "ui/form1/item_checks.h"
+
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "platform/prompts.h"
+#include "ui/form1/order_totals.h"
+
+#include <QString>
+
+namespace velkoran {
+
+namespace {
+
+constexpr double kLargestItemQuantity = 1000000;
+constexpr int kBlankDeletionsOfTheLastItem = 3;
+
+const QString kBatchColumns = QStringLiteral(
+    "Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, "
+    "CODIGOEAN, FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, LABORATORIO, "
+    "CONTROLADA, PRECOCUSTO, PRECOVENDA, ESTOQUECUSTO, ESTOQUEVENDA from ESTLOTE where  ");
+
+TField& Column(const TClientDataSet& dataSet, const char* name) {
+    return dataSet.FieldByName(QLatin1String(name));
+}
+
+QString Text(const TClientDataSet& dataSet, const char* name) {
+    return Column(dataSet, name).AsString();
+}
+
+// The batch list reopened with the item's values bound, so that no quote they hold ends the text.
+void ReopenBatches(const QString& condition,
+                   const std::vector<std::pair<QString, QVariant>>& values) {
+    TClientDataSet& batches = DM->EstLote;
+    batches.Close();
+    DM->SQLDS_EstLote.SetCommandText(kBatchColumns + condition);
+    for (const auto& [name, value] : values)
+        DM->SQLDS_EstLote.Params.SetValue(name, value);
+    batches.Open();
+}
+
+}  // namespace
+
+void CheckItemQuantity() {
+    TClientDataSet& items = DM2->ITENS;
+    const QString description = Text(items, "DESCRICAO");
+    ReopenComponentNamed(description);
+    // The class family is taken while the product row is there: the agreement's discount by
+    // class needs it after the product list is closed.
+    QString family;
+    const TClientDataSet& product = DM->COMPONEN;
+    if (Text(product, "COMPONENTE") == description) {
+        items.Edit();
+        Column(items, "CONTROLADA").SetValue(Column(product, "CONTROLADA").Value());
+        family = Text(product, "FAMILIA");
+    }
+    DM->COMPONEN.Close();
+    if (Column(items, "QDE").AsFloat() > kLargestItemQuantity) {
+        items.Edit();
+        Column(items, "QDE").SetAsFloat(0);
+    }
+    if (!Text(items, "NUMERONOTIFICACAO").isEmpty())
+        CheckBatchBalance();
+    ApplyConvenioClassDiscount(family);
+    RecalcOrderTotals();
+}
+
+void CheckBatchBalance() {
+    TClientDataSet& items = DM2->ITENS;
+    const TClientDataSet& batches = DM->EstLote;
+    const double quantity = Column(items, "QDE").AsFloat();
+    const QString product = Text(items, "CODPROD");
+    const QString supplier = Text(items, "FABRICANTE");
+    const QString batch = Text(items, "NUMLOTEMEDICAM");
+    const QString location = Text(items, "LABORATORIO");
+    ReopenBatches(QStringLiteral("CODIGO = :CODIGO and FORNECEDOR = :FORNECEDOR and LOTE = :LOTE "
+                                 "and LABORATORIO = :LABORATORIO and SITUACAO = 'Estoque'"),
+                  {{QStringLiteral("CODIGO"), product},
+                   {QStringLiteral("FORNECEDOR"), supplier},
+                   {QStringLiteral("LOTE"), batch},
+                   {QStringLiteral("LABORATORIO"), location}});
+    if (Text(batches, "CODIGO") != product || Text(batches, "FORNECEDOR") != supplier ||
+        Text(batches, "LOTE") != batch || Text(batches, "LABORATORIO") != location) {
+        DM->EstLote.Close();
+        ShowMessage(QStringLiteral("Não encontrei o lote especificado no estoque"));
+        return;
+    }
+    if (quantity <= Column(batches, "SALDOCORRENTE").AsFloat()) {
+        DM->EstLote.Close();
+        return;
+    }
+    ReopenBatches(QStringLiteral("CODIGO = :CODIGO and SALDOCORRENTE >= :QDE"),
+                  {{QStringLiteral("CODIGO"), product}, {QStringLiteral("QDE"), quantity}});
+    if (Text(batches, "CODIGO") == product &&
+        Column(batches, "SALDOCORRENTE").AsFloat() >= quantity) {
+        items.Edit();
+        Column(items, "NUMLOTEMEDICAM").SetValue(Column(batches, "LOTE").Value());
+        Column(items, "FABRICANTE").SetValue(Column(batches, "FORNECEDOR").Value());
+        Column(items, "DATAPROXPED").SetValue(Column(batches, "VALIDADE").Value());
+    } else {
+        ShowMessage(QStringLiteral("A quantidade existente no estoque é insuficiente."));
+    }
+    DM->EstLote.Close();
+}
+
+void ApplyConvenioClassDiscount(const QString& family) {
+    const QString agreement = Text(DM2->PEDIDOS, "CONVENIO");
+    if (agreement.isEmpty() || family.isEmpty())
+        return;
+    TClientDataSet& discounts = DM->DescPCla;
+    discounts.Open();
+    if (discounts.Locate(QStringLiteral("CONVENIO;CLASSE"), {agreement, family})) {
+        TClientDataSet& items = DM2->ITENS;
+        items.Edit();
+        Column(items, "DESCPERC").SetAsFloat(Column(discounts, "DESCONTO").AsFloat());
+        CalcItemDiscount();
+    }
+    discounts.Close();
+}
+
+void RemoveBlankItems() {
+    TClientDataSet& items = DM2->ITENS;
+    if (!items.Active())
+        return;
+    const TBookmark current = items.GetBookmark();
+    if (items.State() == TDataSetState::dsEdit || items.State() == TDataSetState::dsInsert) {
+        try {
+            items.Post();
+        } catch (const Exception&) {
+            items.Cancel();
+        }
+    }
+    // A delete that leaves the last item in place would loop for ever: three tries end it.
+    int lastItemDeletions = 0;
+    items.First();
+    while (!items.Eof() && lastItemDeletions < kBlankDeletionsOfTheLastItem) {
+        if (!Text(items, "DESCRICAO").isEmpty()) {
+            items.Next();
+            continue;
+        }
+        if (items.RecordCount() == 1)
+            ++lastItemDeletions;
+        try {
+            items.Edit();
+            items.Delete();
+        } catch (const Exception&) {
+            // The row stays: walking on from it would meet it again.
+            break;
+        }
+    }
+    if (lastItemDeletions < kBlankDeletionsOfTheLastItem) {
+        try {
+            items.GotoBookmark(current);
+        } catch (const Exception&) {
+        }
+    }
+}
+
+}  // namespace velkoran

@@ -1,0 +1,26 @@
+#pragma once
+
+class QString;
+
+namespace velkoran {
+
+// The smallest quantity an item may have.
+inline constexpr double kMinimumItemQuantity = 0.01;
+
+// The current item of the work area once its quantity was typed: the product's controlled mark,
+// a quantity above 1000000 taken as 0, the balance of the batch it names, the agreement's
+// discount for the product's class and the order's totals.
+void CheckItemQuantity();
+
+// The batch the current item names, checked against its quantity: an item whose batch falls
+// short takes the first batch of its product that holds the whole quantity.
+void CheckBatchBalance();
+
+// The discount the order's agreement gives the product class family (empty: none).
+void ApplyConvenioClassDiscount(const QString& family);
+
+// Deletes the items of the current order that have no description and goes back to the item
+// that was current.
+void RemoveBlankItems();
+
+}  // namespace velkoran

@@ -1,0 +1,298 @@
+#include "ui/form1/items_grid.h"
+
+#include "data/modules/tdm.h"
+#include "data/modules/tdm2.h"
+#include "data/rules/batch_choice.h"
+#include "framework/dataset_table_model.h"
+#include "platform/prompts.h"
+#include "ui/focus_handlers.h"
+#include "ui/form1/exit_button.h"
+#include "ui/form1/item_checks.h"
+#include "ui/form1/open_order.h"
+#include "ui/form1/product_batches.h"
+#include "ui/form1/tform1.h"
+#include "ui/search/grid_columns.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace velkoran {
+
+namespace {
+
+// A column change that a handler makes lands in another column, whose handlers run in turn;
+// the steering settles within a few landings.
+constexpr int kSteeringLandings = 4;
+
+TField& ItemColumn(const char* name) {
+    return DM2->ITENS.FieldByName(QLatin1String(name));
+}
+
+// The grid's handlers. As the grid's delegate it also sees the keys of the cell editor.
+class ItemsGrid : public QStyledItemDelegate {
+  public:
+    explicit ItemsGrid(TForm1& form) : QStyledItemDelegate(form.order.DBGridItens), form_(form) {
+        grid_.setItemDelegate(this);
+        grid_.installEventFilter(this);
+        // The editor taking the focus from the grid and giving it back is no entry.
+        connect(this, &QAbstractItemDelegate::closeEditor, this, [this] {
+            const QWidget* focused = QApplication::focusWidget();
+            editorHasFocus_ = focused != &grid_ && grid_.isAncestorOf(focused);
+        });
+        ConnectEnterExit(
+            &grid_, [this] { Entered(); },
+            [this] { editorHasFocus_ = grid_.isAncestorOf(QApplication::focusWidget()); });
+        connect(&grid_, &QAbstractItemView::clicked, this, [this] { Clicked(); });
+        connect(&grid_, &QAbstractItemView::doubleClicked, this,
+                [this] { ShowProductBatches(form_); });
+        if (DM2 != nullptr)
+            Bind(DM2->DS_ITENS);
+    }
+
+    int Selected() const { return column_; }
+
+    void Select(int column) {
+        const QAbstractItemModel* model = grid_.model();
+        if (model == nullptr || model->rowCount() == 0) {
+            column_ = column;
+            return;
+        }
+        grid_.setCurrentIndex(model->index(CurrentRow(), column));
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool inGrid = watched == &grid_;
+        if (event->type() == QEvent::KeyPress && Bound() &&
+            KeyPressed(inGrid ? nullptr : static_cast<QWidget*>(watched),
+                       *static_cast<QKeyEvent*>(event)))
+            return true;
+        return !inGrid && QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+  private:
+    void Bind(TDataSource& items) {
+        auto* rows = new TDataSetTableModel(items, &grid_);
+        auto* shown = new GridColumns(*rows,
+                                      {{QStringLiteral("DESCRICAO"), QStringLiteral("Medicamento")},
+                                       {QStringLiteral("QDE"), QStringLiteral("Quant.")},
+                                       {QStringLiteral("UNIDADE"), QStringLiteral("Unid")},
+                                       {QStringLiteral("NUMLOTEMEDICAM"), QStringLiteral("Lote")},
+                                       {QStringLiteral("LABORATORIO"), QStringLiteral("Local")},
+                                       {QStringLiteral("DATAPROXPED"), QStringLiteral("Validade")}},
+                                      &grid_);
+        grid_.setModel(shown);
+        grid_.setSelectionBehavior(QAbstractItemView::SelectItems);
+        grid_.setSelectionMode(QAbstractItemView::SingleSelection);
+        grid_.setWordWrap(false);
+        grid_.setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::SelectedClicked);
+        // The dataset's current item is the grid's current row; the column stays the clerk's.
+        connect(rows, &TDataSetTableModel::currentRowChanged, this, [this, shown](int row) {
+            if (row >= 0 && row < shown->rowCount() && grid_.currentIndex().row() != row)
+                grid_.setCurrentIndex(shown->index(row, column_));
+        });
+        connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current) { CurrentChanged(current); });
+        // A click steered elsewhere by the handlers would still mark the clicked cell: the
+        // marked cell is the current one.
+        connect(grid_.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            QItemSelectionModel& selection = *grid_.selectionModel();
+            const QModelIndex current = grid_.currentIndex();
+            if (current.isValid() && !selection.isSelected(current))
+                selection.select(current, QItemSelectionModel::ClearAndSelect);
+        });
+    }
+
+    // Without the data modules (a window on its own) the grid shows nothing and does nothing.
+    bool Bound() const { return grid_.model() != nullptr && DM2 != nullptr; }
+
+    int CurrentRow() const {
+        if (grid_.currentIndex().isValid())
+            return grid_.currentIndex().row();
+        const TClientDataSet& items = DM2->ITENS;
+        return items.Active() && items.RecNo() > 0 ? items.RecNo() - 1 : 0;
+    }
+
+    void CurrentChanged(const QModelIndex& current) {
+        if (!current.isValid())
+            return;
+        TClientDataSet& items = DM2->ITENS;
+        if (items.Active() && items.RecNo() != current.row() + 1)
+            items.SetRecNo(current.row() + 1);
+        if (current.column() == column_)
+            return;
+        const int left = column_;
+        column_ = current.column();
+        if (!steering_)
+            Steer(left);
+    }
+
+    // The handlers of a column move, and of the moves they make themselves.
+    void Steer(int left) {
+        steering_ = true;
+        struct Done {
+            bool& steering;
+            ~Done() { steering = false; }
+        } done{steering_};
+        for (int landing = 0; landing < kSteeringLandings; ++landing) {
+            ValidateItemColumn(left);
+            const int entered = column_;
+            ColumnEntered(entered);
+            if (column_ == entered)
+                return;
+            left = entered;
+        }
+    }
+
+    // DBGridItensColExit.
+    void ValidateItemColumn(int left) {
+        form_.buttons.BitBtn2->setEnabled(true);
+        DM->EstLote.Close();
+        form_.stock.Painel_Estoque->hide();
+        switch (left) {
+            case kItemUnit:
+                Select(kItemDescription);
+                break;
+            case kItemDescription:
+                FocusItemsGrid(form_);
+                Select(kItemQuantity);
+                break;
+            case kItemQuantity:
+                if (ItemColumn("QDE").AsFloat() < kMinimumItemQuantity) {
+                    ShowMessage(QStringLiteral(
+                        "Quantidade deve ser igual ou superior a 0.01. Favor corrigir."));
+                    FocusItemsGrid(form_);
+                    Select(kItemQuantity);
+                    return;
+                }
+                CheckItemQuantity();
+                break;
+            case kItemBatch:
+                FocusItemsGrid(form_);
+                Select(kItemDescription);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // DBGridItensColEnter.
+    void ColumnEntered(int entered) {
+        if (entered == kItemDescription) {
+            FocusItemsGrid(form_);
+            Select(kItemQuantity);
+            return;
+        }
+        if (!Lote_Valido(*DM, *DM2))
+            ShowMessage(QStringLiteral("Não foi encontrado um Lote válido no estoque com "
+                                       "quantidade suficiente para \"") +
+                        ItemColumn("DESCRICAO").AsString() + QStringLiteral("\""));
+    }
+
+    // DBGridItensEnter; the editor handing the focus back is not the clerk coming in.
+    void Entered() {
+        if (editorHasFocus_) {
+            editorHasFocus_ = false;
+            return;
+        }
+        EditItems();
+    }
+
+    // DBGridItensCellClick.
+    void Clicked() { EditItems(); }
+
+    void EditItems() {
+        if (!Bound() || !form_.OrderEditAllowed())
+            return;
+        RemoveBlankItems();
+        Select(kItemQuantity);
+    }
+
+    // DBGridItensKeyPress, in the grid or in its cell editor; true when the key is swallowed.
+    bool KeyPressed(QWidget* editor, const QKeyEvent& key) {
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            if (editor != nullptr) {
+                // The typed value goes to the item before the column is left.
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+            EnterPressed();
+            return true;
+        }
+        if (key.text() == QLatin1String("(") || key.text() == QLatin1String("-"))
+            OpenProductEntry(form_);
+        return false;
+    }
+
+    void EnterPressed() {
+        const int left = column_;
+        FocusItemsGrid(form_);
+        switch (left) {
+            case kItemUnit:
+            case kItemDescription:
+                Select(kItemQuantity);
+                break;
+            case kItemQuantity:
+                if (ItemColumn("QDE").AsFloat() >= kMinimumItemQuantity) {
+                    Select(kItemUnit);
+                } else {
+                    ShowMessage(QStringLiteral(
+                        "Quantidade deve ser igual ou superior a R$ 0.01. Favor corrigir."));
+                    Select(kItemQuantity);
+                }
+                break;
+            case kItemBatch:
+                Select(kItemDescription);
+                break;
+            default:
+                break;
+        }
+    }
+
+    TForm1& form_;
+    QTableView& grid_ = *form_.order.DBGridItens;
+    int column_ = kItemDescription;
+    bool steering_ = false;
+    bool editorHasFocus_ = false;
+};
+
+ItemsGrid* HandlersOf(const TForm1& form) {
+    for (QObject* child : form.order.DBGridItens->children()) {
+        if (auto* handlers = dynamic_cast<ItemsGrid*>(child))
+            return handlers;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ConnectItemsGrid(TForm1& form) {
+    new ItemsGrid(form);
+    ConnectExitButton(form);
+}
+
+void FocusItemsGrid(TForm1& form) {
+    // The navigator takes no focus by tab, but it does take the focus given to it here.
+    QWidget* target = form.order.DBGridItens;
+    if (!target->isVisible() || !target->isEnabled())
+        target = form.order.DBNavigator2;
+    if (target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void SelectItemsColumn(TForm1& form, int column) {
+    if (ItemsGrid* grid = HandlersOf(form))
+        grid->Select(column);
+}
+
+int SelectedItemsColumn(const TForm1& form) {
+    const ItemsGrid* grid = HandlersOf(form);
+    return grid != nullptr ? grid->Selected() : kItemDescription;
+}
+
+}  // namespace velkoran
