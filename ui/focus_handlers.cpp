@@ -20,7 +20,14 @@ class EnterExitFilter : public QObject {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return QObject::eventFilter(watched, event);
-        const std::function<void()>& handler = type == QEvent::FocusIn ? onEnter_ : onExit_;
+        const bool entering = type == QEvent::FocusIn;
+        // A handler that moves the focus while another move is under way takes the focus
+        // from a control that was never entered (a message box may have come and gone over
+        // it meanwhile); that control is not left.
+        if (!entering && !inside_)
+            return QObject::eventFilter(watched, event);
+        inside_ = entering;
+        const std::function<void()>& handler = entering ? onEnter_ : onExit_;
         if (handler)
             handler();
         return QObject::eventFilter(watched, event);
@@ -29,6 +36,7 @@ class EnterExitFilter : public QObject {
   private:
     std::function<void()> onEnter_;
     std::function<void()> onExit_;
+    bool inside_ = false;  // entered and not yet left
 };
 
 }  // namespace

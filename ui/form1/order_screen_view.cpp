@@ -1,9 +1,11 @@
 #include "ui/form1/order_screen_view.h"
 
+#include "ui/form1/delivery_choice.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/order_totals.h"
 #include "ui/form1/tform1.h"
+#include "ui/form3/tform3.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -22,6 +24,10 @@ bool OrderScreenView::OrderPanelShowing() const {
 
 bool OrderScreenView::OrderSearchShowing() const {
     return form_.search.PainelPesqPedido3->isVisible();
+}
+
+bool OrderScreenView::HealthUnitChosenFromList() const {
+    return Form3 != nullptr && Form3->Values.ChosenFromList;
 }
 
 void OrderScreenView::ShowOrderState() {
@@ -67,6 +73,11 @@ void OrderScreenView::FocusOrderSearchButton() {
 
 void OrderScreenView::RepaintItems() {
     form_.order.DBGridItens->viewport()->update();
+}
+
+void OrderScreenView::ShowDeliveryPlace(bool atHealthUnit) {
+    if (form_.delivery != nullptr)
+        form_.delivery->ShowPlace(atHealthUnit);
 }
 
 }  // namespace velkoran

@@ -23,6 +23,7 @@ class OrderScreenView : public OrderScreen {
 
     bool OrderPanelShowing() const override;
     bool OrderSearchShowing() const override;
+    bool HealthUnitChosenFromList() const override;
 
     void ShowOrderState() override;
     void EnableOrderButtons() override;
@@ -34,6 +35,7 @@ class OrderScreenView : public OrderScreen {
     void ShowOrderNumber(const QString& text) override;
     void FocusOrderSearchButton() override;
     void RepaintItems() override;
+    void ShowDeliveryPlace(bool atHealthUnit) override;
 
   private:
     TForm1& form_;

@@ -2,6 +2,7 @@
 
 #include "data/modules/tdm2.h"
 #include "ui/edit_lock/password_panel.h"
+#include "ui/form1/client_header.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_close.h"
 #include "ui/form1/order_type_combo.h"
@@ -60,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderTypeKeys(*this);
     ConnectOrderTypeChange(*this);
     ConnectOrderClose(*this);
+    ConnectClientFields(*this);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

@@ -66,6 +66,12 @@ TForm3::~TForm3() {
         DM->DS_CLIENTES.Unsubscribe(clientObserver_);
 }
 
+void TForm3::ShowForOrder() {
+    BotCliEnter->setDefault(true);
+    cancelButton_ = FechPedidos;
+    exec();
+}
+
 void TForm3::BuildControls() {
     DBEdit9 = LabelledEdit(this, QStringLiteral("DBEdit9"), QStringLiteral("Unidade de Saúde"),
                            {16, 36, 400, 23});

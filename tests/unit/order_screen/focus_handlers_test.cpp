@@ -1,5 +1,5 @@
-#include "tests/support/widget_application.h"
 #include "ui/focus_handlers.h"
+#include "tests/support/widget_application.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -34,6 +34,29 @@ TEST(EnterExitHandlers, RunOnlyForMovesBetweenControls) {
         EXPECT_EQ(calls, c.handled ? QStringList({"enter", "exit"}) : QStringList())
             << "focus reason " << c.reason;
     }
+}
+
+// The control the focus was on its way to, when an exit handler showed a message and took the
+// focus elsewhere, was never entered and is not left. An entered control is left once, also
+// after a message box came and went over it.
+TEST(EnterExitHandlers, OnlyAnEnteredControlIsLeft) {
+    WidgetApplication();
+    QLineEdit edit;
+    QStringList calls;
+    ConnectEnterExit(
+        &edit, [&calls] { calls << QStringLiteral("enter"); },
+        [&calls] { calls << QStringLiteral("exit"); });
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QFocusEvent reactivated(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    for (QFocusEvent* event : {&deactivated, &reactivated, &out})
+        QApplication::sendEvent(&edit, event);
+    EXPECT_TRUE(calls.isEmpty());
+
+    for (QFocusEvent* event : {&in, &deactivated, &reactivated, &out, &out})
+        QApplication::sendEvent(&edit, event);
+    EXPECT_EQ(calls, QStringList({"enter", "exit"}));
 }
 
 TEST(EnterExitHandlers, AnEmptyHandlerIsSkipped) {
