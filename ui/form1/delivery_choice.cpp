@@ -53,9 +53,11 @@ DeliveryLook DeliveryLookFor(const QString& place) {
 }
 
 DeliveryChoice::DeliveryChoice(QWidget* form) : QObject(form) {
+    // Wider than its place: centred, the heading loses dashes, not words.
     makeLabel(form, QStringLiteral("LabelLocalEntrega"),
               QStringLiteral("------------------ Local de Entrega -----------------"),
-              {632, 256, 164, 17});
+              {632, 256, 164, 17})
+        ->setAlignment(Qt::AlignCenter);
     PainelEntrega = ClickablePanel(form, QStringLiteral("PainelEntrega"), {}, {632, 274, 164, 30});
     BotLoja = ClickablePanel(form, QStringLiteral("BotLoja"), QStringLiteral("Na Farmácia"),
                              {632, 306, 164, 30});

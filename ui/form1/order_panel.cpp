@@ -64,17 +64,17 @@ OrderPanel buildOrderPanel(QWidget* form) {
     // Alt+U, the label's accelerator, takes the clerk to the health unit.
     p.Label1 = makeLabel(panel, QStringLiteral("Label1"), QStringLiteral("&Unidade de saúde"),
                          {8, 40, 112, 17});
-    p.DBEdit1 = makeEdit(panel, QStringLiteral("DBEdit1"), {122, 36, 250, 23});
+    p.DBEdit1 = makeEdit(panel, QStringLiteral("DBEdit1"), {122, 36, 236, 23});
     p.Label1->setBuddy(p.DBEdit1);
     makeLabel(panel, QStringLiteral("LabelMatricula"), QStringLiteral("Número do leito"),
-              {380, 40, 138, 17});
-    p.DBEdit2 = makeEdit(panel, QStringLiteral("DBEdit2"), {520, 36, 96, 23});
+              {364, 40, 152, 17});
+    p.DBEdit2 = makeEdit(panel, QStringLiteral("DBEdit2"), {518, 36, 98, 23});
     makeLabel(panel, QStringLiteral("LabelPaciente"), QStringLiteral("Nome do paciente"),
               {8, 68, 112, 17});
-    p.DBEdit3 = makeEdit(panel, QStringLiteral("DBEdit3"), {122, 64, 250, 23});
+    p.DBEdit3 = makeEdit(panel, QStringLiteral("DBEdit3"), {122, 64, 236, 23});
     makeLabel(panel, QStringLiteral("LabelFonePaciente"),
-              QStringLiteral("ID / Telefone do paciente"), {380, 68, 138, 17});
-    p.DBEdit4 = makeEdit(panel, QStringLiteral("DBEdit4"), {520, 64, 96, 23});
+              QStringLiteral("ID / Telefone do paciente"), {364, 68, 152, 17});
+    p.DBEdit4 = makeEdit(panel, QStringLiteral("DBEdit4"), {518, 64, 98, 23});
 
     makeLabel(panel, QStringLiteral("LabelPrescritor"), QStringLiteral("Prescritor:"),
               {8, 96, 64, 17});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFocusEvent>
 #include <QLineEdit>
 
@@ -57,6 +58,43 @@ TEST(EnterExitHandlers, OnlyAnEnteredControlIsLeft) {
     for (QFocusEvent* event : {&in, &deactivated, &reactivated, &out, &out})
         QApplication::sendEvent(&edit, event);
     EXPECT_EQ(calls, QStringList({"enter", "exit"}));
+}
+
+// Clicking into another control of a window that lost its activation: the window comes back
+// with the focus there, which leaves the control that was active and enters the new one.
+TEST(EnterExitHandlers, AWindowComingBackOnAnotherControlMovesBetweenThem) {
+    WidgetApplication();
+    QWidget window;
+    QLineEdit* first = new QLineEdit(&window);
+    QLineEdit* second = new QLineEdit(&window);
+    QStringList calls;
+    for (QLineEdit* edit : {first, second}) {
+        const QString name = edit == first ? QStringLiteral("first") : QStringLiteral("second");
+        ConnectEnterExit(
+            edit, [&calls, name] { calls << "enter " + name; },
+            [&calls, name] { calls << "exit " + name; });
+    }
+    QWidget other;
+    window.show();
+    other.show();
+    const auto activate = [](QWidget& shown) {
+        shown.activateWindow();
+        const QDeadlineTimer deadline(5000);
+        while (!shown.isActiveWindow() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(shown.isActiveWindow());
+        QCoreApplication::processEvents();
+    };
+    activate(window);
+    first->setFocus(Qt::TabFocusReason);
+    activate(other);
+    second->setFocus(Qt::MouseFocusReason);
+    activate(window);
+    EXPECT_EQ(calls, QStringList({"enter first", "exit first", "enter second"}));
+    activate(other);
+    activate(window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls.size(), 3);
 }
 
 TEST(EnterExitHandlers, AnEmptyHandlerIsSkipped) {
