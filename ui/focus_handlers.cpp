@@ -2,31 +2,79 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace velkoran {
 
 namespace {
 
+class EnterExitFilter;
+
+// Per window, the control that was entered last and not yet left: the window's active
+// control. It stays so while the window is inactive.
+QHash<const QWidget*, QPointer<EnterExitFilter>>& ActiveControls() {
+    static QHash<const QWidget*, QPointer<EnterExitFilter>> controls;
+    return controls;
+}
+
 class EnterExitFilter : public QObject {
   public:
     EnterExitFilter(QWidget* control, std::function<void()> onEnter, std::function<void()> onExit)
-        : QObject(control), onEnter_(std::move(onEnter)), onExit_(std::move(onExit)) {}
+        : QObject(control),
+          control_(control),
+          onEnter_(std::move(onEnter)),
+          onExit_(std::move(onExit)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type != QEvent::FocusIn && type != QEvent::FocusOut)
             return QObject::eventFilter(watched, event);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        if (reason == Qt::PopupFocusReason)
             return QObject::eventFilter(watched, event);
-        const std::function<void()>& handler = type == QEvent::FocusIn ? onEnter_ : onExit_;
-        if (handler)
-            handler();
+        if (type == QEvent::FocusOut) {
+            if (reason != Qt::ActiveWindowFocusReason && IsActiveControl())
+                Leave();
+        } else if (IsActiveControl()) {
+            // Back after a message box or another window: no move between controls.
+        } else if (reason == Qt::ActiveWindowFocusReason) {
+            // The window came back with the focus on this control: the clerk clicked into
+            // it, or a move under way when the window lost the activation ended here. A
+            // handler may still take the focus elsewhere at once; only a control that keeps
+            // it is entered.
+            QTimer::singleShot(0, this, [this] {
+                if (control_->hasFocus() && !IsActiveControl())
+                    Enter();
+            });
+        } else {
+            Enter();
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    bool IsActiveControl() const { return ActiveControls().value(control_->window()) == this; }
+
+    // The control the window left active before is left first.
+    void Enter() {
+        const QPointer<EnterExitFilter> before = ActiveControls().value(control_->window());
+        if (before != nullptr)
+            before->Leave();
+        ActiveControls().insert(control_->window(), this);
+        if (onEnter_)
+            onEnter_();
+    }
+
+    void Leave() {
+        ActiveControls().remove(control_->window());
+        if (onExit_)
+            onExit_();
+    }
+
+    QWidget* control_;
     std::function<void()> onEnter_;
     std::function<void()> onExit_;
 };

@@ -9,7 +9,10 @@ namespace velkoran {
 // The control's entry and exit handlers: the focus coming to it from another control of the
 // window, and leaving it for another. The control's own popup (a combo's list, a context menu)
 // taking the focus and giving it back is neither; nor is the window losing and regaining its
-// activation, as when a message box opens over it and closes. Either handler may be empty.
+// activation, as when a message box opens over it and closes. A control that gets the focus as
+// the window comes back is entered (and the one left active before is left) only when it keeps
+// the focus; a control that loses the focus without having been entered is not left. Either
+// handler may be empty.
 void ConnectEnterExit(QWidget* control, std::function<void()> onEnter,
                       std::function<void()> onExit);
 

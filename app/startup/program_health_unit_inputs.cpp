@@ -12,6 +12,7 @@ void InstallProgramHealthUnitInputs() {
         HealthUnitInputs inputs;
         inputs.FormatClientName = FormatClientName;
         inputs.MandatoryClientNamePhone = MandatoryClientNamePhone;
+        inputs.MandatoryAttendant = MandatoryAttendant;
         // The site's client register lives in the program folder beside this program.
         inputs.ClientRegisterProgram = ProgramFolder() + QStringLiteral("CADCLIEN.EXE");
         inputs.LastAcceptedItemDiscount = LastAcceptedItemDiscount();

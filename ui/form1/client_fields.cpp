@@ -103,7 +103,8 @@ void CheckSellerName(const SellerFields& fields) {
     if (!responsible->currentText().isEmpty())
         return;
     ShowMessage(QStringLiteral("ATENÇÃO: O nome do vendedor não foi informado."));
-    if (responsible->isEnabled() && responsible->isVisible())
+    const bool codeAsked = fields.codePanel != nullptr && fields.codePanel->isVisible();
+    if (responsible->isEnabled() && responsible->isVisible() && !codeAsked)
         responsible->setFocus(Qt::OtherFocusReason);
 }
 

@@ -36,10 +36,13 @@ struct SellerFields {
     QWidget* itemSearchPanel;  // PainelPesqItem
     QWidget* productCode;      // EditCodProd
     QComboBox* responsible;    // DBEdit18
+    QWidget* codePanel;        // PainelSenha
 };
 
 // While the item search shows, the focus goes back to its product code; otherwise an empty
-// responsible is told once and takes the focus when it can.
+// responsible is told once and takes the focus when it can. While the supervisor's code is
+// asked for, the focus stays on the code: the responsible taking it back would ask again, and
+// its leaving would warn again, without end.
 void CheckSellerName(const SellerFields& fields);
 
 // Leaving the order-date field: with the setting "ATENDENTE OBRIGATORIO" at "Sim" and no

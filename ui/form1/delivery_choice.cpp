@@ -53,14 +53,16 @@ DeliveryLook DeliveryLookFor(const QString& place) {
 }
 
 DeliveryChoice::DeliveryChoice(QWidget* form) : QObject(form) {
+    // Wider than its place: centred, the heading loses dashes, not words.
     makeLabel(form, QStringLiteral("LabelLocalEntrega"),
               QStringLiteral("------------------ Local de Entrega -----------------"),
-              {632, 292, 164, 17});
-    PainelEntrega = ClickablePanel(form, QStringLiteral("PainelEntrega"), {}, {632, 312, 164, 30});
+              {632, 256, 164, 17})
+        ->setAlignment(Qt::AlignCenter);
+    PainelEntrega = ClickablePanel(form, QStringLiteral("PainelEntrega"), {}, {632, 274, 164, 30});
     BotLoja = ClickablePanel(form, QStringLiteral("BotLoja"), QStringLiteral("Na Farmácia"),
-                             {632, 346, 164, 30});
+                             {632, 306, 164, 30});
     BotDomicilio = ClickablePanel(form, QStringLiteral("BotDomicilio"),
-                                  QStringLiteral("Na Unid. de Saúde"), {632, 380, 164, 30});
+                                  QStringLiteral("Na Unid. de Saúde"), {632, 338, 164, 30});
     Paint(PainelEntrega, DeliveryLookFor(QString()));
     Paint(BotLoja, {BotLoja->text(), clBtnFace, clNavy});
     Paint(BotDomicilio, DeliveryLookFor(kAtHealthUnit));

@@ -61,16 +61,20 @@ OrderPanel buildOrderPanel(QWidget* form) {
     p.DBComboBox5->addItems({"Pedido", "Orçam", "Cancel", "Repos"});
     p.LQdePed = makeLabel(panel, QStringLiteral("LQdePed"), {}, {420, 10, 196, 17});
 
-    makeLabel(panel, QStringLiteral("LabelCliente"), QStringLiteral("Cliente:"), {8, 40, 60, 17});
-    p.DBEdit1 = makeEdit(panel, QStringLiteral("DBEdit1"), {76, 36, 360, 23});
-    makeLabel(panel, QStringLiteral("LabelMatricula"), QStringLiteral("Matrícula:"),
-              {444, 40, 64, 17});
-    p.DBEdit2 = makeEdit(panel, QStringLiteral("DBEdit2"), {512, 36, 104, 23});
-    makeLabel(panel, QStringLiteral("LabelPaciente"), QStringLiteral("Paciente:"), {8, 68, 60, 17});
-    p.DBEdit3 = makeEdit(panel, QStringLiteral("DBEdit3"), {76, 64, 360, 23});
-    makeLabel(panel, QStringLiteral("LabelFonePaciente"), QStringLiteral("Fone:"),
-              {444, 68, 64, 17});
-    p.DBEdit4 = makeEdit(panel, QStringLiteral("DBEdit4"), {512, 64, 104, 23});
+    // Alt+U, the label's accelerator, takes the clerk to the health unit.
+    p.Label1 = makeLabel(panel, QStringLiteral("Label1"), QStringLiteral("&Unidade de saúde"),
+                         {8, 40, 112, 17});
+    p.DBEdit1 = makeEdit(panel, QStringLiteral("DBEdit1"), {122, 36, 236, 23});
+    p.Label1->setBuddy(p.DBEdit1);
+    makeLabel(panel, QStringLiteral("LabelMatricula"), QStringLiteral("Número do leito"),
+              {364, 40, 152, 17});
+    p.DBEdit2 = makeEdit(panel, QStringLiteral("DBEdit2"), {518, 36, 98, 23});
+    makeLabel(panel, QStringLiteral("LabelPaciente"), QStringLiteral("Nome do paciente"),
+              {8, 68, 112, 17});
+    p.DBEdit3 = makeEdit(panel, QStringLiteral("DBEdit3"), {122, 64, 236, 23});
+    makeLabel(panel, QStringLiteral("LabelFonePaciente"),
+              QStringLiteral("ID / Telefone do paciente"), {364, 68, 152, 17});
+    p.DBEdit4 = makeEdit(panel, QStringLiteral("DBEdit4"), {518, 64, 98, 23});
 
     makeLabel(panel, QStringLiteral("LabelPrescritor"), QStringLiteral("Prescritor:"),
               {8, 96, 64, 17});
@@ -82,15 +86,16 @@ OrderPanel buildOrderPanel(QWidget* form) {
     p.DBComboUFConselho->addItems(states());
     p.DBEdit13 = makeEdit(panel, QStringLiteral("DBEdit13"), {304, 92, 312, 23});
 
-    makeLabel(panel, QStringLiteral("LabelData"), QStringLiteral("Data:"), {8, 124, 60, 17});
-    p.DBEdit14 = makeEdit(panel, QStringLiteral("DBEdit14"), {76, 120, 88, 23});
+    makeLabel(panel, QStringLiteral("LabelData"), QStringLiteral("Data Pedido/Entrega"),
+              {8, 124, 124, 17});
+    p.DBEdit14 = makeEdit(panel, QStringLiteral("DBEdit14"), {134, 120, 88, 23});
     p.DBEdit14->setReadOnly(true);
     p.DBEdit14->setMaxLength(10);
     p.SpeedButton1 = makeButton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("..."),
-                                {166, 120, 24, 23});
-    makeLabel(panel, QStringLiteral("LabelVendedor"), QStringLiteral("Atendente:"),
-              {200, 124, 70, 17});
-    p.DBEdit18 = makeComboBox(panel, QStringLiteral("DBEdit18"), {272, 120, 200, 23});
+                                {224, 120, 24, 23});
+    makeLabel(panel, QStringLiteral("LabelVendedor"), QStringLiteral("Responsável"),
+              {258, 124, 80, 17});
+    p.DBEdit18 = makeComboBox(panel, QStringLiteral("DBEdit18"), {340, 120, 200, 23});
     p.DBEdit18->setEditable(true);
 
     p.DBGridItens = makeGrid(panel, QStringLiteral("DBGridItens"), {8, 152, 608, 244});

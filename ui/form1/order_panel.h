@@ -18,6 +18,7 @@ struct OrderPanel {
     QLabel* LabelNumPedido = nullptr;
     QComboBox* DBComboBox5 = nullptr;  // order type
     QLabel* LQdePed = nullptr;         // count of open orders
+    QLabel* Label1 = nullptr;          // "&Unidade de saúde"
     QLineEdit* DBEdit1 = nullptr;      // client name
     QLineEdit* DBEdit2 = nullptr;      // registration number of the client
     QLineEdit* DBEdit3 = nullptr;      // patient

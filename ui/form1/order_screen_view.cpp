@@ -1,11 +1,13 @@
 #include "ui/form1/order_screen_view.h"
 
+#include "ui/form1/delivery_choice.h"
 #include "ui/form1/item_checks.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/order_totals.h"
 #include "ui/form1/search_panels.h"
 #include "ui/form1/tform1.h"
+#include "ui/form3/tform3.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -32,6 +34,10 @@ bool OrderScreenView::ItemEntryBusy() const {
 
 bool OrderScreenView::StockListShowing() const {
     return form_.order.DBGridItens->hasFocus() && form_.stock.Painel_Estoque->isVisible();
+}
+
+bool OrderScreenView::HealthUnitChosenFromList() const {
+    return Form3 != nullptr && Form3->Values.ChosenFromList;
 }
 
 void OrderScreenView::ShowOrderState() {
@@ -82,6 +88,11 @@ void OrderScreenView::FocusOrderSearchButton() {
 
 void OrderScreenView::RepaintItems() {
     form_.order.DBGridItens->viewport()->update();
+}
+
+void OrderScreenView::ShowDeliveryPlace(bool atHealthUnit) {
+    if (form_.delivery != nullptr)
+        form_.delivery->ShowPlace(atHealthUnit);
 }
 
 }  // namespace velkoran

@@ -25,6 +25,7 @@ class OrderScreenView : public OrderScreen {
     bool OrderSearchShowing() const override;
     bool ItemEntryBusy() const override;
     bool StockListShowing() const override;
+    bool HealthUnitChosenFromList() const override;
 
     void ShowOrderState() override;
     void EnableOrderButtons() override;
@@ -37,6 +38,7 @@ class OrderScreenView : public OrderScreen {
     void ShowOrderNumber(const QString& text) override;
     void FocusOrderSearchButton() override;
     void RepaintItems() override;
+    void ShowDeliveryPlace(bool atHealthUnit) override;
 
   private:
     TForm1& form_;

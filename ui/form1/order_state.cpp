@@ -9,6 +9,7 @@
 #include "data/rules/work_area_state.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
+#include "ui/form3/tform3.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,6 +82,11 @@ void ShowOrderState(TForm1& form, bool preSaleLocksType) {
     if (ReturnToUnprintedOrder(orders))
         return;
     dm2.UnprintedWarningShown = false;
+    // Another order shows: the address lines of the unit the dialog took last are not its own.
+    if (Form3 != nullptr) {
+        Form3->Values.Address1.clear();
+        Form3->Values.Address2.clear();
+    }
 
     {
         // The focus this routine moves itself leaves guarded fields of a closed order; those

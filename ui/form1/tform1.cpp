@@ -3,6 +3,7 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "ui/edit_lock/password_panel.h"
+#include "ui/form1/client_header.h"
 #include "ui/form1/items_grid.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_close.h"
@@ -65,6 +66,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderClose(*this);
     searchPanels = ConnectSearchPanels(*this);
     ConnectItemsGrid(*this);
+    ConnectClientFields(*this);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

@@ -15,6 +15,8 @@ class QAbstractButton;
 
 namespace velkoran {
 
+class ClientHeader;
+class DeliveryChoice;
 class InsufficientStockPanel;
 class SearchPanels;
 class TPainelSenha;
@@ -62,6 +64,8 @@ class TForm1 : public QMainWindow {
     PrintScreen* print = nullptr;  // the printout's preview and the FAO import
     InsufficientStockPanel* insufficientStock = nullptr;  // the items a close finds short
     SearchPanels* searchPanels = nullptr;  // the item search, the open orders, small panels
+    ClientHeader* client = nullptr;        // health unit, patient, order date and responsible
+    DeliveryChoice* delivery = nullptr;    // where the order is handed over
 
     // For the guarded handlers: true when the current order may be edited; otherwise the
     // password panel asks for the supervisor's code and the handler skips its action.

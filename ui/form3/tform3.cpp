@@ -66,6 +66,12 @@ TForm3::~TForm3() {
         DM->DS_CLIENTES.Unsubscribe(clientObserver_);
 }
 
+void TForm3::ShowForOrder() {
+    BotCliEnter->setDefault(true);
+    cancelButton_ = FechPedidos;
+    exec();
+}
+
 void TForm3::BuildControls() {
     DBEdit9 = LabelledEdit(this, QStringLiteral("DBEdit9"), QStringLiteral("Unidade de Saúde"),
                            {16, 36, 400, 23});
@@ -99,6 +105,7 @@ void TForm3::BuildListPanel() {
     GradeClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
     GradeClientes->setSelectionMode(QAbstractItemView::SingleSelection);
     GradeClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GradeClientes->setWordWrap(false);
     BotCliF1 = makeButton(PainelCliProcura, QStringLiteral("BotCliF1"),
                           QStringLiteral("F1 - Pesquisa por telefone"), {8, 352, 200, 30});
     BotCliEnter = makeButton(PainelCliProcura, QStringLiteral("BotCliEnter"),
@@ -194,15 +201,18 @@ void TForm3::ShowClientName() {
     DBText1->setText(name != nullptr ? name->AsString() : QString());
 }
 
-// The list shows the name and telephone of each unit.
+// The list shows the name and telephone of each unit, one line each.
 void TForm3::ShowListColumns() {
     for (int column = 0; column < listModel_->columnCount(); ++column) {
         TField* field = listModel_->FieldAt(column);
         const QString name = field != nullptr ? field->FieldName() : QString();
-        if (name == QLatin1String("NOME"))
+        if (name == QLatin1String("NOME")) {
             field->DisplayLabel = QStringLiteral("Unidade de Saúde");
-        else if (name == QLatin1String("FONE"))
+            GradeClientes->setColumnWidth(column, 500);
+        } else if (name == QLatin1String("FONE")) {
             field->DisplayLabel = QStringLiteral("Telefone");
+            GradeClientes->setColumnWidth(column, 180);
+        }
         GradeClientes->setColumnHidden(
             column, name != QLatin1String("NOME") && name != QLatin1String("FONE"));
     }

@@ -71,6 +71,10 @@ class TForm3 : public QDialog {
     // What the dialog left for the order screen.
     HealthUnitValues Values;
 
+    // Shown modally by the order screen, with "Enter - Confirma" as the default button and
+    // "Voltar" taking Esc.
+    void ShowForOrder();
+
     // The button Esc clicks; nullptr while the list takes Esc itself.
     QAbstractButton* CancelButton() const { return cancelButton_; }
 

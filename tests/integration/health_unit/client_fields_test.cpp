@@ -86,9 +86,11 @@ TEST_F(HealthUnitTest, LeavingTheDateWithoutAResponsibleWarnsOncePerExit) {
     QLineEdit productCode(&itemSearch);
     QComboBox responsible(&window);
     responsible.setEditable(true);
-    const SellerFields fields{&itemSearch, &productCode, &responsible};
+    QWidget codePanel(&window);
+    const SellerFields fields{&itemSearch, &productCode, &responsible, &codePanel};
     window.show();
     itemSearch.hide();
+    codePanel.hide();
     const QString warning = "ATENÇÃO: O nome do vendedor não foi informado.";
 
     OrderDateLeft(fields, "Nao");
