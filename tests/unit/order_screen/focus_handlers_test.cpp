@@ -36,6 +36,28 @@ TEST(EnterExitHandlers, RunOnlyForMovesBetweenControls) {
     }
 }
 
+// A handler that moves the focus while a control is taking it sends that control a focus-out
+// before any focus-in: it never was entered, so it is not left. A control that took the focus
+// while its window was inactive was entered, and is left.
+TEST(EnterExitHandlers, OnlyAControlThatHadTheFocusIsLeft) {
+    WidgetApplication();
+    QLineEdit edit;
+    QStringList calls;
+    ConnectEnterExit(
+        &edit, [&calls] { calls << QStringLiteral("enter"); },
+        [&calls] { calls << QStringLiteral("exit"); });
+    QFocusEvent tabOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QFocusEvent activated(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+
+    QApplication::sendEvent(&edit, &tabOut);
+    EXPECT_TRUE(calls.isEmpty());
+
+    QApplication::sendEvent(&edit, &activated);
+    QApplication::sendEvent(&edit, &tabOut);
+    QApplication::sendEvent(&edit, &tabOut);
+    EXPECT_EQ(calls, QStringList({"exit"}));
+}
+
 TEST(EnterExitHandlers, AnEmptyHandlerIsSkipped) {
     WidgetApplication();
     QLineEdit edit;
