@@ -6,6 +6,7 @@
 #include "ui/form1/order_close.h"
 #include "ui/form1/order_type_combo.h"
 #include "ui/form1/order_type_keys.h"
+#include "ui/form1/prescriber_fields.h"
 #include "ui/form1/product_batches.h"
 #include "ui/search/small_panels.h"
 
@@ -60,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderTypeKeys(*this);
     ConnectOrderTypeChange(*this);
     ConnectOrderClose(*this);
+    ConnectPrescriberFields(*this);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {
