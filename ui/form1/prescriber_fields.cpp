@@ -1,7 +1,6 @@
 #include "ui/form1/prescriber_fields.h"
 
 #include "data/modules/order_screen.h"
-#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "framework/db_controls.h"
 #include "ui/focus_handlers.h"
@@ -101,8 +100,8 @@ class PrescriberKeys : public QObject {
             FocusNext(control);
             return true;
         }
-        if (name && key == Qt::Key_Escape && DM2 != nullptr)
-            return EscapeInNameField(DM2->PEDIDOS, form_.prescriber);
+        if (name && key == Qt::Key_Escape && form_.prescriberLookup)
+            return EscapeInNameField(form_.prescriberLookup->dm2.PEDIDOS, form_.prescriber);
         return QObject::eventFilter(watched, event);
     }
 
