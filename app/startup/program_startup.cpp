@@ -27,6 +27,7 @@
 #include "platform/program_folder.h"
 #include "ui/form1/login_panel_handlers.h"
 #include "ui/form1/order_screen_view.h"
+#include "ui/form1/prescriber_fields.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
 
@@ -143,6 +144,8 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     };
     program->form3 = std::make_unique<TForm3>();
     Form3 = program->form3.get();
+    if (program->dm && program->dm2)
+        BindPrescriberFields(*program->form1, *program->dm, *program->dm2);
     return program;
 }
 

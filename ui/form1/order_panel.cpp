@@ -1,5 +1,6 @@
 #include "ui/form1/order_panel.h"
 
+#include "ui/prescriber/prescriber_choices.h"
 #include "ui/widget_builder.h"
 
 #include <QComboBox>
@@ -14,15 +15,6 @@
 namespace velkoran {
 
 namespace {
-
-QStringList professionalCouncils() {
-    return {"CRM", "CRMV", "CRO", "RMS", "OUTROS"};
-}
-
-QStringList states() {
-    return {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-            "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-}
 
 // First, prior, next and last over the open orders; the data binding connects the buttons.
 QWidget* buildNavigator(QWidget* parent) {
@@ -80,10 +72,10 @@ OrderPanel buildOrderPanel(QWidget* form) {
               {8, 96, 64, 17});
     p.DBEditPedCRM = makeEdit(panel, QStringLiteral("DBEditPedCRM"), {76, 92, 80, 23});
     p.DBComboConselho = makeComboBox(panel, QStringLiteral("DBComboConselho"), {160, 92, 80, 23});
-    p.DBComboConselho->addItems(professionalCouncils());
+    p.DBComboConselho->addItems(OrderCouncilChoices());
     p.DBComboUFConselho =
         makeComboBox(panel, QStringLiteral("DBComboUFConselho"), {244, 92, 56, 23});
-    p.DBComboUFConselho->addItems(states());
+    p.DBComboUFConselho->addItems(CouncilStateChoices());
     p.DBEdit13 = makeEdit(panel, QStringLiteral("DBEdit13"), {304, 92, 312, 23});
 
     makeLabel(panel, QStringLiteral("LabelData"), QStringLiteral("Data Pedido/Entrega"),

@@ -9,6 +9,7 @@
 #include "ui/form1/order_close.h"
 #include "ui/form1/order_type_combo.h"
 #include "ui/form1/order_type_keys.h"
+#include "ui/form1/prescriber_fields.h"
 #include "ui/form1/product_batches.h"
 #include "ui/form1/search_panels.h"
 #include "ui/search/small_panels.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     searchPanels = ConnectSearchPanels(*this);
     ConnectItemsGrid(*this);
     ConnectClientFields(*this);
+    ConnectPrescriberFields(*this);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

@@ -6,10 +6,13 @@
 #include "ui/form1/order_buttons.h"
 #include "ui/form1/order_panel.h"
 #include "ui/form1/side_panels.h"
+#include "ui/prescriber/prescriber_lookup.h"
+#include "ui/prescriber/prescriber_screen.h"
 #include "ui/print/print_screen.h"
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -73,6 +76,11 @@ class TForm1 : public QMainWindow {
 
     // The order-type combo's change, from entering the combo to leaving it.
     OrderTypeChange typeChange;
+
+    // The prescriber editors' state, and what their look-ups work on once the start-up has
+    // bound them to the data modules.
+    PrescriberScreen prescriber;
+    std::optional<PrescriberLookup> prescriberLookup;
 
   protected:
     void showEvent(QShowEvent* event) override;
