@@ -683,7 +683,13 @@ void TClientDataSet::FindNearest(const std::vector<QVariant>& values) {
 }
 
 TBookmark TClientDataSet::GetBookmark() const {
-    return current_ < 0 || !Active() ? 0 : records_[current_].Id;
+    if (!Active())
+        return 0;
+    // The row being inserted is the current row: once posted, its bookmark finds it; given up,
+    // the bookmark finds nothing.
+    if (state_ == TDataSetState::dsInsert)
+        return buffer_.Id;
+    return current_ < 0 ? 0 : records_[current_].Id;
 }
 
 int TClientDataSet::IndexOfId(TBookmark id) const {

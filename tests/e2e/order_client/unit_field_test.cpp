@@ -118,6 +118,14 @@ TEST_F(UnitFieldTest, TheHeaderFieldsColourMoveOnAndFormatThePatient) {
     TypeAndLeave(order.DBEdit3, "  MARIA DA  SILVA SANTOS OLIVEIRA ");
     EXPECT_EQ(QApplication::focusWidget(), order.DBEdit4);
     EXPECT_EQ(order.DBEdit3->palette().color(QPalette::Base), window);
+    // The label's accelerator and a click on it bring the clerk back to the unit.
+    QTest::keyClick(&Form(), Qt::Key_U, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), order.DBEdit1);
+    Focus(order.DBEdit4);
+    QTest::mouseClick(order.Label1, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), order.DBEdit1);
+    Focus(order.DBEdit4);
     TypeAndLeave(order.DBEdit4, "(11) 9999-0000");
     DM2->PEDIDOS.Post();
 
@@ -126,13 +134,6 @@ TEST_F(UnitFieldTest, TheHeaderFieldsColourMoveOnAndFormatThePatient) {
     EXPECT_EQ(Stored("FONEPACIENTE"), "(11) 9999-0000");
     EXPECT_EQ(order.DBEdit3->text(), "Maria da Silva S. Oliveira");
 
-    // The label's accelerator and a click on it bring the clerk back to the unit.
-    QTest::keyClick(&Form(), Qt::Key_U, Qt::AltModifier);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), order.DBEdit1);
-    Focus(order.DBEdit4);
-    QTest::mouseClick(order.Label1, Qt::LeftButton);
-    EXPECT_EQ(QApplication::focusWidget(), order.DBEdit1);
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 }
 

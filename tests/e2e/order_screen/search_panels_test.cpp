@@ -161,10 +161,10 @@ TEST_F(SearchPanelsTest, TheBatchGridCopiesSupplierBatchAndPlace) {
     QTest::keyClick(panel.DBGrid1, Qt::Key_Down);
     PressKey(panel.DBGrid1, Qt::Key_Return);
 
-    EXPECT_EQ(DM2->ITENS.State(), TDataSetState::dsEdit);
-    EXPECT_EQ(DM2->ITENS.FieldByName("NUMLOTEMEDICAM").AsString(), "AMX2402");
-    EXPECT_EQ(DM2->ITENS.FieldByName("FABRICANTE").AsString(), "DISTRIBUIDORA SAUDE LTDA");
-    EXPECT_EQ(DM2->ITENS.FieldByName("LABORATORIO").AsString(), "Loja");
+    // Back in the items grid, the item with its new batch is posted.
+    EXPECT_EQ(Item("NUMLOTEMEDICAM", kAmoxicilina).toString(), "AMX2402");
+    EXPECT_EQ(Item("FABRICANTE", kAmoxicilina).toString(), "DISTRIBUIDORA SAUDE LTDA");
+    EXPECT_EQ(Item("LABORATORIO", kAmoxicilina).toString(), "Loja");
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), Form().order.DBGridItens);
 

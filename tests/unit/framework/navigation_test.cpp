@@ -104,6 +104,23 @@ TEST_F(Navigation, BookmarksSurviveInsertsAndDeletes) {
     EXPECT_THROW(cds.GotoBookmark(ana), EDatabaseError);
 }
 
+// The bookmark taken while a row is being inserted is that row's, not its neighbour's.
+TEST_F(Navigation, TheBookmarkOfARowBeingInsertedFindsItOncePosted) {
+    cds.Insert();
+    cds.FieldByName("COD").SetAsInteger(5);
+    const TBookmark inserted = cds.GetBookmark();
+    EXPECT_FALSE(cds.BookmarkValid(inserted));
+    cds.Post();
+    cds.Last();
+    cds.GotoBookmark(inserted);
+    EXPECT_EQ(Cod(), 5);
+
+    cds.Append();
+    const TBookmark givenUp = cds.GetBookmark();
+    cds.Cancel();
+    EXPECT_FALSE(cds.BookmarkValid(givenUp));
+}
+
 TEST_F(Navigation, DataSourceObserversHearChangesUnlessControlsAreDisabled) {
     TDataSource source(&cds);
     std::vector<TDataEvent> heard;
