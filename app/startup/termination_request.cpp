@@ -3,7 +3,7 @@
 #include "app/startup/program_halt.h"
 #include "app/velkoran_application.h"
 #include "framework/firebird_signals.h"
-#include "platform/hangup_signal.h"
+#include "platform/end_signals.h"
 #include "ui/form1/tform1.h"
 
 #include <QMetaObject>
@@ -37,8 +37,10 @@ void RouteTerminationSignals(VelkoranApplication& application) {
     const auto request = [&application] {
         QMetaObject::invokeMethod(&application, EndProgramOnRequest, Qt::QueuedConnection);
     };
+    RouteEndSignals(request);
+    // Until the program takes the signals back from the database client, the client's own
+    // shutdown hands them over.
     RouteFirebirdShutdownSignals(request);
-    RouteHangupSignal(request);
 }
 
 }  // namespace velkoran

@@ -1,4 +1,4 @@
-#include "platform/hangup_signal.h"
+#include "platform/end_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,11 +39,20 @@ void Listen() {
     }
 }
 
+void InstallHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
-void RouteHangupSignal(std::function<void()> onHangup) {
+void RouteEndSignals(std::function<void()> onEnd) {
     const bool first = wakeFds[0] < 0;
-    Callback() = std::move(onHangup);
+    Callback() = std::move(onEnd);
     if (!first) {
         return;
     }
@@ -52,11 +61,12 @@ void RouteHangupSignal(std::function<void()> onHangup) {
     }
     fcntl(wakeFds[1], F_SETFL, O_NONBLOCK);
     std::thread(Listen).detach();
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
+    InstallHandlers();
+}
+
+void ReclaimEndSignals() {
+    if (wakeFds[0] >= 0)
+        InstallHandlers();
 }
 
 }  // namespace velkoran

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace velkoran {
+
+// SIGTERM, SIGINT and SIGHUP (the session or the terminal going away) ask the program to end:
+// the handler only wakes a thread of its own, which runs onEnd. onEnd runs on that thread,
+// never in the signal handler, so it may queue work to the program's event loop.
+void RouteEndSignals(std::function<void()> onEnd);
+
+// The database client takes SIGTERM and SIGINT over when it first connects, and the thread that
+// serves them there can be gone when the signal comes: once connected, the program takes them
+// back.
+void ReclaimEndSignals();
+
+}  // namespace velkoran
