@@ -87,7 +87,7 @@ bool ShortItemsStop(TDM2& dm2, const TClientDataSet& order, CloseOrderView& view
     TClientDataSet& items = dm2.ITENS;
     if (items.Active()) {
         for (items.First(); !items.Eof(); items.Next()) {
-            if (view.ItemHasStockMovement() || view.ItemBatchValid())
+            if (view.FindItemStockMovement() || view.ItemBatchValid())
                 continue;
             lines << QStringLiteral(" ") +
                          TextOf(items, "DESCRICAO").leftJustified(kDescriptionColumn, u' ') +

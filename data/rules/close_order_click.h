@@ -22,7 +22,7 @@ class CloseOrderView {
   public:
     virtual ~CloseOrderView() = default;
     // The item already has its stock movement.
-    virtual bool ItemHasStockMovement() = 0;
+    virtual bool FindItemStockMovement() = 0;
     // The item's batch is still valid with enough balance.
     virtual bool ItemBatchValid() = 0;
 

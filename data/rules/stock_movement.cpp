@@ -274,7 +274,7 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
         dm, [&](OrderMovements& order) { PostMovement(dm, dm2, order, kind, reversal); });
 }
 
-bool ItemHasStockMovement(TDM& dm, TDM2& dm2) {
+bool FindItemStockMovement(TDM& dm, TDM2& dm2) {
     return !IsNullValue(QueryValue(dm.SQLQuery1, MovementOfItem(), MovementKey(ItemOf(dm2.ITENS))));
 }
 

@@ -33,7 +33,7 @@ void PostStockMovement(TDM& dm, TDM2& dm2, const QString& kind, const QString& r
 
 // The current item of the work area's ITENS already has a movement row in MOVEST, under the
 // key its movements are written with.
-bool ItemHasStockMovement(TDM& dm, TDM2& dm2);
+bool FindItemStockMovement(TDM& dm, TDM2& dm2);
 
 // PostStockMovement for every item of the current order, from the first, in one transaction
 // of the central database (the caller's when it has started one): "Corrente" and "Sim", which

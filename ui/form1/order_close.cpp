@@ -20,7 +20,7 @@ class WindowCloseView : public CloseOrderView {
   public:
     explicit WindowCloseView(TForm1& form) : form_(form) {}
 
-    bool ItemHasStockMovement() override { return velkoran::ItemHasStockMovement(*DM, *DM2); }
+    bool FindItemStockMovement() override { return velkoran::FindItemStockMovement(*DM, *DM2); }
     bool ItemBatchValid() override { return Lote_Valido(*DM, *DM2); }
 
     void HideInsufficientStock() override { form_.insufficientStock->HideLines(); }

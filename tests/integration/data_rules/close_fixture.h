@@ -17,7 +17,7 @@ class CloseView : public CloseOrderView {
     QStringList shortItems;
     QStringList steps;
 
-    bool ItemHasStockMovement() override { return hasMovement; }
+    bool FindItemStockMovement() override { return hasMovement; }
     bool ItemBatchValid() override { return batchValid; }
     void ShowInsufficientStock(const QStringList& lines) override { shortItems = lines; }
     void ShowWait(const QString& text) override { steps << text; }
