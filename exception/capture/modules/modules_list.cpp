@@ -13,6 +13,7 @@
 #include "exception/capture/modules/loaded_modules.h"
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
+#include "exception/capture/options/site_settings.h"
 #include "exception/capture/utils/paths.h"
 
 namespace zivovaduv {
@@ -57,6 +58,7 @@ void LoadStoredData(TZivovaDuvModuleInfo& module) {
         } catch (const std::exception&) {
             // Damaged options leave the defaults; the debug data stay usable.
         }
+        ApplySiteSettingsFile(*module.Options, kZivovaDuvIniFile, module.FileName);
     }
 }
 
