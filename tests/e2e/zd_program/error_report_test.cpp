@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -88,8 +92,9 @@ class ErrorReportTest : public ::testing::Test {
                                 "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"}));
         // The support's settings over the ones the build stored: this test's mail server.
         ASSERT_TRUE(QDir().mkpath(LibraryFolder()));
-        ASSERT_TRUE(writeLines(LibraryFolder() + "/ZivovaDuv.ini",
-                               {"[velkoran]", QStringLiteral("SMTPPort=%1").arg(mail_.Port())}));
+        ASSERT_TRUE(writeLines(
+            LibraryFolder() + "/ZivovaDuv.ini",
+            {"[velkoran]", QStringLiteral("SMTPPort=%1").arg(mail_.Port()), "FreezeTimeout=2"}));
     }
     void TearDown() override {
         if (program_.state() != QProcess::NotRunning) {
@@ -224,6 +229,50 @@ TEST_F(ErrorReportTest, ADatabaseLostMidOrderIsReportedMailedAndLeavesTheOrderIn
                      false)
                     .contains(QRegularExpression("VENDEDOR +MARIA\\s+TIPOPEDIDO +Pedido\\s+OBS1 +"
                                                  "PACIENTE EM ESPERA")));
+}
+
+int Reports(const QString& log, const char* type) {
+    return int(log.count(QRegularExpression(QStringLiteral("2\\.5 Type +: %1\r\n").arg(type))));
+}
+
+// A server that stops answering freezes the main window in its next query; the watchdog
+// reports it once however long it stays frozen, and the program goes on once the server does.
+TEST_F(ErrorReportTest, AMainWindowFrozenOnAHungServerGivesOneReport) {
+    Start("click:ctl1001;click:ctl2");
+    LogInAsMaria();
+    ASSERT_EQ(::kill(pid_t(server_.ProcessId()), SIGSTOP), 0);
+    Xdotool({"key", "alt+a"});
+    const bool reported =
+        WaitUntil([&] { return Reports(LogText(), "EFrozenApplication") > 0; }, 60);
+    QThread::sleep(8);
+    ::kill(pid_t(server_.ProcessId()), SIGCONT);
+    ASSERT_TRUE(reported) << LogText().toStdString();
+    EXPECT_EQ(Reports(LogText(), "EFrozenApplication"), 1) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(QRegularExpression(R"(\|open_order\.cpp *\|)")))
+        << LogText().toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+// A processor fault in a thread of the program that is not the main one: one report, and the
+// program ends with the fault's signal.
+TEST_F(ErrorReportTest, ACrashInAWorkerThreadGivesOneReport) {
+    Start("click:ctl1001;click:ctl2");
+    LogInAsMaria();
+    QString worker;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program_.processId()),
+                       QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        if (ReadAll(task + "/comm").trimmed() == "QXcbEventQueue")
+            worker = QFileInfo(task).fileName();
+    }
+    ASSERT_FALSE(worker.isEmpty());
+    ASSERT_EQ(::syscall(SYS_tgkill, pid_t(program_.processId()), worker.toInt(), SIGSEGV), 0);
+    ASSERT_TRUE(program_.waitForFinished(60000)) << LogText().toStdString();
+    EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(Reports(LogText(), "[^\r]+"), 1) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Exception Thread: ID=") + worker))
+        << LogText().toStdString();
 }
 
 }  // namespace
