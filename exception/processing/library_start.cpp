@@ -169,6 +169,7 @@ bool ProgramCarriesOptions() {
         Damaged(fileName);
         return false;
     }
+    OfferProgramStoredData(std::move(*data));
     return true;
 }
 
