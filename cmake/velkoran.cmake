@@ -85,13 +85,23 @@ function(velkoran_add_subfolders)
     endforeach()
 endfunction()
 
-# velkoran_store_debug_data(<target>)
+# velkoran_store_debug_data(<target> [SITE_SETTINGS <file>])
 # After each link the target carries its stored debug data, made from its DWARF data, in the
-# "ELDATA" section; the section is not loaded and strip keeps it.
+# "ELDATA" section; the section is not loaded and strip keeps it. With SITE_SETTINGS the
+# section also carries the library's options, the settings file's section named after the
+# target set over the defaults, and the library is active in the target.
 function(velkoran_store_debug_data target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SITE_SETTINGS" "")
     set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.eldata)
+    set(options)
+    if(arg_SITE_SETTINGS)
+        set(options --site-settings ${arg_SITE_SETTINGS})
+        # A changed settings file relinks the target, so that its options are written again.
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${arg_SITE_SETTINGS})
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND velkoran-debugdata $<TARGET_FILE:${target}> ${block} --pass-phrase ${target}
+                ${options}
         COMMAND ${CMAKE_OBJCOPY} --add-section ELDATA=${block} $<TARGET_FILE:${target}>
         VERBATIM)
     add_dependencies(${target} velkoran-debugdata)

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "exception/capture/modules/module_info.h"
+#include "exception/capture/modules/processes_list.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/stack/stack_list.h"
 
@@ -20,6 +21,7 @@ struct TZivovaDuvExceptionRecord {
     pid_t ExceptionThreadID = 0;
     std::string ReportText;
     const TZivovaDuvModulesList* ModulesList = nullptr;
+    const TZivovaDuvProcessesList* ProcessesList = nullptr;  // null when not listed
     const TZivovaDuvStackList* CallStack = nullptr;
     TZivovaDuvModuleOptions* Options = nullptr;
 };

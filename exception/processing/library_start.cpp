@@ -25,6 +25,8 @@
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
 #include "exception/processing/viewer_report_ui.h"
+#include "exception/report/send_viewer/report_seams.h"
+#include "exception/report/send_viewer/viewer_send_dialogs.h"
 
 namespace zivovaduv {
 
@@ -118,11 +120,19 @@ TViewerReportUi& ViewerUi() {
 }
 
 // The dialogs run in the viewer, started now so that a report later needs no new process.
+// The send's progress and result and the library's message boxes go through it too; the
+// send's dialogs are never freed, as a send on a thread of its own may outlive the library.
 void StartReportViewer() {
     const std::string viewer = FindReportViewer();
-    if (!viewer.empty() && ViewerUi().Start(viewer)) {
-        SetReportUi(&ViewerUi());
+    if (viewer.empty() || !ViewerUi().Start(viewer)) {
+        return;
     }
+    SetReportUi(&ViewerUi());
+    InstallReportSeams(ViewerUi().Channel());
+    const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions();
+    static auto* dialogs =
+        new TViewerSendDialogs(ViewerUi().Channel(), options != nullptr ? options->Text(110) : "");
+    SendStep().SetSendDialogs(dialogs);
 }
 
 TSharedBlock& ModuleBlock() {
@@ -159,6 +169,7 @@ bool ProgramCarriesOptions() {
         Damaged(fileName);
         return false;
     }
+    OfferProgramStoredData(std::move(*data));
     return true;
 }
 

@@ -262,10 +262,9 @@ class TProcessing {
     bool BuildReport() {
         Section(6);
         bool handled = true;
-        std::unique_ptr<TZivovaDuvProcessesList> processes;
         if ((options_.LogOptions() & kLogModulesAndProcesses) != 0) {
             RefreshModulesList();
-            processes = CreateProcessesList();
+            processes_ = CreateProcessesList();
         }
         modules_ = ModulesListSnapshot();
         Section(7);
@@ -273,14 +272,15 @@ class TProcessing {
         record.CallStack = state_.CallStack.get();
         record.Options = &options_;
         Section(702);
-        TReportData data = BuildReportData(
-            TReportSources{record, raise_, *state_.CallStack, *snapshot_, modules_, processes.get(),
-                           state_.ExceptionID, state_.ExceptionTime, library_.ProgramKind});
+        TReportData data = BuildReportData(TReportSources{
+            record, raise_, *state_.CallStack, *snapshot_, modules_, processes_.get(),
+            state_.ExceptionID, state_.ExceptionTime, library_.ProgramKind});
         RemoveChangedModules(data.Modules);
         report_ = BuildReportText(options_, data);
         record.ReportText = report_.Report();
         Section(703);
         record.ModulesList = &modules_;
+        record.ProcessesList = processes_.get();
         Section(704);
         state_.InProgress.store(&record);
         state_.Log.CheckLogDuplicate(options_, state_.ExceptionID, true);
@@ -504,6 +504,7 @@ class TProcessing {
     std::uintptr_t address_;
     std::unique_ptr<TZivovaDuvThreadsList> snapshot_;
     TZivovaDuvModulesList modules_;
+    std::unique_ptr<TZivovaDuvProcessesList> processes_;
     TReportText report_;
     std::string replacementMessage_;
     int handling_ = kHandlingReport;

@@ -78,7 +78,7 @@ void TReportUi::CopyTextToClipboard(const std::string&) {}
 void TReportSendStep::SendReport(TSendRequest&) {}
 
 void TReportSendStep::CheckTooManyErrors(const TZivovaDuvModuleOptions&,
-                                       const std::deque<std::string>&) {}
+                                         const std::deque<std::string>&) {}
 
 void TReportSendStep::TerminateApplication(bool restart) {
     if (restart) {

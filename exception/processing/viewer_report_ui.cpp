@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "exception/capture/modules/module_texts.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/stack/address_info.h"
 #include "exception/processing/dispatch.h"
@@ -70,6 +71,20 @@ void AddModuleRows(const TZivovaDuvModulesList& modules, std::vector<TViewerRow>
     }
 }
 
+void AddProcessRows(const TZivovaDuvProcessesList& processes, std::vector<TViewerRow>& rows) {
+    for (std::size_t i = 0; i < processes.Count(); ++i) {
+        const TZivovaDuvProcessInfo& process = processes.GetItem(i);
+        rows.push_back({kImageProgram,
+                        false,
+                        0,
+                        {std::to_string(process.ProcessID), FileNameOnly(process.FileName),
+                         process.Description, process.Version, std::to_string(process.Memory),
+                         PriorityClassToText(process.PriorityClass),
+                         process.Threads == 0 ? "??" : std::to_string(process.Threads),
+                         fs::path(process.FileName).parent_path().string()}});
+    }
+}
+
 bool Set(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != 0;
@@ -108,6 +123,9 @@ TViewerShowRequest TViewerReportUi::BuildRequest(const TDialogRequest& request) 
     }
     if (record.ModulesList != nullptr) {
         AddModuleRows(*record.ModulesList, show.Lists[kListModules]);
+    }
+    if (record.ProcessesList != nullptr) {
+        AddProcessRows(*record.ProcessesList, show.Lists[kListProcesses]);
     }
     return show;
 }

@@ -15,6 +15,10 @@ class TViewerReportUi final : public TReportUi {
     bool Start(const std::string& viewerPath);
     void Stop();
 
+    // The channel the send's dialogs and the library's message boxes share with the report
+    // dialogs.
+    TViewerChannel& Channel() { return channel_; }
+
     void ShowExceptionDialog(TDialogRequest& request) override;
     void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override;
     void CopyTextToClipboard(const std::string& text) override;

@@ -29,6 +29,8 @@ class FirebirdTestServer {
     void Stop();
 
     int Port() const { return port_; }
+    // The server's process, for a test that makes it stop answering (SIGSTOP) and go on again.
+    qint64 ProcessId() const { return server_.processId(); }
     // The server setting a connection's "DataBase" text starts with: "127.0.0.1/<port>".
     QString ServerSetting() const;
     // The file behind an alias.

@@ -2,8 +2,12 @@
 // The build adds the block to the file as its "ELDATA" section, which strip keeps.
 //
 //   velkoran-debugdata PROGRAM BLOCK [--pass-phrase TEXT] [--hide-pass-phrase]
-//                      [--options IMAGE]
+//                      [--options IMAGE | --site-settings FILE]
+//
+// --site-settings stores the library's default options with the settings of FILE's section
+// named after the program set over them (the same names the library's "ZivovaDuv.ini" takes).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include "exception/capture/debugdata/stored_data_writer.h"
+#include "exception/capture/options/module_options.h"
+#include "exception/capture/options/site_settings.h"
 #include "tools/debugdata/dwarf_model.h"
 
 namespace {
@@ -35,10 +41,22 @@ double FileDateTime(const std::string& fileName) {
     return kUnixEpochDays + static_cast<double>(status.st_mtime) / 86400.0;
 }
 
+std::vector<std::uint8_t> SiteOptionsImage(const std::string& settingsFile,
+                                           const std::string& program) {
+    if (access(settingsFile.c_str(), R_OK) != 0) {
+        throw std::runtime_error("cannot open " + settingsFile);
+    }
+    zivovaduv::TZivovaDuvModuleOptions options("", false);
+    zivovaduv::ApplySiteSettingsFile(options, settingsFile, program);
+    std::vector<std::uint8_t> image;
+    options.SaveToStream(image);
+    return image;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: velkoran-debugdata PROGRAM BLOCK [--pass-phrase TEXT] "
-                 "[--hide-pass-phrase] [--options IMAGE]\n");
+                 "[--hide-pass-phrase] [--options IMAGE | --site-settings FILE]\n");
     return 2;
 }
 
@@ -61,6 +79,8 @@ int main(int argc, char** argv) {
                 settings.StorePassPhrase = false;
             } else if (argument == "--options" && i + 1 < argc) {
                 settings.OptionsImage = ReadFile(argv[++i]);
+            } else if (argument == "--site-settings" && i + 1 < argc) {
+                settings.OptionsImage = SiteOptionsImage(argv[++i], program);
             } else {
                 return Usage();
             }

@@ -22,9 +22,10 @@ struct TPatchedSlot {
 };
 
 std::mutex patchLock;
+// Never freed: the hooks are taken out at the library's end, after the static objects.
 std::vector<TPatchedSlot>& PatchedSlots() {
-    static std::vector<TPatchedSlot> slots;
-    return slots;
+    static auto* slots = new std::vector<TPatchedSlot>;
+    return *slots;
 }
 
 std::string BaseName(const char* path) {

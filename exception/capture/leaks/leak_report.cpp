@@ -44,9 +44,10 @@ TLeakTexts MakeDefaultTexts() {
     return texts;
 }
 
+// Never freed: the leaks are reported at the library's end, after the static objects.
 TLeakTexts& Texts() {
-    static TLeakTexts texts = MakeDefaultTexts();
-    return texts;
+    static auto* texts = new TLeakTexts(MakeDefaultTexts());
+    return *texts;
 }
 
 std::uintptr_t CallSite(const TLeak& leak) {

@@ -13,6 +13,7 @@
 #include "exception/capture/modules/loaded_modules.h"
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
+#include "exception/capture/options/site_settings.h"
 #include "exception/capture/utils/paths.h"
 
 namespace zivovaduv {
@@ -36,10 +37,24 @@ std::optional<std::vector<std::uint8_t>> StoredBlock(const std::string& fileName
     return ReadElfSection(fileName, kStoredDataSection);
 }
 
-void LoadStoredData(TZivovaDuvModuleInfo& module) {
-    if (auto block = StoredBlock(module.FileName)) {
-        if (auto data = TStoredDebugData::Parse(std::move(*block))) {
-            module.DebugData = std::make_unique<TStoredDebugData>(std::move(*data));
+// The program's stored data read once already by the library's start; its file is large
+// enough for a second reading to show in the program's start-up time.
+std::mutex offerLock;
+std::unique_ptr<TStoredDebugData>& OfferedProgramData() {
+    static auto* offered = new std::unique_ptr<TStoredDebugData>;
+    return *offered;
+}
+
+void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram) {
+    if (isProgram) {
+        std::lock_guard guard(offerLock);
+        module.DebugData = std::move(OfferedProgramData());
+    }
+    if (!module.DebugData) {
+        if (auto block = StoredBlock(module.FileName)) {
+            if (auto data = TStoredDebugData::Parse(std::move(*block))) {
+                module.DebugData = std::make_unique<TStoredDebugData>(std::move(*data));
+            }
         }
     }
     if (!module.DebugData) {
@@ -57,6 +72,7 @@ void LoadStoredData(TZivovaDuvModuleInfo& module) {
         } catch (const std::exception&) {
             // Damaged options leave the defaults; the debug data stay usable.
         }
+        ApplySiteSettingsFile(*module.Options, kZivovaDuvIniFile, module.FileName);
     }
 }
 
@@ -79,7 +95,7 @@ TZivovaDuvModuleRef MakeRecord(const TLoadedModule& loaded, bool light) {
         module->ModuleType = loaded.IsProgram ? kModuleTypeProgram : kModuleTypeLibrary;
     }
     module->Options = std::make_unique<TZivovaDuvModuleOptionsEx>(module->FileName, false);
-    LoadStoredData(*module);
+    LoadStoredData(*module, loaded.IsProgram);
     if (!module->DebugData && !light) {
         CreateDebugInfoSource(module->Handle, module->FileName, module->DebugSource);
     }
@@ -114,6 +130,11 @@ void DropUnloadedWhenChanged(TGlobalModules& global) {
 }
 
 }  // namespace
+
+void OfferProgramStoredData(TStoredDebugData data) {
+    std::lock_guard guard(offerLock);
+    OfferedProgramData() = std::make_unique<TStoredDebugData>(std::move(data));
+}
 
 TZivovaDuvModulesList ModulesListSnapshot() {
     std::lock_guard lock(Global().Lock);

@@ -11,6 +11,10 @@
 // dynamic loader's lock is suspended.
 namespace zivovaduv {
 
+// The program's stored data as the library's start read them: the program's record takes
+// them over instead of reading its file again.
+void OfferProgramStoredData(TStoredDebugData data);
+
 // A copy of the list's records as they stand.
 TZivovaDuvModulesList ModulesListSnapshot();
 void ClearModulesList();

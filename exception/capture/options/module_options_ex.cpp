@@ -16,9 +16,11 @@ TZivovaDuvOptionsSeams DefaultSeams() {
 
 }  // namespace
 
+// Never freed: the library's finalisation resets the seams after the program's static objects
+// are gone.
 TZivovaDuvOptionsSeams& OptionsSeams() {
-    static TZivovaDuvOptionsSeams seams = DefaultSeams();
-    return seams;
+    static auto* seams = new TZivovaDuvOptionsSeams(DefaultSeams());
+    return *seams;
 }
 
 void ResetOptionsSeams() {

@@ -60,9 +60,11 @@ TZivovaDuvHostSeams Defaults() {
 
 }  // namespace
 
+// Never freed: the library's finalisation resets the seams after the program's static objects
+// are gone.
 TZivovaDuvHostSeams& HostSeams() {
-    static TZivovaDuvHostSeams seams = Defaults();
-    return seams;
+    static auto* seams = new TZivovaDuvHostSeams(Defaults());
+    return *seams;
 }
 
 void ResetHostSeams() {

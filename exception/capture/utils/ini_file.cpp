@@ -84,12 +84,12 @@ std::string IniPath(std::string_view fileName) {
     return ZivovaDuvDataFolder() + std::string(fileName);
 }
 
-std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key,
-                         std::string_view defaultValue) {
+std::optional<std::string> FindIniValue(const std::string& path, std::string_view section,
+                                        std::string_view key) {
     const std::vector<std::string> lines = ReadLines(path);
     const Place place = Find(lines, section, key);
     if (place.key == std::string::npos) {
-        return std::string(defaultValue);
+        return std::nullopt;
     }
     const std::string& line = lines[place.key];
     std::string value = Trim(std::string_view(line).substr(line.find('=') + 1));
@@ -104,7 +104,12 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
 
 std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view section,
                                    std::string_view key, std::string_view defaultValue) {
-    return ReadIniValue(IniPath(fileName), section, key, defaultValue);
+    return FindIniValue(IniPath(fileName), section, key).value_or(std::string(defaultValue));
+}
+
+std::optional<std::string> FindZivovaDuvIniString(std::string_view fileName,
+                                                  std::string_view section, std::string_view key) {
+    return FindIniValue(IniPath(fileName), section, key);
 }
 
 bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,
@@ -156,7 +161,7 @@ std::string ReadRegistryString(std::string_view keyPath, std::string_view valueN
     } else {
         return {};
     }
-    return ReadIniValue(folder + "ZivovaDuv/Registry.ini", keyPath, valueName, {});
+    return FindIniValue(folder + "ZivovaDuv/Registry.ini", keyPath, valueName).value_or("");
 }
 
 }  // namespace zivovaduv

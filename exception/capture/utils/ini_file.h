@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace zivovaduv {
 
 std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view section,
                                    std::string_view key, std::string_view defaultValue);
+
+// The value of Key in Section; empty when the file, the section or the key is absent.
+std::optional<std::string> FindZivovaDuvIniString(std::string_view fileName,
+                                                  std::string_view section, std::string_view key);
 
 // False when the file cannot be written.
 bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,

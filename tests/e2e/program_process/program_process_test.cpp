@@ -1,6 +1,7 @@
 // The program run as a clerk runs it: a child process on a private X display (Xvfb), typed at
 // with xdotool, on a program folder of its own with the demo databases embedded.
 #include "platform/text_file.h"
+#include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 #include <QDeadlineTimer>
@@ -23,33 +24,6 @@ const QStringList kDemoSettings = {"IP DO SERVIDOR CENTRAL......................
                                    "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
                                    "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
                                    "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"};
-
-// An X server of the test's own, on a display number the server picks itself (so tests run in
-// parallel never share one); stopped with the object.
-class PrivateDisplay {
-  public:
-    PrivateDisplay() {
-        server_.start("Xvfb",
-                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QByteArray number;
-        for (int tries = 0; tries < 100 && !number.endsWith('\n'); ++tries) {
-            server_.waitForReadyRead(100);
-            number += server_.readAllStandardOutput();
-        }
-        if (number.trimmed().isEmpty())
-            return;
-        name_ = ":" + QString::fromLatin1(number.trimmed());
-    }
-    ~PrivateDisplay() {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    const QString& Name() const { return name_; }
-
-  private:
-    QProcess server_;
-    QString name_;
-};
 
 std::unique_ptr<PrivateDisplay> display;
 

@@ -245,6 +245,27 @@ TEST_F(ChildProcess, TheReportGoesToTheSMTPServerOfTheOptions) {
     EXPECT_NE(message.find("Erro no pedido"), std::string::npos);
 }
 
+// A site sends its reports elsewhere, or at all, by the library's INI file, without a build.
+TEST_F(ChildProcess, TheLibrarysIniFileSetsTheOptionsOverTheStoredOnes) {
+    test::SMTPPeer smtp;
+    ASSERT_NE(smtp.Port(), 0);
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetSMTPHost("127.0.0.1");
+        options.SetSMTPPort(1);
+        options.SetEmailRecipients("ninguem@farmacia.test");
+    });
+    fs::create_directories(folder_ / "data" / "ZivovaDuv");
+    std::ofstream(folder_ / "data" / "ZivovaDuv" / "ZivovaDuv.ini")
+        << "[cases]\r\nEmailSendMode=2\r\nSMTPPort=" << smtp.Port()
+        << "\r\nEmailRecipients=suporte@farmacia.test\r\n";
+    const TRun run = Run("unhandled");
+    EXPECT_TRUE(LogWritten()) << run.Out << run.Err;
+    const std::string message = smtp.Message(1);
+    EXPECT_NE(message.find("suporte@farmacia.test"), std::string::npos) << run.Err;
+    EXPECT_EQ(message.find("ninguem@farmacia.test"), std::string::npos);
+}
+
 TEST_F(ChildProcess, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesTo) {
     struct TCase {
         const char* Button;
