@@ -41,6 +41,8 @@ TPainelSenha::TPainelSenha(QWidget* form, PasswordPanelHooks hooks)
     setObjectName(QStringLiteral("PainelSenha"));
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
+    // It lies over the order's fields, which must not show through.
+    setAutoFillBackground(true);
     setGeometry(10, 75, 263, 63);
     makeLabel(this, QStringLiteral("LabelSenhaSupervisor"), QStringLiteral("Código do supervisor:"),
               {8, 8, 247, 17});

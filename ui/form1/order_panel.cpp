@@ -68,29 +68,36 @@ OrderPanel buildOrderPanel(QWidget* form) {
               QStringLiteral("ID / Telefone do paciente"), {364, 68, 152, 17});
     p.DBEdit4 = makeEdit(panel, QStringLiteral("DBEdit4"), {518, 64, 98, 23});
 
-    makeLabel(panel, QStringLiteral("LabelPrescritor"), QStringLiteral("Prescritor:"),
-              {8, 96, 64, 17});
-    p.DBEditPedCRM = makeEdit(panel, QStringLiteral("DBEditPedCRM"), {76, 92, 80, 23});
-    p.DBComboConselho = makeComboBox(panel, QStringLiteral("DBComboConselho"), {160, 92, 80, 23});
+    // The prescriber's four fields under their captions; Alt+O takes the clerk to the number.
+    QLabel* registration = makeLabel(panel, QStringLiteral("LabelCRM"),
+                                     QStringLiteral("Nº Registr&o"), {8, 92, 90, 15});
+    makeLabel(panel, QStringLiteral("LabelConselho"), QStringLiteral("Conselho"),
+              {102, 92, 80, 15});
+    makeLabel(panel, QStringLiteral("LabelUFConselho"), QStringLiteral("U.F."), {186, 92, 56, 15});
+    makeLabel(panel, QStringLiteral("LabelMedico"), QStringLiteral("Profissional de saúde"),
+              {246, 92, 200, 15});
+    p.DBEditPedCRM = makeEdit(panel, QStringLiteral("DBEditPedCRM"), {8, 108, 90, 23});
+    registration->setBuddy(p.DBEditPedCRM);
+    p.DBComboConselho = makeComboBox(panel, QStringLiteral("DBComboConselho"), {102, 108, 80, 23});
     p.DBComboConselho->addItems(OrderCouncilChoices());
     p.DBComboUFConselho =
-        makeComboBox(panel, QStringLiteral("DBComboUFConselho"), {244, 92, 56, 23});
+        makeComboBox(panel, QStringLiteral("DBComboUFConselho"), {186, 108, 56, 23});
     p.DBComboUFConselho->addItems(CouncilStateChoices());
-    p.DBEdit13 = makeEdit(panel, QStringLiteral("DBEdit13"), {304, 92, 312, 23});
+    p.DBEdit13 = makeEdit(panel, QStringLiteral("DBEdit13"), {246, 108, 370, 23});
 
     makeLabel(panel, QStringLiteral("LabelData"), QStringLiteral("Data Pedido/Entrega"),
-              {8, 124, 124, 17});
-    p.DBEdit14 = makeEdit(panel, QStringLiteral("DBEdit14"), {134, 120, 88, 23});
+              {8, 140, 124, 17});
+    p.DBEdit14 = makeEdit(panel, QStringLiteral("DBEdit14"), {134, 136, 88, 23});
     p.DBEdit14->setReadOnly(true);
     p.DBEdit14->setMaxLength(10);
     p.SpeedButton1 = makeButton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("..."),
-                                {224, 120, 24, 23});
+                                {224, 136, 24, 23});
     makeLabel(panel, QStringLiteral("LabelVendedor"), QStringLiteral("Responsável"),
-              {258, 124, 80, 17});
-    p.DBEdit18 = makeComboBox(panel, QStringLiteral("DBEdit18"), {340, 120, 200, 23});
+              {258, 140, 80, 17});
+    p.DBEdit18 = makeComboBox(panel, QStringLiteral("DBEdit18"), {340, 136, 200, 23});
     p.DBEdit18->setEditable(true);
 
-    p.DBGridItens = makeGrid(panel, QStringLiteral("DBGridItens"), {8, 152, 608, 244});
+    p.DBGridItens = makeGrid(panel, QStringLiteral("DBGridItens"), {8, 166, 608, 230});
     p.DBNavigator2 = buildNavigator(panel);
     return p;
 }

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 
@@ -28,6 +29,7 @@ OrderDatePanel buildOrderDatePanel(QWidget* form) {
     p.MonthCalendar1 = new QCalendarWidget(p.Painel_Data_Pedido);
     p.MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
     p.MonthCalendar1->setGeometry(4, 4, 249, 172);
+    p.MonthCalendar1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     p.BitBtn3 = makeButton(p.Painel_Data_Pedido, QStringLiteral("BitBtn3"), QStringLiteral("OK"),
                            {88, 182, 81, 27});
     return p;

@@ -262,8 +262,8 @@ TEST_F(SearchPanelsTest, TheOrderPanelsColourAndSmallFields) {
         dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
         dialog->accept();
     });
-    QTest::mouseDClick(Form().order.PainelPedidos, Qt::LeftButton, {}, QPoint(560, 130));
-    EXPECT_EQ(Form().order.PainelPedidos->grab().toImage().pixelColor(560, 130),
+    QTest::mouseDClick(Form().order.PainelPedidos, Qt::LeftButton, {}, QPoint(580, 150));
+    EXPECT_EQ(Form().order.PainelPedidos->grab().toImage().pixelColor(580, 150),
               QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(Interface("select CORFUNDO from CONFIG").toInt(), 0x563412);
 
