@@ -110,6 +110,14 @@ TEST_F(ResponsibleDateTest, TheCalendarRefusesWithoutAnOpenOrder) {
 
     EXPECT_EQ(prompts_.texts(), QStringList{"Primeiro abra um novo pedido."});
     EXPECT_FALSE(Form().orderDate.Painel_Data_Pedido->isVisible());
+
+    // A new order is open before its first post.
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(DM2->PEDIDOS.State(), TDataSetState::dsInsert);
+    Form().order.SpeedButton1->click();
+    EXPECT_EQ(prompts_.texts(), QStringList{"Primeiro abra um novo pedido."});
+    EXPECT_TRUE(Form().orderDate.Painel_Data_Pedido->isVisible());
 }
 
 // The calendar opens on the order's date; confirming writes the date chosen and takes the
