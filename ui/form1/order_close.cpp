@@ -10,6 +10,7 @@
 #include "ui/search/small_panels.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 
 namespace velkoran {
@@ -31,7 +32,18 @@ class WindowCloseView : public CloseOrderView {
     void HideStockPanel() override { form_.stock.Painel_Estoque->hide(); }
     void EnableOpenOrder() override { form_.buttons.BotAddItem->setEnabled(true); }
     void FocusOpenOrder() override { GuardedFocus(form_.buttons.BotAddItem); }
-    // The window has no wait panel: the close runs without one, as the interface's default.
+    void ShowWait(const QString& text) override {
+        form_.closingWait.Label222->setText(text);
+        form_.closingWait.Label239->clear();
+        form_.closingWait.Painel_Aguarde_2->show();
+        form_.closingWait.Painel_Aguarde_2->raise();
+        form_.closingWait.Painel_Aguarde_2->repaint();
+    }
+    void ShowWaitStep(const QString& text) override {
+        form_.closingWait.Label239->setText(text);
+        form_.closingWait.Label239->repaint();
+    }
+    void HideWait() override { form_.closingWait.Painel_Aguarde_2->hide(); }
 
   private:
     TForm1& form_;

@@ -5,7 +5,9 @@
 #include "ui/widget_builder.h"
 
 #include <QCalendarWidget>
+#include <QFont>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -60,6 +62,18 @@ OrderSearchPanel buildOrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2) {
 StockPanel buildStockPanel(QWidget* form, TDM& dm, TDM2& dm2) {
     auto* panel = new StockBatchPanel(form, dm, dm2);
     return {panel, panel->DBGrid1};
+}
+
+ClosingWaitPanel buildClosingWaitPanel(QWidget* form) {
+    ClosingWaitPanel p;
+    p.Painel_Aguarde_2 = hiddenPanel(form, "Painel_Aguarde_2", {5, 36, 783, 68});
+    p.Painel_Aguarde_2->setAutoFillBackground(true);
+    p.Label222 = makeLabel(p.Painel_Aguarde_2, QStringLiteral("Label222"), {}, {16, 10, 751, 20});
+    QFont bold = p.Label222->font();
+    bold.setBold(true);
+    p.Label222->setFont(bold);
+    p.Label239 = makeLabel(p.Painel_Aguarde_2, QStringLiteral("Label239"), {}, {16, 38, 751, 20});
+    return p;
 }
 
 ProductEntryPanel buildProductEntryPanel(QWidget* form) {

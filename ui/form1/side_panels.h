@@ -6,6 +6,7 @@
 
 class QCalendarWidget;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -47,6 +48,14 @@ struct StockPanel {
     QTableView* DBGrid1 = nullptr;
 };
 StockPanel buildStockPanel(QWidget* form, TDM& dm, TDM2& dm2);
+
+// The close of an order into the central database tells what it is doing.
+struct ClosingWaitPanel {
+    QFrame* Painel_Aguarde_2 = nullptr;
+    QLabel* Label222 = nullptr;  // the order being closed
+    QLabel* Label239 = nullptr;  // the step under way
+};
+ClosingWaitPanel buildClosingWaitPanel(QWidget* form);
 
 // Product entry for a new item.
 struct ProductEntryPanel {

@@ -49,6 +49,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                             stock.Painel_Estoque);
     insufficientStock = new InsufficientStockPanel(client);
     insufficientStock->hide();
+    closingWait = buildClosingWaitPanel(client);
     login = buildLoginPanel(client);
     // Until the login panel shows, Esc leaves the program as "Sai&r" does. Nothing of the
     // order screen can be used before a login, whatever stops the start-up before it.

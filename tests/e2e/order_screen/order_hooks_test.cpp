@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace velkoran::testing {
 namespace {
@@ -57,6 +60,52 @@ TEST_F(OrderHooksTest, AnOrderOfCompoundedFormulasIsNotClosedHere) {
               QStringList{"Este é um pedido de fórmulas manipuladas e não pode ser fechado aqui "
                           "no módulos de venda de produtos prontos."});
     EXPECT_EQ(Interface("select count(*) from PEDIDOS where NPEDIDO = 4").toInt(), 1);
+}
+
+// While an order is closed into the central database the window says which order and which step;
+// the panel goes away with the close.
+TEST_F(OrderHooksTest, TheCloseShowsWhatItIsDoing) {
+    StartAtLoginPanel();
+    LogIn();
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000011");
+    QTest::keyClick(Form().productEntry.EditCodProd, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    DM2->ITENS.Post();
+    TClientDataSet& order = DM2->PEDIDOS;
+    order.Edit();
+    order.FieldByName("NOME").SetAsString("UBS VILA NOVA");
+    order.FieldByName("PACIENTE").SetAsString("Joao Pereira");
+    order.FieldByName("CRM").SetAsString("123456");
+    order.FieldByName("CONSELHOPROFISSIONAL").SetAsString("CRM");
+    order.FieldByName("UFCONSELHO").SetAsString("SP");
+    order.FieldByName("MEDICO").SetAsString("DR. CARLOS ALBERTO LIMA");
+    order.Post();
+    const QString number = order.FieldByName("NPEDIDO").AsString();
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+
+    ClosingWaitPanel& wait = Form().closingWait;
+    QStringList shown;
+    struct HideWatch : QObject {
+        ClosingWaitPanel& wait;
+        QStringList& shown;
+        HideWatch(ClosingWaitPanel& w, QStringList& s) : wait(w), shown(s) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide)
+                shown << wait.Label222->text() << wait.Label239->text();
+            return false;
+        }
+    } watch(wait, shown);
+    wait.Painel_Aguarde_2->installEventFilter(&watch);
+    Form().buttons.BitBtn5->click();
+    wait.Painel_Aguarde_2->removeEventFilter(&watch);
+
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(shown, QStringList({"Fechando o pedido 01." + number + ". Aguarde...",
+                                  "Atualização do Banco de Dados concluída."}));
+    EXPECT_FALSE(wait.Painel_Aguarde_2->isVisible());
+    EXPECT_EQ(Interface("select count(*) from PEDIDOS").toInt(), 0);
 }
 
 }  // namespace
