@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QThread>
 
 namespace velkoran::testing {
 
@@ -28,6 +31,23 @@ class PrivateDisplay {
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
     const QString& Name() const { return name_; }
+
+    // xdotool on this display; gives its standard output.
+    QString Xdotool(const QStringList& arguments) const {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", name_);
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start("xdotool", arguments);
+        xdotool.waitForFinished(10000);
+        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+    }
+    // Types the text into the focused window and presses Enter.
+    void Type(const QString& text) const {
+        Xdotool({"type", "--delay", "40", text});
+        Xdotool({"key", "Return"});
+        QThread::msleep(300);
+    }
 
   private:
     QProcess server_;

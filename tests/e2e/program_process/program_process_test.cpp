@@ -75,21 +75,8 @@ class ProgramProcessTest : public ::testing::Test {
                program.waitForFinished(std::max(seconds * 1000, 50));
     }
 
-    // xdotool on the private display; gives its standard output.
-    static QString Xdotool(const QStringList& arguments) {
-        QProcess xdotool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display->Name());
-        xdotool.setProcessEnvironment(environment);
-        xdotool.start("xdotool", arguments);
-        xdotool.waitForFinished(10000);
-        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
-    }
-    static void Type(const QString& text) {
-        Xdotool({"type", "--delay", "40", text});
-        Xdotool({"key", "Return"});
-        QThread::msleep(300);
-    }
+    static QString Xdotool(const QStringList& arguments) { return display->Xdotool(arguments); }
+    static void Type(const QString& text) { display->Type(text); }
     // The main windows shown on the display, one line each.
     static int MainWindowsShown() {
         const QString found = Xdotool({"search", "--onlyvisible", "--name", "Dispensa"});

@@ -120,20 +120,8 @@ class ErrorReportTest : public ::testing::Test {
         ASSERT_TRUE(program_.waitForStarted());
     }
 
-    static QString Xdotool(const QStringList& arguments) {
-        QProcess xdotool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display->Name());
-        xdotool.setProcessEnvironment(environment);
-        xdotool.start("xdotool", arguments);
-        xdotool.waitForFinished(10000);
-        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
-    }
-    static void Type(const QString& text) {
-        Xdotool({"type", "--delay", "40", text});
-        Xdotool({"key", "Return"});
-        QThread::msleep(300);
-    }
+    static QString Xdotool(const QStringList& arguments) { return display->Xdotool(arguments); }
+    static void Type(const QString& text) { display->Type(text); }
     static bool WindowShown(const QString& name) {
         return !Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
     }
