@@ -1,5 +1,6 @@
 #include "ui/focus_handlers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHash>
@@ -79,7 +80,32 @@ class EnterExitFilter : public QObject {
     std::function<void()> onExit_;
 };
 
+// Qt sends the hide event before it moves the focus on, so the window can take it first.
+class PanelHideFilter : public QObject {
+  public:
+    explicit PanelHideFilter(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            auto* panel = static_cast<QWidget*>(watched);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus != nullptr && panel->isAncestorOf(focus))
+                window_->setFocus(Qt::OtherFocusReason);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget* window_;
+};
+
 }  // namespace
+
+void FocusWindowWhenPanelsHide(QWidget* window, QWidget* panelsParent) {
+    auto* filter = new PanelHideFilter(window);
+    for (QWidget* panel : panelsParent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        panel->installEventFilter(filter);
+}
 
 void ConnectEnterExit(QWidget* control, std::function<void()> onEnter,
                       std::function<void()> onExit) {

@@ -3,6 +3,7 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "ui/edit_lock/password_panel.h"
+#include "ui/focus_handlers.h"
 #include "ui/form1/client_header.h"
 #include "ui/form1/items_grid.h"
 #include "ui/form1/open_order.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectItemsGrid(*this);
     ConnectClientFields(*this);
     ConnectPrescriberFields(*this);
+    FocusWindowWhenPanelsHide(this, client);
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

@@ -101,6 +101,24 @@ TEST_F(UnitFieldTest, AnUnknownNameListsEveryUnit) {
     EXPECT_FALSE(TheOrderScreen().HealthUnitChosenFromList());
 }
 
+// Logging in leaves the login panel without entering the order's unit: an order whose unit is
+// unknown does not open the health-unit dialog at the login.
+TEST_F(UnitFieldTest, LoggingInLooksUpNoUnit) {
+    WriteSettings();
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 4, "MARIA", "Pedido", "", "R");
+    UpdateInterface("update PEDIDOS set NOME = 'POSTO DESCONHECIDO' where NPEDIDO = ?", {4});
+    WhenDialogShows([](TForm3&) {});
+
+    TypeLogin("maria", "1234");
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(dialogShown_);
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    // Where the rules of the orders' opening scroll leave it.
+    EXPECT_EQ(QApplication::focusWidget(), Form().buttons.BitBtn7);
+}
+
 // The unit's field takes the info colour while the clerk is in it; Enter moves through the
 // header, and the patient's name is written as a person's name.
 TEST_F(UnitFieldTest, TheHeaderFieldsColourMoveOnAndFormatThePatient) {
