@@ -57,7 +57,9 @@ struct TZivovaDuvModuleInfo {
     std::uint16_t DataVersion = 0;
     double LinkTime = 0;
     std::unique_ptr<TZivovaDuvModuleOptionsEx> Options;
-    std::unique_ptr<TStoredDebugData> DebugData;
+    // Shared with the record that replaces a light one: the block of a large program is read
+    // from its file once.
+    std::shared_ptr<const TStoredDebugData> DebugData;
     std::unique_ptr<TELDebugInfoSource> DebugSource;
     std::time_t FileDate = 0;
     std::string Password;

@@ -45,8 +45,11 @@ std::unique_ptr<TStoredDebugData>& OfferedProgramData() {
     return *offered;
 }
 
-void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram) {
-    if (isProgram) {
+// Known: the data of the module's light record, which the full record takes over.
+void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram,
+                    std::shared_ptr<const TStoredDebugData> known) {
+    module.DebugData = std::move(known);
+    if (!module.DebugData && isProgram) {
         std::lock_guard guard(offerLock);
         module.DebugData = std::move(OfferedProgramData());
     }
@@ -76,7 +79,8 @@ void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram) {
     }
 }
 
-TZivovaDuvModuleRef MakeRecord(const TLoadedModule& loaded, bool light) {
+TZivovaDuvModuleRef MakeRecord(const TLoadedModule& loaded, bool light,
+                               std::shared_ptr<const TStoredDebugData> known = nullptr) {
     auto module = std::make_shared<TZivovaDuvModuleInfo>();
     module->Handle = loaded.Handle;
     module->LoadBias = loaded.LoadBias;
@@ -95,7 +99,7 @@ TZivovaDuvModuleRef MakeRecord(const TLoadedModule& loaded, bool light) {
         module->ModuleType = loaded.IsProgram ? kModuleTypeProgram : kModuleTypeLibrary;
     }
     module->Options = std::make_unique<TZivovaDuvModuleOptionsEx>(module->FileName, false);
-    LoadStoredData(*module, loaded.IsProgram);
+    LoadStoredData(*module, loaded.IsProgram, std::move(known));
     if (!module->DebugData && !light) {
         CreateDebugInfoSource(module->Handle, module->FileName, module->DebugSource);
     }
@@ -129,6 +133,21 @@ void DropUnloadedWhenChanged(TGlobalModules& global) {
     }
 }
 
+// Registers the module; known: stored data already read from its file.
+bool RegisterModuleWith(std::uintptr_t handle, std::shared_ptr<const TStoredDebugData> known) {
+    if (handle == 0) {
+        return false;
+    }
+    const auto loaded = LoadedModuleByHandle(handle);
+    if (!loaded) {
+        return false;
+    }
+    TGlobalModules& global = Global();
+    std::lock_guard lock(global.Lock);
+    global.List.Add(MakeRecord(*loaded, global.Refreshing, std::move(known)));
+    return true;
+}
+
 }  // namespace
 
 void OfferProgramStoredData(TStoredDebugData data) {
@@ -147,17 +166,7 @@ void ClearModulesList() {
 }
 
 bool RegisterModule(std::uintptr_t handle) {
-    if (handle == 0) {
-        return false;
-    }
-    const auto loaded = LoadedModuleByHandle(handle);
-    if (!loaded) {
-        return false;
-    }
-    TGlobalModules& global = Global();
-    std::lock_guard lock(global.Lock);
-    global.List.Add(MakeRecord(*loaded, global.Refreshing));
-    return true;
+    return RegisterModuleWith(handle, nullptr);
 }
 
 void RefreshModulesList() {
@@ -184,13 +193,15 @@ TZivovaDuvModuleRef FindModuleInfo(std::uintptr_t handle) {
     std::lock_guard lock(global.Lock);
     DropUnloadedWhenChanged(global);
     int index = global.List.IndexOfHandle(handle);
+    std::shared_ptr<const TStoredDebugData> known;
     if (index >= 0 && global.List.GetItem(index)->ModuleType == kModuleTypeUnknown &&
         !global.Refreshing) {
+        known = global.List.GetItem(index)->DebugData;
         global.List.Delete(static_cast<std::size_t>(index));
         index = -1;
     }
     if (index < 0) {
-        if (!RegisterModule(handle)) {
+        if (!RegisterModuleWith(handle, std::move(known))) {
             return nullptr;
         }
         index = global.List.IndexOfHandle(handle);

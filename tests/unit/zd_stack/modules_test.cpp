@@ -16,14 +16,18 @@
 namespace zivovaduv {
 namespace {
 
-bool Listed(const std::string& fileName) {
+TZivovaDuvModuleRef ListedRecord(const std::string& fileName) {
     const TZivovaDuvModulesList list = ModulesListSnapshot();
     for (std::size_t i = 0; i < list.Count(); ++i) {
         if (list.GetItem(i)->FileName == fileName) {
-            return true;
+            return list.GetItem(i);
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool Listed(const std::string& fileName) {
+    return ListedRecord(fileName) != nullptr;
 }
 
 TEST(ModulesList, ASharedObjectAppearsAfterDlopenAndDisappearsAfterDlclose) {
@@ -33,9 +37,12 @@ TEST(ModulesList, ASharedObjectAppearsAfterDlopenAndDisappearsAfterDlclose) {
     void* handle = dlopen(library.c_str(), RTLD_NOW);
     ASSERT_NE(handle, nullptr) << dlerror();
     RefreshModulesList();
-    EXPECT_TRUE(Listed(library));
+    const TZivovaDuvModuleRef light = ListedRecord(library);
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->DebugData, nullptr);
 
-    // A lookup in it upgrades its light record and finds the routine by its stored data.
+    // A lookup in it upgrades its light record, taking over the stored data already read
+    // rather than reading the file again, and finds the routine by them.
     const auto square = reinterpret_cast<std::uintptr_t>(dlsym(handle, "zd_fixture_square"));
     TZivovaDuvAddressInfo info;
     ASSERT_TRUE(GetSourceInfo(square, 7, info, false, true));
@@ -51,6 +58,8 @@ TEST(ModulesList, ASharedObjectAppearsAfterDlopenAndDisappearsAfterDlclose) {
     ASSERT_NE(info.Module, nullptr);
     EXPECT_EQ(info.Module->ModuleType, kModuleTypeLibrary);
     EXPECT_EQ(info.Module->FileName, library);
+    EXPECT_NE(info.Module, light);
+    EXPECT_EQ(info.Module->DebugData, light->DebugData);
     EXPECT_TRUE(IsLibraryModule(info.Module->Handle));
     EXPECT_TRUE(HasUsableDebugData(info.Module->Handle));
     EXPECT_EQ(GetStoredDataVersion(info.Module->Handle), 6006);
