@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QStringList>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "framework/db_errors.h"
 #include "framework/field.h"
+#include "framework/quiet_release.h"
 
 namespace velkoran {
 
@@ -258,8 +260,10 @@ FirebirdTransaction::FirebirdTransaction(const QSqlDatabase& database) {
 
 FirebirdTransaction::~FirebirdTransaction() {
     if (transaction_ != 0) {
-        ISC_STATUS_ARRAY status{};
-        isc_rollback_transaction(status, &transaction_);
+        ReleaseQuietly([this] {
+            ISC_STATUS_ARRAY status{};
+            isc_rollback_transaction(status, &transaction_);
+        });
     }
 }
 
@@ -276,6 +280,8 @@ struct FirebirdTransaction::Statement::Buffers {
 
 FirebirdTransaction::Statement::Statement(FirebirdTransaction& owner, const QString& sql)
     : owner_(owner), buffers_(std::make_unique<Buffers>()) {
+    // No destructor runs for a statement whose prepare fails: its handle is freed here.
+    auto release = qScopeGuard([this] { Free(); });
     ISC_STATUS_ARRAY status{};
     isc_dsql_allocate_statement(status, &owner_.database_, &statement_);
     Check(status);
@@ -309,11 +315,20 @@ FirebirdTransaction::Statement::Statement(FirebirdTransaction& owner, const QStr
         var.sqltype |= 1;
         var.sqlind = &buffers_->nulls[i];
     }
+    release.dismiss();
 }
 
 FirebirdTransaction::Statement::~Statement() {
-    ISC_STATUS_ARRAY ignored{};
-    isc_dsql_free_statement(ignored, &statement_, DSQL_drop);
+    Free();
+}
+
+void FirebirdTransaction::Statement::Free() noexcept {
+    if (statement_ != 0) {
+        ReleaseQuietly([this] {
+            ISC_STATUS_ARRAY ignored{};
+            isc_dsql_free_statement(ignored, &statement_, DSQL_drop);
+        });
+    }
 }
 
 void FirebirdTransaction::Statement::Run(const std::vector<QVariant>& values) {
@@ -362,8 +377,10 @@ FirebirdTransaction::TResult FirebirdTransaction::Statement::Select(
         result.Rows.push_back(std::move(row));
     }
     // The cursor closes so that the statement can run again.
-    ISC_STATUS_ARRAY ignored{};
-    isc_dsql_free_statement(ignored, &statement_, DSQL_close);
+    ReleaseQuietly([this] {
+        ISC_STATUS_ARRAY ignored{};
+        isc_dsql_free_statement(ignored, &statement_, DSQL_close);
+    });
     if (fetched != 100) {
         Check(status);
     }

@@ -63,6 +63,7 @@ class FirebirdTransaction::Statement {
     TResult Select(const std::vector<QVariant>& values);
 
   private:
+    void Free() noexcept;
     void Run(const std::vector<QVariant>& values);
 
     FirebirdTransaction& owner_;

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "framework/db_errors.h"
+#include "framework/quiet_release.h"
 
 namespace velkoran {
 
@@ -106,7 +107,7 @@ void TSQLConnection::Open() {
 
 void TSQLConnection::Close() {
     transaction_.reset();
-    QSqlDatabase::database(qtName_, false).close();
+    ReleaseQuietly([this] { QSqlDatabase::database(qtName_, false).close(); });
 }
 
 bool TSQLConnection::Connected() const {
@@ -133,7 +134,7 @@ int TSQLConnection::ExecuteValues(const QString& sql, const std::vector<QVariant
     try {
         affected = transaction_->Execute(sql, values);
     } catch (...) {
-        Rollback();
+        ReleaseQuietly([this] { Rollback(); });
         throw;
     }
     Commit();
@@ -185,7 +186,7 @@ void TSQLConnection::Rollback() {
 
 void TSQLConnection::ReleaseAfterUse() {
     if (!KeepConnection && transaction_ == nullptr) {
-        QSqlDatabase::database(qtName_, false).close();
+        ReleaseQuietly([this] { QSqlDatabase::database(qtName_, false).close(); });
     }
 }
 
