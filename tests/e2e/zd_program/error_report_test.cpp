@@ -135,6 +135,9 @@ class ErrorReportTest : public ::testing::Test {
         Type("maria");
         Type("1234");
         ASSERT_TRUE(WaitUntil([] { return WindowShown("MARIA"); }, 30));
+        // The caption changes before the order screen loads the user's orders; a server stopped
+        // in between would fail the login instead of the step under test.
+        QThread::msleep(3000);
     }
 
     // The library's log, all of its files.
