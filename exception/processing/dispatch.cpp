@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/hooks/real_routines.h"
@@ -298,6 +299,12 @@ bool ExceptionManagerCall(const void* object, std::uintptr_t address, std::uint8
         return true;
     }
     const TRaiseData& last = ThreadRaiseState().Raise;
+    // Inside a handler the call stands for the exception being handled. The thread's last
+    // raise may be another one, raised and caught (and freed) by code the unwinding ran.
+    void* handled = object == nullptr ? HandledExceptionObject() : nullptr;
+    if (handled != nullptr && handled != last.Object) {
+        object = handled;
+    }
     TDispatchRequest request;
     request.Object = object;
     request.Address = address;
@@ -314,7 +321,7 @@ bool ExceptionManagerCall(const void* object, std::uintptr_t address, std::uint8
         request.PreparedCallStack =
             SnapshotCallStack(last.Snapshot, last.AddressIsReturn).release();
     } else {
-        request.Type = ObjectClass(object);
+        request.Type = object == handled ? ThrownType(handled) : ObjectClass(object);
     }
     request.DisplayMode = displayMode;
     request.ModuleHandle = moduleHandle;

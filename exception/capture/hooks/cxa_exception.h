@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cxxabi.h>
 #include <unwind.h>
 
 #include <cstdint>
@@ -58,6 +59,23 @@ inline const std::type_info* ThrownType(void* object) {
     }
     return static_cast<const std::type_info*>(
         (static_cast<TCxaExceptionHeader*>(object) - 1)->TypeOrPrimary);
+}
+
+// The run time's per-thread list of caught exceptions.
+struct TCxaGlobals {
+    TCxaExceptionHeader* CaughtExceptions;
+    unsigned int UncaughtExceptions;
+};
+
+// The object of the exception the calling thread's innermost handler is handling, or null
+// outside any handler and for an exception of another language.
+inline void* HandledExceptionObject() {
+    const auto* globals = reinterpret_cast<const TCxaGlobals*>(abi::__cxa_get_globals());
+    if (globals == nullptr || globals->CaughtExceptions == nullptr ||
+        !IsCxxException(&globals->CaughtExceptions->UnwindHeader)) {
+        return nullptr;
+    }
+    return ThrownObject(&globals->CaughtExceptions->UnwindHeader);
 }
 
 }  // namespace zivovaduv

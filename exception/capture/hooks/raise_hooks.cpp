@@ -1,7 +1,5 @@
 #include "exception/capture/hooks/raise_hooks.h"
 
-#include <cxxabi.h>
-
 #include <cerrno>
 
 #include "exception/capture/decision/handled_decision.h"
@@ -49,12 +47,6 @@ bool IsAbort(const std::type_info* type) {
     }
     return lastAnswer;
 }
-
-// The run time's per-thread list of caught exceptions.
-struct TCxaGlobals {
-    TCxaExceptionHeader* CaughtExceptions;
-    unsigned int UncaughtExceptions;
-};
 
 }  // namespace
 
@@ -108,12 +100,7 @@ void EndOfHandlerHook() {
     if (!scope.Entered()) {
         return;
     }
-    const auto* globals = reinterpret_cast<const TCxaGlobals*>(abi::__cxa_get_globals());
-    const void* caught = nullptr;
-    if (globals != nullptr && globals->CaughtExceptions != nullptr &&
-        IsCxxException(&globals->CaughtExceptions->UnwindHeader)) {
-        caught = ThrownObject(&globals->CaughtExceptions->UnwindHeader);
-    }
+    const void* caught = HandledExceptionObject();
     try {
         sink->HandlerEnded(caught, scope.State().Raise);
     } catch (...) {

@@ -140,6 +140,30 @@ TEST_F(ProcessingTest, AnExceptionRaisedInsideAnEventHandlerIsNotReported) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "Notify"), 1);
 }
 
+// A destructor run by the unwinding may raise and catch an exception of its own (a database
+// client releasing a statement does); the exception being handled is still the one reported.
+TEST_F(ProcessingTest, AManagerCallReportsTheExceptionBeingHandledNotOneCaughtWhileUnwinding) {
+    struct TQuietRelease {
+        ~TQuietRelease() {
+            try {
+                throw std::runtime_error("released");
+            } catch (const std::runtime_error&) {
+            }
+        }
+    };
+    const void* reported = nullptr;
+    OnNotify = [&](TZivovaDuvExceptionRecord& record, bool&) { reported = record.ExceptionObject; };
+    const void* handled = nullptr;
+    try {
+        TQuietRelease release;
+        throw EOrderError("outer");
+    } catch (const EOrderError& error) {
+        handled = &error;
+        ExceptionManager(nullptr, 0, 0, MainModuleHandle());
+    }
+    EXPECT_EQ(reported, handled);
+}
+
 TEST_F(ProcessingTest, TheReportTextNamesTheExceptionAndTheRecordIsClearedAfterwards) {
     std::string report;
     ui_.OnDialog = [&](TDialogRequest& request) {
