@@ -5,6 +5,7 @@
 
 #include "framework/db_errors.h"
 #include "framework/quiet_release.h"
+#include "platform/end_signals.h"
 
 namespace velkoran {
 
@@ -100,6 +101,9 @@ void TSQLConnection::Open() {
     if (!db.open()) {
         throw EDatabaseError(db.lastError().text());
     }
+    // The database client takes the end signals over at its first attachment, on whichever
+    // thread makes it.
+    ReclaimEndSignals();
     if (AfterConnect) {
         AfterConnect(*this);
     }

@@ -10,8 +10,8 @@ namespace velkoran {
 void RouteEndSignals(std::function<void()> onEnd);
 
 // The database client takes SIGTERM and SIGINT over when it first connects, and the thread that
-// serves them there can be gone when the signal comes: once connected, the program takes them
-// back.
+// serves them there can be gone when the signal comes: each connection, once made, takes them
+// back. Without RouteEndSignals first, nothing changes.
 void ReclaimEndSignals();
 
 }  // namespace velkoran

@@ -23,7 +23,6 @@
 #include "data/modules/tdm5.h"
 #include "framework/embedded_engine.h"
 #include "framework/sql_connection.h"
-#include "platform/end_signals.h"
 #include "platform/named_mutex.h"
 #include "platform/program_folder.h"
 #include "ui/form1/login_panel_handlers.h"
@@ -162,7 +161,6 @@ int RunProgram(VelkoranApplication& application) {
     if (!program) {
         return kFatalStartStatus;
     }
-    ReclaimEndSignals();
     // Shown, the main window is also the active window, as it is on Windows: its activation
     // handler prepares what the login and the order screen need, with or without a window
     // manager to activate it.

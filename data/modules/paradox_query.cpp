@@ -1,16 +1,12 @@
 #include "data/modules/paradox_query.h"
 
+#include "data/modules/paradox_library.h"
 #include "framework/sql_connection.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
 
 #include <QDir>
 #include <QFile>
-
-// pxlib's header declares C functions without saying so.
-extern "C" {
-#include <paradox.h>
-}
 
 #include <algorithm>
 #include <cstdio>
@@ -28,22 +24,18 @@ std::map<QString, QString>& Aliases() {
 }
 
 struct Document {
-    Document() {
-        static const bool booted = [] {
-            PX_boot();
-            return true;
-        }();
-        (void)booted;
-        doc = PX_new();
-    }
+    Document() : px(Paradox()), doc(px.New()) {}
     // A document whose open failed half-way is left to leak: the engine has already freed
     // parts of it, and deleting it would free them twice.
     ~Document() {
         if (open) {
-            PX_close(doc);
-            PX_delete(doc);
+            px.Close(doc);
+            px.Delete(doc);
         }
     }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    const ParadoxLibrary& px;
     pxdoc_t* doc;
     bool open = false;
 };
@@ -81,11 +73,13 @@ TFieldDef ColumnDef(const pxfield_t& field) {
     return def;
 }
 
-QVariant ColumnValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
+QVariant ColumnValue(const Document& document, const pxfield_t& field, char* data) {
+    const ParadoxLibrary& px = document.px;
+    pxdoc_t* doc = document.doc;
     switch (field.px_ftype) {
         case pxfAlpha: {
             char* text = nullptr;
-            if (PX_get_data_alpha(doc, data, field.px_flen, &text) <= 0)
+            if (px.DataAlpha(doc, data, field.px_flen, &text) <= 0)
                 return {};
             const QString value = fromCp1252(QByteArrayView(text, qstrlen(text)));
             doc->free(doc, text);
@@ -93,21 +87,21 @@ QVariant ColumnValue(pxdoc_t* doc, const pxfield_t& field, char* data) {
         }
         case pxfShort: {
             short value = 0;
-            return PX_get_data_short(doc, data, field.px_flen, &value) > 0 ? QVariant(value)
-                                                                           : QVariant();
+            return px.DataShort(doc, data, field.px_flen, &value) > 0 ? QVariant(value)
+                                                                      : QVariant();
         }
         case pxfLong:
         case pxfAutoInc: {
             long value = 0;
-            return PX_get_data_long(doc, data, field.px_flen, &value) > 0
+            return px.DataLong(doc, data, field.px_flen, &value) > 0
                        ? QVariant(static_cast<int>(value))
                        : QVariant();
         }
         case pxfNumber:
         case pxfCurrency: {
             double value = 0;
-            return PX_get_data_double(doc, data, field.px_flen, &value) > 0 ? QVariant(value)
-                                                                            : QVariant();
+            return px.DataDouble(doc, data, field.px_flen, &value) > 0 ? QVariant(value)
+                                                                       : QVariant();
         }
     }
     return {};
@@ -240,15 +234,15 @@ void TParadoxQuery::Open() {
     // The file outlives the engine's document, which may still touch it when it closes.
     BoundedFile bounded(path);
     Document document;
-    if (bounded.stream == nullptr || PX_open_fp(document.doc, bounded.stream) < 0 ||
+    if (bounded.stream == nullptr || document.px.OpenFile(document.doc, bounded.stream) < 0 ||
         bounded.Exhausted())
         DatabaseError(QStringLiteral("Cannot open the Paradox table %1").arg(path));
     document.open = true;
     // Opened, the table reads each of its records once, which its size bounds already.
     bounded.budget = std::numeric_limits<qint64>::max();
 
-    const int count = PX_get_num_fields(document.doc);
-    pxfield_t* fields = PX_get_fields(document.doc);
+    const int count = document.px.NumFields(document.doc);
+    pxfield_t* fields = document.px.Fields(document.doc);
     std::vector<TFieldDef> defs;
     std::vector<int> offsets;
     int recordSize = 0;
@@ -268,15 +262,15 @@ void TParadoxQuery::Open() {
                           .arg(path)
                           .arg(headerSize)
                           .arg(recordSize));
-    const int records = PX_get_num_records(document.doc);
+    const int records = document.px.NumRecords(document.doc);
     std::vector<std::vector<QVariant>> rows;
     std::vector<char> record(static_cast<size_t>(headerSize));
     for (int recno = 0; recno < records; ++recno) {
-        if (!PX_get_record(document.doc, recno, record.data()))
+        if (!document.px.Record(document.doc, recno, record.data()))
             DatabaseError(QStringLiteral("Cannot read record %1 of %2").arg(recno).arg(path));
         std::vector<QVariant> row;
         for (int i = 0; i < count; ++i)
-            row.push_back(ColumnValue(document.doc, fields[i], record.data() + offsets[i]));
+            row.push_back(ColumnValue(document, fields[i], record.data() + offsets[i]));
         rows.push_back(std::move(row));
     }
     if (!OrderBy.isEmpty()) {

@@ -234,7 +234,7 @@ void ClientHeader::SpeedButton1Click() {
     if (CalendarRefused())
         return;
     OrderDatePanel& date = form_.orderDate;
-    date.MonthCalendar1->setSelectedDate(OrderColumn("DATAPEDIDO").AsDateTime().date());
+    date.MonthCalendar1()->setSelectedDate(OrderColumn("DATAPEDIDO").AsDateTime().date());
     date.Painel_Data_Pedido->show();
     date.Painel_Data_Pedido->raise();
     GuardedFocus(date.BitBtn3);
@@ -243,7 +243,7 @@ void ClientHeader::SpeedButton1Click() {
 void ClientHeader::BitBtn3Click() {
     OrderDatePanel& date = form_.orderDate;
     DM2->PEDIDOS.Edit();
-    OrderColumn("DATAPEDIDO").SetAsDateTime(QDateTime(date.MonthCalendar1->selectedDate(), {}));
+    OrderColumn("DATAPEDIDO").SetAsDateTime(QDateTime(date.MonthCalendar1()->selectedDate(), {}));
     date.Painel_Data_Pedido->hide();
     form_.order.DBEdit18->setEnabled(true);
     GuardedFocus(form_.order.DBEdit18);

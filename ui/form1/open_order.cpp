@@ -58,7 +58,7 @@ void OpenNewOrder(TForm1& form) {
     payments.Open();
     Column(orders, "FORMAPAGAMENTO").SetValue(Column(payments, "FORMAPAGTO").Value());
     payments.Close();
-    form.orderDate.MonthCalendar1->setSelectedDate(
+    form.orderDate.MonthCalendar1()->setSelectedDate(
         Column(orders, "DATAPEDIDO").AsDateTime().date());
     IgnoringErrors([&form, &dm2] {
         if (dm2.ITENS.IsEmpty())

@@ -28,13 +28,25 @@ QFrame* hiddenPanel(QWidget* form, const char* name, const QRect& geometry) {
 OrderDatePanel buildOrderDatePanel(QWidget* form) {
     OrderDatePanel p;
     p.Painel_Data_Pedido = hiddenPanel(form, "Painel_Data_Pedido", {0, 0, 257, 217});
-    p.MonthCalendar1 = new QCalendarWidget(p.Painel_Data_Pedido);
-    p.MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
-    p.MonthCalendar1->setGeometry(4, 4, 249, 172);
-    p.MonthCalendar1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     p.BitBtn3 = makeButton(p.Painel_Data_Pedido, QStringLiteral("BitBtn3"), QStringLiteral("OK"),
                            {88, 182, 81, 27});
     return p;
+}
+
+QCalendarWidget* OrderDatePanel::MonthCalendar1() {
+    if (calendar_ == nullptr) {
+        calendar_ = new QCalendarWidget(Painel_Data_Pedido);
+        calendar_->setObjectName(QStringLiteral("MonthCalendar1"));
+        calendar_->setGeometry(4, 4, 249, 172);
+        calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        calendar_->show();
+        // Tab still reaches the calendar just before "OK", where it was made at first.
+        QWidget* before = BitBtn3->previousInFocusChain();
+        while (before->focusPolicy() == Qt::NoFocus)
+            before = before->previousInFocusChain();
+        QWidget::setTabOrder(before, calendar_);
+    }
+    return calendar_;
 }
 
 OrderSearchPanel buildOrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2) {

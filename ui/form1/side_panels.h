@@ -20,11 +20,15 @@ class TDM2;
 // The small panels that open over the order screen when needed; all start hidden. The search
 // and stock panels are those of ui/search; these are the controls the screen reaches in them.
 
-// Calendar for the order date.
+// Calendar for the order date. The calendar itself is made on first use: looking up its
+// navigation icons costs the program's start more than all the other panels together.
 struct OrderDatePanel {
     QFrame* Painel_Data_Pedido = nullptr;
-    QCalendarWidget* MonthCalendar1 = nullptr;
     QPushButton* BitBtn3 = nullptr;
+    QCalendarWidget* MonthCalendar1();
+
+  private:
+    QCalendarWidget* calendar_ = nullptr;
 };
 OrderDatePanel buildOrderDatePanel(QWidget* form);
 

@@ -129,9 +129,9 @@ TEST_F(ResponsibleDateTest, TheCalendarSetsTheOrdersDate) {
 
     Form().order.SpeedButton1->click();
     ASSERT_TRUE(date.Painel_Data_Pedido->isVisible());
-    EXPECT_EQ(date.MonthCalendar1->selectedDate(), QDate(2026, 12, 11));
+    EXPECT_EQ(date.MonthCalendar1()->selectedDate(), QDate(2026, 12, 11));
     EXPECT_EQ(QApplication::focusWidget(), date.BitBtn3);
-    date.MonthCalendar1->setSelectedDate(QDate(2026, 12, 15));
+    date.MonthCalendar1()->setSelectedDate(QDate(2026, 12, 15));
     date.BitBtn3->click();
     QCoreApplication::processEvents();
 
@@ -142,7 +142,7 @@ TEST_F(ResponsibleDateTest, TheCalendarSetsTheOrdersDate) {
         << Form().order.DBEdit14->text().toStdString();
 
     Form().order.SpeedButton1->click();
-    date.MonthCalendar1->setSelectedDate(QDate(2026, 12, 20));
+    date.MonthCalendar1()->setSelectedDate(QDate(2026, 12, 20));
     Form().client->BitBtn1->click();
     EXPECT_FALSE(date.Painel_Data_Pedido->isVisible());
     EXPECT_EQ(DM2->PEDIDOS.FieldByName("DATAPEDIDO").AsDateTime().date(), QDate(2026, 12, 15));

@@ -89,6 +89,7 @@ TEST(FormaFar, ReadThroughTheAliasInTheOrderOfTheForms) {
 // message naming it, instead of letting the engine write past the record.
 TEST(FormaFar, AHeaderThatDisagreesWithItsFieldsIsRefused) {
     velkoran::testing::EmbeddedDataFolder folder;
+    SetAliasFolder("VLKRDADOS", folder.Path());
     const QString path = QDir(folder.Path()).filePath("FORMAFAR.DB");
     WriteFormaFar(path, {{"Pomada", 3.5, "90 dias"}});
     QFile file(path);

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "framework/firebird_signals.h"
 #include "framework/module_connection.h"
 #include "framework/module_helpers.h"
+#include "platform/end_signals.h"
 #include "tests/integration/firebird/fixture.h"
 #include "tests/support/firebird_test_server.h"
 
@@ -136,6 +143,28 @@ TEST(Connection, TransactionsReadCommittedSoTheLastWriterWins) {
     query.SetSQL("SELECT LIST(NOME, ',') FROM (SELECT NOME FROM T ORDER BY ID)");
     query.Open();
     EXPECT_EQ(query.Fields(0).AsString(), "ANITA,BETE");
+}
+
+// With a shutdown callback set, the client takes SIGTERM over at the process's first
+// attachment; the program's own route must still get it, or the program depends on the
+// client's shutdown thread being alive.
+TEST(Connection, TheEndSignalsStayWithTheProgramOnceConnected) {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> endedByTheClient{false};
+    RouteEndSignals([&ended] { ended = true; });
+    RouteFirebirdShutdownSignals([&endedByTheClient] { endedByTheClient = true; });
+    testing::EmbeddedDataFolder folder;
+    folder.Create("dados");
+    TSQLConnection connection;
+    connection.Params = TSQLConnection::InterbaseParams(kDadosPath, "");
+    connection.Open();
+    std::raise(SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(endedByTheClient);
+    EXPECT_TRUE(connection.Connected());
 }
 
 }  // namespace
