@@ -6,6 +6,7 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
+using velkoran::testing::ClosingMovement;
 using velkoran::testing::RulesTest;
 
 namespace {
@@ -176,21 +177,6 @@ SeedRow StockBatch(const char* batch, double balance) {
 }
 
 // The movement closing the order wrote for the item, with DAV/ECF off: out of both balances.
-SeedRow ClosingMovement(int code, const char* batch, double quantity) {
-    return Row("MOVEST", kCentral,
-               {{"CODMOVEST", code},
-                {"ESTACAO", "01"},
-                {"NPEDIDO", 7},
-                {"CODPROD", "7891000100"},
-                {"LOTE", batch},
-                {"FORNECEDOR", "FORN A"},
-                {"DESCRICAO", "DIPIRONA 500MG"},
-                {"LABORATORIO", "Almoxarifado"},
-                {"QUANTIDADE", quantity},
-                {"USADOESTPREV", "1"},
-                {"USADOESTCOR", "1"}});
-}
-
 }  // namespace
 
 class StockFaultTest : public FaultTest {
@@ -203,8 +189,8 @@ class StockFaultTest : public FaultTest {
                             {"VETF", "010000000"}}),
                        StockItem("L1", 1, 3), StockItem("L2", 2, 2), StockItem("L3", 3, 4),
                        StockBatch("L1", 10), StockBatch("L2", 20), StockBatch("L3", 30),
-                       ClosingMovement(1, "L1", 3), ClosingMovement(2, "L2", 2),
-                       ClosingMovement(3, "L3", 4)});
+                       ClosingMovement(1, "L1", 3, true), ClosingMovement(2, "L2", 2, true),
+                       ClosingMovement(3, "L3", 4, true)});
     }
     QString Stock() {
         QStringList balances;

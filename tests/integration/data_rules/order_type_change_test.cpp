@@ -4,6 +4,7 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
+using velkoran::testing::ClosingMovement;
 using velkoran::testing::RulesTest;
 
 namespace {
@@ -61,22 +62,6 @@ SeedRow Batch(const char* batch, double forecast, double current) {
 }
 
 // The forecast movement closing the order wrote, with DAV/ECF on: out of the forecast only.
-SeedRow ClosingMovement(int code, const char* batch, double quantity) {
-    return {"MOVEST",
-            kCentral,
-            {{"CODMOVEST", code},
-             {"ESTACAO", "01"},
-             {"NPEDIDO", 7},
-             {"CODPROD", "7891000100"},
-             {"LOTE", batch},
-             {"FORNECEDOR", "FORN A"},
-             {"DESCRICAO", "DIPIRONA 500MG"},
-             {"LABORATORIO", "Almoxarifado"},
-             {"QUANTIDADE", quantity},
-             {"USADOESTPREV", "1"},
-             {"USADOESTCOR", "0"}}};
-}
-
 class OrderTypeTest : public RulesTest {
   protected:
     void SetUp() override { CreateModules(); }
@@ -86,7 +71,8 @@ class OrderTypeTest : public RulesTest {
         dm2_->PEDIDOS.Close();
         Reseed({"PEDIDOS", "ITENS", "ESTLOTE", "MOVEST"},
                {Order(order), Item("L1", 1, 3), Item("L2", 2, 2), Batch("L1", 7, 10),
-                Batch("L2", 18, 20), ClosingMovement(1, "L1", 3), ClosingMovement(2, "L2", 2)});
+                Batch("L2", 18, 20), ClosingMovement(1, "L1", 3, false),
+                ClosingMovement(2, "L2", 2, false)});
         OpenWorkAreaOrders();
     }
     QString StoredType() { return Rows(kInterface, "select TIPOPEDIDO from PEDIDOS").value(0); }

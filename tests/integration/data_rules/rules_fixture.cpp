@@ -56,4 +56,20 @@ QString RulesTest::WorkFolderPath(const QString& name) const {
     return program_.path() + "/Interfac01/" + name;
 }
 
+schema::SeedRow ClosingMovement(int code, const char* batch, double quantity, bool usedCurrent) {
+    return {"MOVEST",
+            schema::kCentral,
+            {{"CODMOVEST", code},
+             {"ESTACAO", "01"},
+             {"NPEDIDO", 7},
+             {"CODPROD", "7891000100"},
+             {"LOTE", batch},
+             {"FORNECEDOR", "FORN A"},
+             {"DESCRICAO", "DIPIRONA 500MG"},
+             {"LABORATORIO", "Almoxarifado"},
+             {"QUANTIDADE", quantity},
+             {"USADOESTPREV", "1"},
+             {"USADOESTCOR", usedCurrent ? "1" : "0"}}};
+}
+
 }  // namespace velkoran::testing

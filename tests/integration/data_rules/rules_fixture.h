@@ -33,4 +33,8 @@ class RulesTest : public ModuleTest {
     RulesScreen rulesScreen_;
 };
 
+// The stock movement a close of order 01.7 left for one dipyrone batch, counted against the
+// forecast balance and, when usedCurrent, against the current one too.
+schema::SeedRow ClosingMovement(int code, const char* batch, double quantity, bool usedCurrent);
+
 }  // namespace velkoran::testing
