@@ -147,10 +147,12 @@ void Damaged(const std::string& fileName) {
                  fileName.c_str());
 }
 
-// The program's stored options, when it carries whole ones.
+// The program's stored options, when it carries whole ones. Its stored data are mapped, not
+// read: they are large, a start needs only their options, and a report reads their debug
+// data from memory that is already mapped (the running program's file cannot be written).
 bool ProgramCarriesOptions() {
     const std::string fileName = "/proc/self/exe";
-    auto block = ReadElfSection(fileName, kStoredDataSection);
+    auto block = MapElfSection(fileName, kStoredDataSection);
     if (!block) {
         return false;
     }

@@ -11,7 +11,7 @@ namespace zivovaduv {
 namespace {
 
 template <typename T>
-T Get(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+T Get(std::span<const std::uint8_t> bytes, std::size_t at) {
     T value;
     std::memcpy(&value, bytes.data() + at, sizeof value);
     return value;
@@ -19,8 +19,8 @@ T Get(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 // The last of `count` records of `size` bytes from `start` whose leading address is at or
 // below `address`; none when every record lies above it.
-std::optional<std::uint32_t> LastAtOrBelow(const std::vector<std::uint8_t>& bytes,
-                                           std::size_t start, std::uint32_t count, std::size_t size,
+std::optional<std::uint32_t> LastAtOrBelow(std::span<const std::uint8_t> bytes, std::size_t start,
+                                           std::uint32_t count, std::size_t size,
                                            std::uint64_t address) {
     std::uint32_t low = 0;
     std::uint32_t high = count;
@@ -38,8 +38,13 @@ std::optional<std::uint32_t> LastAtOrBelow(const std::vector<std::uint8_t>& byte
 }  // namespace
 
 std::optional<TStoredDebugData> TStoredDebugData::Parse(std::vector<std::uint8_t> block) {
+    return Parse(TByteBlock(std::move(block)));
+}
+
+std::optional<TStoredDebugData> TStoredDebugData::Parse(TByteBlock block) {
     TStoredDebugData data;
-    data.bytes_ = std::move(block);
+    data.bytes_ = block.Bytes();
+    data.block_ = std::move(block);
     TByteReader reader(data.bytes_);
     if (!IsStoredDataSignature(reader.U32())) {
         return std::nullopt;
@@ -76,7 +81,7 @@ std::optional<TStoredDebugData> TStoredDebugData::Parse(std::vector<std::uint8_t
 }
 
 bool TStoredDebugData::ParseDebugData(std::size_t start, std::size_t size) {
-    TByteReader reader(std::span<const std::uint8_t>(bytes_).subspan(start, size));
+    TByteReader reader(bytes_.subspan(start, size));
     unitCount_ = reader.U32();
     routineCount_ = reader.U32();
     rangeCount_ = reader.U32();
@@ -91,7 +96,7 @@ bool TStoredDebugData::ParseDebugData(std::size_t start, std::size_t size) {
 }
 
 std::span<const std::uint8_t> TStoredDebugData::OptionsImage() const {
-    return std::span<const std::uint8_t>(bytes_).subspan(optionsStart_, optionsSize_);
+    return bytes_.subspan(optionsStart_, optionsSize_);
 }
 
 std::string TStoredDebugData::NameAt(std::uint32_t offset) const {

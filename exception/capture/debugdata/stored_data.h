@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exception/capture/debuginfo/byte_block.h"
 #include "exception/report/crypto/tea.h"
 
 namespace zivovaduv {
@@ -27,10 +28,12 @@ struct TStoredLocation {
 };
 
 // A module's stored-data block (layout in stored_data_format.h), checked once when it is
-// read; lookups never read outside it.
+// read; lookups never read outside it. Only its header, entries and options are read at
+// once: the debug data are looked at where a lookup needs them.
 class TStoredDebugData {
   public:
     // None when the bytes are not a whole block of a version this library reads.
+    static std::optional<TStoredDebugData> Parse(TByteBlock block);
     static std::optional<TStoredDebugData> Parse(std::vector<std::uint8_t> block);
 
     std::uint16_t DataVersion() const { return version_; }
@@ -55,7 +58,8 @@ class TStoredDebugData {
     bool ParseDebugData(std::size_t start, std::size_t size);
     std::string UnitName(std::uint32_t unit) const;
 
-    std::vector<std::uint8_t> bytes_;
+    TByteBlock block_;
+    std::span<const std::uint8_t> bytes_;
     std::uint16_t version_ = 0;
     double linkTime_ = 0;
     std::uint8_t leakOptions_ = 0;

@@ -68,11 +68,21 @@ std::optional<TElfSectionPlace> FindElfSection(uint64_t fileSize, const TElfRead
     // The name and its terminating zero.
     std::vector<uint8_t> wanted(name.begin(), name.end());
     wanted.push_back(0);
-    std::vector<uint8_t> candidate(wanted.size());
+    // The names the headers point at are read at once, not with a read for each section:
+    // every loaded library is looked at during the program's start.
+    uint64_t namesUsed = 0;
+    for (uint16_t index = 0; index < entryCount; ++index) {
+        namesUsed = std::max(namesUsed, uint64_t{section(index).NameOffset} + wanted.size());
+    }
+    std::vector<uint8_t> nameBytes(static_cast<size_t>(std::min(namesUsed, names.Size)));
+    if (!readAt(names.Offset, nameBytes)) {
+        return std::nullopt;
+    }
     for (uint16_t index = 0; index < entryCount; ++index) {
         const TSectionHeader header = section(index);
-        if (header.Type == kNoBitsType || !Fits(header.NameOffset, candidate.size(), names.Size) ||
-            !readAt(names.Offset + header.NameOffset, candidate) || candidate != wanted) {
+        if (header.Type == kNoBitsType ||
+            !Fits(header.NameOffset, wanted.size(), nameBytes.size()) ||
+            !std::equal(wanted.begin(), wanted.end(), nameBytes.begin() + header.NameOffset)) {
             continue;
         }
         const TElfSectionPlace place = header.Place;
@@ -81,16 +91,24 @@ std::optional<TElfSectionPlace> FindElfSection(uint64_t fileSize, const TElfRead
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& fileName,
-                                                   std::string_view name) {
-    const TFileReader file(fileName);
+namespace {
+
+std::optional<TElfSectionPlace> FindFileSection(const TFileReader& file, std::string_view name) {
     if (!file.IsOpen()) {
         return std::nullopt;
     }
-    const auto place = FindElfSection(
+    return FindElfSection(
         file.Size(),
         [&file](uint64_t offset, std::span<uint8_t> out) { return file.ReadAt(offset, out); },
         name);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& fileName,
+                                                   std::string_view name) {
+    const TFileReader file(fileName);
+    const auto place = FindFileSection(file, name);
     if (!place) {
         return std::nullopt;
     }
@@ -99,6 +117,15 @@ std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& fileName,
         return std::nullopt;
     }
     return bytes;
+}
+
+std::optional<TByteBlock> MapElfSection(const std::string& fileName, std::string_view name) {
+    const TFileReader file(fileName);
+    const auto place = FindFileSection(file, name);
+    if (!place) {
+        return std::nullopt;
+    }
+    return TByteBlock::MapFile(file.Descriptor(), place->Offset, place->Size);
 }
 
 }  // namespace zivovaduv

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exception/capture/debuginfo/byte_block.h"
+
 namespace zivovaduv {
 
 // Where a section's bytes lie in an ELF file.
@@ -28,5 +30,10 @@ std::optional<TElfSectionPlace> FindElfSection(uint64_t fileSize, const TElfRead
 // The bytes of the named section of an ELF file on disk (a module's "JCLDEBUG" data).
 std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& fileName,
                                                    std::string_view name);
+
+// The named section of an ELF file mapped read-only: its pages are read when first touched.
+// Only for a file that cannot change while the block lives, like the running program's,
+// which the system keeps from being written.
+std::optional<TByteBlock> MapElfSection(const std::string& fileName, std::string_view name);
 
 }  // namespace zivovaduv

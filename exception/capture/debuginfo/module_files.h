@@ -28,6 +28,7 @@ class TFileReader {
 
     bool IsOpen() const { return descriptor_ >= 0; }
     uint64_t Size() const { return size_; }
+    int Descriptor() const { return descriptor_; }
     // Fills `out` from `offset`; false when the bytes are not all there.
     bool ReadAt(uint64_t offset, std::span<uint8_t> out) const;
 

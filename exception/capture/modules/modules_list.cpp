@@ -33,12 +33,18 @@ TGlobalModules& Global() {
     return *modules;
 }
 
-std::optional<std::vector<std::uint8_t>> StoredBlock(const std::string& fileName) {
-    return ReadElfSection(fileName, kStoredDataSection);
+// The running program's stored data are mapped from the file it runs from, which cannot be
+// written while it runs; a library's are read, as its file may change once it is unloaded.
+std::optional<TByteBlock> StoredBlock(const std::string& fileName, bool isProgram) {
+    if (isProgram) {
+        return MapElfSection("/proc/self/exe", kStoredDataSection);
+    }
+    auto bytes = ReadElfSection(fileName, kStoredDataSection);
+    return bytes ? std::optional(TByteBlock(std::move(*bytes))) : std::nullopt;
 }
 
-// The program's stored data read once already by the library's start; its file is large
-// enough for a second reading to show in the program's start-up time.
+// The program's stored data looked at once already by the library's start; the process reads
+// them once.
 std::mutex offerLock;
 std::unique_ptr<TStoredDebugData>& OfferedProgramData() {
     static auto* offered = new std::unique_ptr<TStoredDebugData>;
@@ -54,7 +60,7 @@ void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram,
         module.DebugData = std::move(OfferedProgramData());
     }
     if (!module.DebugData) {
-        if (auto block = StoredBlock(module.FileName)) {
+        if (auto block = StoredBlock(module.FileName, isProgram)) {
             if (auto data = TStoredDebugData::Parse(std::move(*block))) {
                 module.DebugData = std::make_unique<TStoredDebugData>(std::move(*data));
             }

@@ -102,6 +102,7 @@ void FindOwnCode() {
 
 void* StandbyWorker(void*) {
     faults.WorkerThreadID.store(KernelThreadID());
+    faults.WorkerThreadID.notify_all();
     char token = 0;
     for (;;) {
         const ssize_t got = read(faults.WakePipe[0], &token, 1);
@@ -267,11 +268,9 @@ bool InstallFaultSignals(const TFaultSignalOptions& options) {
         }
         return false;
     }
-    // A fault right after installation must find the worker ready.
-    while (faults.WorkerThreadID.load() == 0) {
-        timespec pause{0, 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
+    // A fault right after installation must find the worker ready. The wait ends as the
+    // worker starts, not at the next tick of a poll: it is part of every program start.
+    faults.WorkerThreadID.wait(0);
     EnsureAlternateStack();
     struct sigaction action {};
     action.sa_sigaction = FaultHandler;

@@ -5,19 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
 #include "exception/capture/utils/strings.h"
 
 namespace zivovaduv {
 
 namespace {
-
-// curl_global_init is not thread-safe; the first transfer of the process runs it once.
-void InitialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The old system gave up on a connection after a minute and on a silent peer after half
 // of one.
@@ -34,39 +27,39 @@ std::string WithoutLineBreak(std::string_view line) {
 }  // namespace
 
 TCurlTransfer::TCurlTransfer() {
-    InitialiseCurl();
-    FCurl = curl_easy_init();
+    FCurlRoutines = CurlRoutines();
+    FCurl = FCurlRoutines != nullptr ? FCurlRoutines->EasyInit() : nullptr;
     if (FCurl == nullptr) {
         return;
     }
-    curl_easy_setopt(FCurl, CURLOPT_USERAGENT, "ZivovaDuv");
-    curl_easy_setopt(FCurl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(FCurl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, FErrorBuffer);
+    SetOption(CURLOPT_USERAGENT, "ZivovaDuv");
+    SetOption(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    SetOption(CURLOPT_FOLLOWLOCATION, 0L);
+    SetOption(CURLOPT_NOSIGNAL, 1L);
+    SetOption(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    SetOption(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    SetOption(CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    SetOption(CURLOPT_ERRORBUFFER, FErrorBuffer);
     // Servers are checked against the system's certificates; SSL_CERT_FILE names another
     // store, as it does for every OpenSSL program.
     if (const char* store = std::getenv("SSL_CERT_FILE"); store != nullptr && *store != '\0') {
-        curl_easy_setopt(FCurl, CURLOPT_CAINFO, store);
+        SetOption(CURLOPT_CAINFO, store);
     }
-    curl_easy_setopt(FCurl, CURLOPT_HEADERFUNCTION, &TCurlTransfer::OnHeader);
-    curl_easy_setopt(FCurl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TCurlTransfer::OnWrite);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(FCurl, CURLOPT_READFUNCTION, &TCurlTransfer::OnRead);
-    curl_easy_setopt(FCurl, CURLOPT_READDATA, this);
-    curl_easy_setopt(FCurl, CURLOPT_PREREQFUNCTION, &TCurlTransfer::OnPrerequest);
-    curl_easy_setopt(FCurl, CURLOPT_PREREQDATA, this);
+    SetOption(CURLOPT_HEADERFUNCTION, &TCurlTransfer::OnHeader);
+    SetOption(CURLOPT_HEADERDATA, this);
+    SetOption(CURLOPT_WRITEFUNCTION, &TCurlTransfer::OnWrite);
+    SetOption(CURLOPT_WRITEDATA, this);
+    SetOption(CURLOPT_READFUNCTION, &TCurlTransfer::OnRead);
+    SetOption(CURLOPT_READDATA, this);
+    SetOption(CURLOPT_PREREQFUNCTION, &TCurlTransfer::OnPrerequest);
+    SetOption(CURLOPT_PREREQDATA, this);
 }
 
 TCurlTransfer::~TCurlTransfer() {
     if (FCurl != nullptr) {
-        curl_easy_cleanup(FCurl);
+        FCurlRoutines->EasyCleanup(FCurl);
+        FCurlRoutines->SlistFreeAll(FHeaders);
     }
-    curl_slist_free_all(FHeaders);
 }
 
 void TCurlTransfer::SetProxy(std::string_view text, std::string_view user,
@@ -74,22 +67,22 @@ void TCurlTransfer::SetProxy(std::string_view text, std::string_view user,
     const bool bypass = targetHost.find('.') == std::string_view::npos &&
                         targetHost.find(':') == std::string_view::npos;
     if (text.empty()) {
-        curl_easy_setopt(FCurl, CURLOPT_PROXY, nullptr);
+        SetOption(CURLOPT_PROXY, nullptr);
         return;
     }
     const std::string proxy = bypass ? "" : "http://" + std::string(text);
-    curl_easy_setopt(FCurl, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(FCurl, CURLOPT_PROXYUSERNAME, std::string(user).c_str());
-    curl_easy_setopt(FCurl, CURLOPT_PROXYPASSWORD, std::string(password).c_str());
+    SetOption(CURLOPT_PROXY, proxy.c_str());
+    SetOption(CURLOPT_PROXYUSERNAME, std::string(user).c_str());
+    SetOption(CURLOPT_PROXYPASSWORD, std::string(password).c_str());
 }
 
 void TCurlTransfer::SetHeaders(const std::vector<std::string>& headers) {
-    curl_slist_free_all(FHeaders);
+    FCurlRoutines->SlistFreeAll(FHeaders);
     FHeaders = nullptr;
     for (const std::string& header : headers) {
-        FHeaders = curl_slist_append(FHeaders, header.c_str());
+        FHeaders = FCurlRoutines->SlistAppend(FHeaders, header.c_str());
     }
-    curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FHeaders);
+    SetOption(CURLOPT_HTTPHEADER, FHeaders);
 }
 
 void TCurlTransfer::SetUploadBody(const std::string* body, std::size_t blockSize,
@@ -116,13 +109,13 @@ int TCurlTransfer::Perform() {
     FLastLine.clear();
     FErrorBuffer[0] = '\0';
     FBodySent = 0;
-    return curl_easy_perform(FCurl);
+    return FCurlRoutines->EasyPerform(FCurl);
 }
 
 TInternetError TCurlTransfer::Error(int curlCode) const {
-    const std::string description = FErrorBuffer[0] != '\0'
-                                        ? FErrorBuffer
-                                        : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+    const std::string description =
+        FErrorBuffer[0] != '\0' ? FErrorBuffer
+                                : FCurlRoutines->EasyStrerror(static_cast<CURLcode>(curlCode));
     // Only the FTP dialogue explains a failure in its answer lines; an HTTP status line is
     // no explanation of a transfer that broke.
     std::string serverLine;

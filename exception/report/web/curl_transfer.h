@@ -6,10 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exception/report/web/curl_library.h"
 #include "exception/report/web/internet_errors.h"
-
-typedef void CURL;
-struct curl_slist;
 
 // One libcurl handle set up the way every web request of the library runs: HTTP/1.1, the
 // agent "ZivovaDuv", no automatic redirects, connect and stall time-outs close to the old
@@ -23,9 +21,14 @@ class TCurlTransfer {
     TCurlTransfer(const TCurlTransfer&) = delete;
     TCurlTransfer& operator=(const TCurlTransfer&) = delete;
 
-    // False when libcurl could not give a handle.
+    // False when libcurl is missing or could not give a handle.
     bool Valid() const { return FCurl != nullptr; }
-    CURL* Handle() const { return FCurl; }
+
+    // One option of the handle, of a valid transfer.
+    template <typename T>
+    void SetOption(CURLoption option, T value) {
+        FCurlRoutines->EasySetopt(FCurl, option, value);
+    }
 
     // Proxy Text ("host:port", empty for the system's setting); names without a dot, like
     // "localhost", bypass it.
@@ -60,6 +63,7 @@ class TCurlTransfer {
     static std::size_t OnRead(char* data, std::size_t size, std::size_t count, void* self);
     static int OnPrerequest(void* self, char*, char*, int, int);
 
+    const TCurlRoutines* FCurlRoutines = nullptr;
     CURL* FCurl = nullptr;
     curl_slist* FHeaders = nullptr;
     char FErrorBuffer[256] = {};

@@ -115,7 +115,7 @@ void THTTPConnectionBase::Open() {
         throw EZivovaDuvError("Cannot create an HTTP connection with the host: " + FHost);
     }
     // Cookies live in this handle only, for as long as the connection does.
-    curl_easy_setopt(FTransfer->Handle(), CURLOPT_COOKIEFILE, "");
+    FTransfer->SetOption(CURLOPT_COOKIEFILE, "");
     Progress(hpConnected, 0);
 }
 
@@ -180,8 +180,9 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
     response.PageName = page.File;
     for (int redirects = 0;; ++redirects) {
         if (redirects > kMaxRedirects) {
-            const TInternetError error = MapCurlError(CURLE_TOO_MANY_REDIRECTS, "",
-                                                      curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS));
+            const TInternetError error =
+                MapCurlError(CURLE_TOO_MANY_REDIRECTS, "",
+                             CurlRoutines()->EasyStrerror(CURLE_TOO_MANY_REDIRECTS));
             response.ErrorCode = error.Code;
             response.ErrorText = error.Text;
             return false;
@@ -250,9 +251,8 @@ bool THTTPConnectionBase::RunPass(THTTPResponse& response, const std::string& ob
                                   bool reportProgress) {
     std::vector<std::string> headers;
     std::string body;
-    CURL* curl = FTransfer->Handle();
     if (FKind == TRequestKind::Get) {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        FTransfer->SetOption(CURLOPT_HTTPGET, 1L);
     } else {
         if (FKind == TRequestKind::PostUrlEncoded) {
             headers.push_back("Content-Type: application/x-www-form-urlencoded");
@@ -279,8 +279,8 @@ bool THTTPConnectionBase::RunPass(THTTPResponse& response, const std::string& ob
             }
             body += MultipartEnd(boundary);
         }
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        FTransfer->SetOption(CURLOPT_POST, 1L);
+        FTransfer->SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
     if (!FUser.empty() || !FPassword.empty()) {
         headers.push_back("Authorization: Basic " + Base64EncodeString(FUser + ":" + FPassword));
@@ -293,7 +293,7 @@ bool THTTPConnectionBase::RunPass(THTTPResponse& response, const std::string& ob
 
     const std::string url = std::string(FSecure ? "https://" : "http://") + FHost + ":" +
                             std::to_string(FPort) + objectName;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    FTransfer->SetOption(CURLOPT_URL, url.c_str());
 
     const std::size_t total = body.size();
     FTransfer->SetUploadBody(&body, kSendBlock, [this, total, reportProgress](std::size_t sent) {

@@ -113,10 +113,9 @@ std::int32_t HTTPUploadFiles(std::string_view host, std::string_view path, std::
         std::string(secure ? "https://" : "http://") + std::string(host) + ":" +
         std::to_string(port) + "/" +
         std::string(path.empty() || path.front() != '/' ? path : path.substr(1));
-    CURL* curl = transfer.Handle();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    transfer.SetOption(CURLOPT_URL, url.c_str());
+    transfer.SetOption(CURLOPT_POST, 1L);
+    transfer.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     transfer.SetOnConnected([&] { progress(1, total, 0); });
     transfer.SetUploadBody(&body, kUploadBlock, [&](std::size_t sent) {
         const std::size_t blocks = (sent + kUploadBlock - 1) / kUploadBlock;
@@ -166,18 +165,17 @@ std::int32_t FTPUploadFiles(std::string_view host, std::string_view folder, std:
     const std::uint32_t total = Clamp32(totalBytes);
     progress(0, total, 0);
 
-    CURL* curl = transfer.Handle();
     ApplyProcessProxy(transfer, host);
     if (!HTTPProxy().Text.empty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        transfer.SetOption(CURLOPT_HTTPPROXYTUNNEL, 1L);
     }
     if (!user.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, std::string(user).c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, std::string(password).c_str());
+        transfer.SetOption(CURLOPT_USERNAME, std::string(user).c_str());
+        transfer.SetOption(CURLOPT_PASSWORD, std::string(password).c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    transfer.SetOption(CURLOPT_UPLOAD, 1L);
+    transfer.SetOption(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    transfer.SetOption(CURLOPT_TRANSFERTEXT, 0L);
     bool connected = false;
     transfer.SetOnConnected([&] {
         if (!connected) {
@@ -198,8 +196,8 @@ std::int32_t FTPUploadFiles(std::string_view host, std::string_view folder, std:
         remote += FilePart(i < names.size() ? names[i] : files[i]);
         const std::string url =
             "ftp://" + std::string(host) + ":" + std::to_string(port) + "/" + FTPURLPath(remote);
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(contents.size()));
+        transfer.SetOption(CURLOPT_URL, url.c_str());
+        transfer.SetOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(contents.size()));
         transfer.SetUploadBody(&contents, kUploadBlock, [&](std::size_t sent) {
             const std::size_t blocks = (sent + kUploadBlock - 1) / kUploadBlock;
             progress(2, total, Clamp32(blocks * kUploadBlock));

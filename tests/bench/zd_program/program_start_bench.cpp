@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ class Display {
         if (display_ == nullptr) {
             throw std::runtime_error("no X display");
         }
+        // The events of a program just stopped may still name its windows, which are gone by
+        // the time their title is asked for; such a window has no title, and no error ends
+        // the run.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     }
     ~Display() {
@@ -114,18 +119,24 @@ class Display {
         return text;
     }
 
+    // Forgets the events so far: those of a program just stopped may still name its windows,
+    // and one of them may carry the title the next program is waited for with.
+    void DiscardEvents() { XSync(display_, True); }
+
     // Waits until a top-level window whose title holds Title is mapped; a program may name its
     // window only once it is shown.
     void WaitForWindow(const std::string& title) {
         XSync(display_, False);
+        std::set<Window> mapped;
         for (;;) {
             XEvent event;
             XNextEvent(display_, &event);
             Window window = 0;
             if (event.type == MapNotify) {
                 window = event.xmap.window;
+                mapped.insert(window);
                 XSelectInput(display_, window, PropertyChangeMask);
-            } else if (event.type == PropertyNotify) {
+            } else if (event.type == PropertyNotify && mapped.count(event.xproperty.window) != 0) {
                 window = event.xproperty.window;
             } else {
                 continue;
@@ -170,6 +181,7 @@ class ProgramFolder {
 
 double SecondsToWindow(Display& display, const std::vector<std::string>& program,
                        const std::string& title, const ProgramFolder& folder) {
+    display.DiscardEvents();
     const auto start = Clock::now();
     const pid_t pid = Spawn(program,
                             {"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",

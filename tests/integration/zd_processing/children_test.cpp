@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/capture/debuginfo/module_files.h"
 #include "exception/capture/options/module_options.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 
@@ -205,6 +207,34 @@ TEST_F(ChildProcess, TheSameCallPathGivesTheSameIdentifierAndAnotherPathAnother)
     EXPECT_EQ(identifiers[0], identifiers[1]);
     EXPECT_NE(identifiers[0], identifiers[2]);
     EXPECT_NE(run.Out.find("CloseOrder"), std::string::npos);
+}
+
+// The program's stored data are mapped from its file once, at start, and the reports resolve
+// its call stacks from that mapping.
+TEST_F(ChildProcess, TheStoredDataAreMappedOnceForTheWholeRun) {
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    const TRun run = Run("maps");
+    EXPECT_NE(run.Out.find("CloseOrder"), std::string::npos) << run.Out;
+    const TFileReader file(program_.string());
+    const auto section = FindElfSection(
+        file.Size(),
+        [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+            return file.ReadAt(offset, out);
+        },
+        "ELDATA");
+    ASSERT_TRUE(section);
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    int mappings = 0;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string map, range, flags, offset;
+        if (fields >> map >> range >> flags >> offset && map == "map" &&
+            std::stoull(offset, nullptr, 16) == section->Offset - section->Offset % page) {
+            ++mappings;
+        }
+    }
+    EXPECT_EQ(mappings, 1) << run.Out;
 }
 
 TEST_F(ChildProcess, AComponentNeedsTheLibraryActiveInItsModule) {

@@ -35,6 +35,12 @@ TEST(ElfSection, ReadsTheSectionWithExactlyThatName) {
     bigEndian[5] = 2;
     const TCase cases[] = {
         {"named section", ModuleWith("JCLDEBUG"), true},
+        {"named section past the first page",
+         fixtures::TElfFileWriter()
+             .Section(".text", std::vector<uint8_t>(5000, 0x90))
+             .Section("JCLDEBUG", kData)
+             .Build(),
+         true},
         {"longer name", ModuleWith("JCLDEBUG2"), false},
         {"shorter name", ModuleWith("JCLDEBU"), false},
         {"section headers cut off", truncated, false},
@@ -46,13 +52,21 @@ TEST(ElfSection, ReadsTheSectionWithExactlyThatName) {
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.What);
-        const auto section = ReadElfSection(folder.Write("module", test.File), "JCLDEBUG");
+        const std::string file = folder.Write("module", test.File);
+        const auto section = ReadElfSection(file, "JCLDEBUG");
         EXPECT_EQ(section.has_value(), test.Found);
         if (section) {
             EXPECT_EQ(*section, kData);
         }
+        // Mapped, the section's bytes start where they do in the file, whatever its page.
+        const auto mapped = MapElfSection(file, "JCLDEBUG");
+        EXPECT_EQ(mapped.has_value(), test.Found);
+        if (mapped) {
+            EXPECT_EQ(std::vector<uint8_t>(mapped->Bytes().begin(), mapped->Bytes().end()), kData);
+        }
     }
     EXPECT_FALSE(ReadElfSection(folder.File("missing"), "JCLDEBUG"));
+    EXPECT_FALSE(MapElfSection(folder.File("missing"), "JCLDEBUG"));
 }
 
 // A section whose size reaches past the file end is not read, nor is memory taken for it.

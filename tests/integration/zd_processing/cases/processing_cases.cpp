@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -80,6 +81,18 @@ int main(int argc, char** argv) {
         Report(CloseOrder, 1);
         Report(CloseOrder, 2);
         Report(PrintOrder, 1);
+        return 0;
+    }
+    if (which == "maps") {
+        // After a report, the program's file as it is mapped.
+        Report(CloseOrder, 1);
+        std::ifstream maps("/proc/self/maps");
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        for (std::string line; std::getline(maps, line);) {
+            if (line.find(self) != std::string::npos) {
+                std::printf("map %s\n", line.c_str());
+            }
+        }
         return 0;
     }
     if (which == "component") {
