@@ -494,7 +494,9 @@ void TClientDataSet::Next() {
         if (current_ + 1 < RecordCount()) {
             ++current_;
             bof_ = eof_ = false;
-        } else {
+        } else if (!eof_) {
+            // Running off the only row leaves the start behind as well.
+            bof_ = false;
             eof_ = true;
         }
         return true;
@@ -506,8 +508,9 @@ void TClientDataSet::Prior() {
         if (current_ > 0) {
             --current_;
             bof_ = eof_ = false;
-        } else {
+        } else if (!bof_) {
             bof_ = true;
+            eof_ = false;
         }
         return true;
     });

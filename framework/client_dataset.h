@@ -87,7 +87,8 @@ class TClientDataSet : public TDataSet {
     void Prior();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    bool IsEmpty() const { return records_.empty(); }
+    // A dataset whose only row is being inserted is not empty: that row is current.
+    bool IsEmpty() const { return records_.empty() && state_ != TDataSetState::dsInsert; }
     int RecordCount() const;
     int RecNo() const { return current_ + 1; }
     void SetRecNo(int recNo);

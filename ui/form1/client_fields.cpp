@@ -115,9 +115,7 @@ void OrderDateLeft(const SellerFields& fields, const QString& mandatoryAttendant
 
 bool CalendarRefused() {
     const TClientDataSet& orders = DM2->PEDIDOS;
-    // An order just opened and not yet posted is open all the same.
-    const bool open =
-        orders.Active() && (!orders.IsEmpty() || orders.State() == TDataSetState::dsInsert);
+    const bool open = orders.Active() && !orders.IsEmpty();
     const QDate date =
         open ? orders.FieldByName(QStringLiteral("DATAPEDIDO")).AsDateTime().date() : QDate();
     if (date.isValid() && date >= QDate(2000, 1, 1))

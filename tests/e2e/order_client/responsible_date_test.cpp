@@ -118,6 +118,8 @@ TEST_F(ResponsibleDateTest, TheCalendarRefusesWithoutAnOpenOrder) {
     Form().order.SpeedButton1->click();
     EXPECT_EQ(prompts_.texts(), QStringList{"Primeiro abra um novo pedido."});
     EXPECT_TRUE(Form().orderDate.Painel_Data_Pedido->isVisible());
+    EXPECT_EQ(Form().orderDate.MonthCalendar1()->selectedDate(),
+              DM2->PEDIDOS.FieldByName("DATAPEDIDO").AsDateTime().date());
 }
 
 // The calendar opens on the order's date; confirming writes the date chosen and takes the

@@ -33,6 +33,17 @@ TEST_F(RulesTest, TheScreenFollowsTheCurrentOrder) {
     }
 }
 
+// The first order of an empty work area is shown from its start, as any other new order.
+TEST_F(RulesTest, TheScreenShowsTheFirstOrderBeforeItsFirstPost) {
+    CreateModules({{"PADRAO", kInterface, {{"TIPOPEDIDO", "Pedido"}}}});
+    OpenWorkAreaOrders();
+    rulesScreen_.calls.clear();
+    dm2_->PEDIDOS.Append();
+    ASSERT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(rulesScreen_.calls.contains("ShowOrderNumber(01.1)"));
+    EXPECT_TRUE(rulesScreen_.calls.contains("ShowOrderState"));
+}
+
 TEST_F(RulesTest, ANewOrderTakesTheDefaultAgreementWithItsSurcharge) {
     inputs_.DefaultAgreementName = "SAUDE MAIS";
     CreateModules({{"PADRAO", kInterface, {{"TIPOPEDIDO", "Pedido"}}},

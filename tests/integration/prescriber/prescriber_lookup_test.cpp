@@ -52,6 +52,23 @@ TEST_F(PrescriberTest, TheRegistrationNumberFindsOnePrescriberOrOpensTheList) {
     }
 }
 
+// The first order of an empty work area takes the prescriber before its first post too.
+TEST_F(PrescriberTest, TheFirstOrderTakesThePrescriberBeforeItsFirstPost) {
+    dm2_->PEDIDOS.Close();
+    Reseed({"PEDIDOS"}, {});
+    OpenWorkAreaOrders();
+    dm2_->PEDIDOS.Append();
+    dm2_->PEDIDOS.FieldByName("ESTACAO").SetAsString("01");
+    dm2_->PEDIDOS.FieldByName("NPEDIDO").SetAsInteger(5);
+    ASSERT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsInsert);
+    TypeCrm("5432");
+    PrescriberLookup lookup = Lookup();
+    LookupPrescriberByCRM(lookup);
+    const QStringList expected{"DRA. ANA PEREIRA", "5432", "CRM", "RJ"};
+    EXPECT_EQ(Order(), expected);
+    EXPECT_EQ(StoredOrder(), expected);
+}
+
 TEST_F(PrescriberTest, ASharedNumberIsSettledByChoosingInTheList) {
     onDialog_ = [this](TPrescriberDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), "FormCRM");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/client_dataset.h"
 #include "framework/data_source.h"
 #include "tests/support/qt_printers.h"
@@ -154,6 +156,83 @@ TEST_F(Navigation, CancelUpdatesRestoresTheRowsAsRead) {
     copy.CancelUpdates();
     EXPECT_EQ(copy.RecordCount(), 0);
     EXPECT_THROW(copy.ApplyUpdates(0), EDatabaseError);
+}
+
+// Empty means no rows and none being inserted: the row being inserted is the current row, even
+// when it is the only one.
+TEST(ClientDataSetIsEmpty, AnswersByRowsAndTheRowBeingInserted) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::function<void(TClientDataSet&)> act;
+        bool empty;
+    };
+    const auto append = [](TClientDataSet& d) { d.Append(); };
+    const Case cases[] = {
+        {"empty", 0, [](TClientDataSet&) {}, true},
+        {"one row", 1, [](TClientDataSet&) {}, false},
+        {"appending onto empty", 0, append, false},
+        {"inserting onto empty", 0, [](TClientDataSet& d) { d.Insert(); }, false},
+        {"editing empty inserts", 0, [](TClientDataSet& d) { d.Edit(); }, false},
+        {"appending onto rows", 2, append, false},
+        {"append cancelled", 0,
+         [](TClientDataSet& d) {
+             d.Append();
+             d.Cancel();
+         },
+         true},
+        {"append posted", 0,
+         [](TClientDataSet& d) {
+             d.Append();
+             d.Post();
+         },
+         false},
+        {"only row deleted", 1, [](TClientDataSet& d) { d.Delete(); }, true},
+        {"closed with rows", 2, [](TClientDataSet& d) { d.Close(); }, true},
+        {"closed while appending", 0,
+         [](TClientDataSet& d) {
+             d.Append();
+             d.Close();
+         },
+         true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        TClientDataSet cds{"T"};
+        cds.AddField({"COD", TFieldType::ftInteger});
+        cds.CreateDataSet();
+        for (int i = 0; i < item.rows; ++i) {
+            cds.Append();
+            cds.FieldByName("COD").SetAsInteger(i);
+            cds.Post();
+        }
+        item.act(cds);
+        EXPECT_EQ(cds.IsEmpty(), item.empty);
+    }
+    TClientDataSet never{"Nunca"};
+    never.AddField({"COD", TFieldType::ftInteger});
+    EXPECT_TRUE(never.IsEmpty());
+}
+
+TEST(ClientDataSetBofEof, RunningOffTheOnlyRowLeavesOneEndOnly) {
+    TClientDataSet cds{"T"};
+    cds.AddField({"COD", TFieldType::ftInteger});
+    cds.CreateDataSet();
+    EXPECT_TRUE(cds.Bof() && cds.Eof());
+    cds.Next();
+    cds.Prior();
+    EXPECT_TRUE(cds.Bof() && cds.Eof());
+    cds.Append();
+    cds.Post();
+    cds.First();
+    EXPECT_TRUE(cds.Bof());
+    EXPECT_FALSE(cds.Eof());
+    cds.Next();
+    EXPECT_FALSE(cds.Bof());
+    EXPECT_TRUE(cds.Eof());
+    cds.Prior();
+    EXPECT_TRUE(cds.Bof());
+    EXPECT_FALSE(cds.Eof());
 }
 
 }  // namespace
