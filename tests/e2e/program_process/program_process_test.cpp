@@ -2,9 +2,9 @@
 // with xdotool, on a program folder of its own with the demo databases embedded.
 #include "platform/text_file.h"
 #include "tests/support/private_display.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -61,15 +61,6 @@ class ProgramProcessTest : public ::testing::Test {
         return *programs_.back();
     }
 
-    static bool WaitUntil(const std::function<bool()>& condition, int seconds) {
-        const QDeadlineTimer deadline(seconds * 1000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(100);
-        }
-        return true;
-    }
     static bool Ended(QProcess& program, int seconds) {
         return program.state() == QProcess::NotRunning ||
                program.waitForFinished(std::max(seconds * 1000, 50));

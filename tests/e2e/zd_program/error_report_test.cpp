@@ -2,7 +2,6 @@
 // private X display, typed at with xdotool, its databases on a Firebird server of the test's
 // own, its reports mailed to a local SMTP server.
 #include <gtest/gtest.h>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,21 +22,12 @@
 #include "tests/support/firebird_test_server.h"
 #include "tests/support/private_display.h"
 #include "tests/support/spawned_peer.h"
+#include "tests/support/wait_until.h"
 
 namespace velkoran::testing {
 namespace {
 
 std::unique_ptr<PrivateDisplay> display;
-
-bool WaitUntil(const std::function<bool()>& condition, int seconds) {
-    const QDeadlineTimer deadline(seconds * 1000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 QString ReadAll(const QString& file) {
     QFile in(file);
