@@ -43,9 +43,8 @@ std::optional<TStoredDebugData> TStoredDebugData::Parse(std::vector<std::uint8_t
 
 std::optional<TStoredDebugData> TStoredDebugData::Parse(TByteBlock block) {
     TStoredDebugData data;
-    data.bytes_ = block.Bytes();
     data.block_ = std::move(block);
-    TByteReader reader(data.bytes_);
+    TByteReader reader(data.block_.Bytes());
     if (!IsStoredDataSignature(reader.U32())) {
         return std::nullopt;
     }
@@ -81,7 +80,7 @@ std::optional<TStoredDebugData> TStoredDebugData::Parse(TByteBlock block) {
 }
 
 bool TStoredDebugData::ParseDebugData(std::size_t start, std::size_t size) {
-    TByteReader reader(bytes_.subspan(start, size));
+    TByteReader reader(block_.Bytes().subspan(start, size));
     unitCount_ = reader.U32();
     routineCount_ = reader.U32();
     rangeCount_ = reader.U32();
@@ -96,19 +95,19 @@ bool TStoredDebugData::ParseDebugData(std::size_t start, std::size_t size) {
 }
 
 std::span<const std::uint8_t> TStoredDebugData::OptionsImage() const {
-    return bytes_.subspan(optionsStart_, optionsSize_);
+    return block_.Bytes().subspan(optionsStart_, optionsSize_);
 }
 
 std::string TStoredDebugData::NameAt(std::uint32_t offset) const {
     std::string name;
     std::size_t at = offset;
     while (at < namesSize_) {
-        const std::uint8_t length = bytes_[names_ + at];
+        const std::uint8_t length = block_.Bytes()[names_ + at];
         const std::size_t piece = length % 128;
         if (at + 1 + piece > namesSize_) {
             break;
         }
-        const std::uint8_t* text = bytes_.data() + names_ + at + 1;
+        const std::uint8_t* text = block_.Bytes().data() + names_ + at + 1;
         if (namesEnciphered_) {
             std::string plain(piece, '\0');
             TEADecryptBuffer(key_, text, plain.data(), piece);
@@ -125,34 +124,37 @@ std::string TStoredDebugData::NameAt(std::uint32_t offset) const {
 }
 
 std::string TStoredDebugData::UnitName(std::uint32_t unit) const {
-    return unit < unitCount_ ? NameAt(Get<std::uint32_t>(bytes_, units_ + unit * kUnitRecordSize))
-                             : std::string();
+    return unit < unitCount_
+               ? NameAt(Get<std::uint32_t>(block_.Bytes(), units_ + unit * kUnitRecordSize))
+               : std::string();
 }
 
 std::optional<TStoredLocation> TStoredDebugData::Lookup(std::uint64_t address) const {
-    const auto range = LastAtOrBelow(bytes_, ranges_, rangeCount_, kRangeRecordSize, address);
+    const auto range =
+        LastAtOrBelow(block_.Bytes(), ranges_, rangeCount_, kRangeRecordSize, address);
     if (!range) {
         return std::nullopt;
     }
     const std::size_t rangeAt = ranges_ + *range * kRangeRecordSize;
-    const std::uint64_t rangeStart = Get<std::uint64_t>(bytes_, rangeAt);
-    const std::uint32_t routine = Get<std::uint32_t>(bytes_, rangeAt + 12);
-    if (address - rangeStart >= Get<std::uint32_t>(bytes_, rangeAt + 8) ||
+    const std::uint64_t rangeStart = Get<std::uint64_t>(block_.Bytes(), rangeAt);
+    const std::uint32_t routine = Get<std::uint32_t>(block_.Bytes(), rangeAt + 12);
+    if (address - rangeStart >= Get<std::uint32_t>(block_.Bytes(), rangeAt + 8) ||
         routine >= routineCount_) {
         return std::nullopt;
     }
     const std::size_t routineAt = routines_ + std::size_t{routine} * kRoutineRecordSize;
     TStoredLocation location;
-    location.RoutineStart = Get<std::uint64_t>(bytes_, routineAt);
-    location.ClassName = NameAt(Get<std::uint32_t>(bytes_, routineAt + 8));
-    location.ProcName = NameAt(Get<std::uint32_t>(bytes_, routineAt + 12));
-    location.FirstLine = Get<std::uint32_t>(bytes_, routineAt + 16);
-    std::uint32_t unit = Get<std::uint32_t>(bytes_, routineAt + 20);
-    if (const auto row = LastAtOrBelow(bytes_, lines_, lineCount_, kLineRecordSize, address)) {
+    location.RoutineStart = Get<std::uint64_t>(block_.Bytes(), routineAt);
+    location.ClassName = NameAt(Get<std::uint32_t>(block_.Bytes(), routineAt + 8));
+    location.ProcName = NameAt(Get<std::uint32_t>(block_.Bytes(), routineAt + 12));
+    location.FirstLine = Get<std::uint32_t>(block_.Bytes(), routineAt + 16);
+    std::uint32_t unit = Get<std::uint32_t>(block_.Bytes(), routineAt + 20);
+    if (const auto row =
+            LastAtOrBelow(block_.Bytes(), lines_, lineCount_, kLineRecordSize, address)) {
         const std::size_t rowAt = lines_ + *row * kLineRecordSize;
-        location.Line = Get<std::uint32_t>(bytes_, rowAt + 8);
+        location.Line = Get<std::uint32_t>(block_.Bytes(), rowAt + 8);
         if (location.Line != 0) {
-            unit = Get<std::uint32_t>(bytes_, rowAt + 12);
+            unit = Get<std::uint32_t>(block_.Bytes(), rowAt + 12);
         }
     }
     location.UnitName = UnitName(unit);

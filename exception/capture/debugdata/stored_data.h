@@ -59,7 +59,6 @@ class TStoredDebugData {
     std::string UnitName(std::uint32_t unit) const;
 
     TByteBlock block_;
-    std::span<const std::uint8_t> bytes_;
     std::uint16_t version_ = 0;
     double linkTime_ = 0;
     std::uint8_t leakOptions_ = 0;
