@@ -360,14 +360,14 @@ TEST_F(LoginTest, LoginCompletesACloseInterruptedAfterItsCentralCommit) {
     AddWorkAreaOrder("01", 905, "MARIA", "Pedido", "000", "R");
     UpdateCentral(
         "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
-        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
-        {"01", 905, "Pedido", "010", "R", "1"});
+        "ENTREGUEPOR, SITENTREGA) values (?, ?, ?, ?, ?, ?, ?)",
+        {"01", 905, "Pedido", "010", "R", "1", "P1"});
     AddWorkAreaOrder("01", 906, "MARIA", "Pedido", " 1", "R");
     UpdateInterface("update PEDIDOS set ENTREGUEPOR = '2' where NPEDIDO = 906", {});
     UpdateCentral(
         "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
-        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
-        {"01", 906, "Pedido", " 1", "R", "2"});
+        "ENTREGUEPOR, SITENTREGA) values (?, ?, ?, ?, ?, ?, ?)",
+        {"01", 906, "Pedido", " 1", "R", "2", "P1"});
 
     TypeLogin("maria", "1234");
 
