@@ -88,9 +88,11 @@ TEST_P(CentralDeliveryTest, TheCopyIsPendingDeliveryAndWatchesTheCapacity) {
                                                 {"QDEFORMULAS", 50},
                                                 {"DATAENTREGA", saturday}});
     rows.push_back({"PADRAO", kInterface, {{"DATAENTREGA", saturday}}});
+    rows.push_back(WorkOrder({{"NPEDIDO", 9}}));
     CreateModules(rows);
     SetWorkingDeliveryDate(saturday);
     OpenWorkAreaOrders();
+    dm2_->PEDIDOS.Locate("ESTACAO;NPEDIDO", {"01", 7});
     inputs_.MandatoryRequisitionPrint = "Sim";
 
     ASSERT_TRUE(CloseCurrentOrder(*dm_, *dm2_, settings_, view_));
@@ -98,6 +100,7 @@ TEST_P(CentralDeliveryTest, TheCopyIsPendingDeliveryAndWatchesTheCapacity) {
     EXPECT_EQ(RowsOf(kCentral, "PEDIDOS").join('\n').split('\n').filter("SITENTREGA="),
               QStringList{QString("SITENTREGA=") + c.state});
     EXPECT_EQ(OrderRows(kInterface), "PEDIDOS=0 ITENS=0 ENTREGAR=0");
+    EXPECT_EQ(OrderRows(kInterface, 9), "PEDIDOS=1 ITENS=0 ENTREGAR=0");
     QStringList expected;
     if (c.rollOver)
         expected << "ATENÇÃO: Foi atingida a capacidade de manipulação (50 fórmulas) para entrega "
