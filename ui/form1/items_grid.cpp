@@ -236,10 +236,11 @@ class ItemsGrid : public QStyledItemDelegate {
     }
 
     // Ctrl+Del, the grid's own way of taking a record out, asks first; the item's delete
-    // rules then offer the stock reversal of a closed order and total the order again.
+    // rules then offer the stock reversal of a closed order and total the order again. The
+    // items of a locked order are guarded as for any other change.
     void DeleteItem() {
         TClientDataSet& items = DM2->ITENS;
-        if (!items.Active() || items.IsEmpty() ||
+        if (!items.Active() || items.IsEmpty() || !form_.OrderEditAllowed() ||
             MessageDlg(QStringLiteral("Delete record?"), MsgDlgType::mtConfirmation,
                        mbOK | mbCancel) == mrCancel)
             return;

@@ -308,6 +308,11 @@ TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
 
     EXPECT_TRUE(Form().password->isVisible());
     EXPECT_EQ(StoredItems(), both);
+    Form().password->hide();
+    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(Form().password->isVisible());
+    EXPECT_EQ(StoredItems(), both);
+    EXPECT_FALSE(prompts_.texts().contains("Delete record?"));
 
     Form().password->hide();
     OrderEditUnlocked = true;
