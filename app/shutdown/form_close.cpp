@@ -62,9 +62,28 @@ void ReleaseStation() {
         QStringLiteral("Update ESTACOES set EMUSO = '' where ESTACAO = :ESTACAO"), params);
 }
 
+// What the clerk changed in the current order and item and did not yet post: the window
+// going away would drop it.
+void KeepPendingEdits() {
+    if (DM2 == nullptr) {
+        return;
+    }
+    for (TClientDataSet* dataSet : {&DM2->ITENS, &DM2->PEDIDOS}) {
+        if (!dataSet->Active() || dataSet->State() != TDataSetState::dsEdit) {
+            continue;
+        }
+        try {
+            dataSet->CheckBrowseMode();
+        } catch (const std::exception&) {
+            HandleException(std::current_exception());
+        }
+    }
+}
+
 }  // namespace
 
 void FormClose() {
+    KeepPendingEdits();
     RestoreSeparators();
     if (const std::optional<QString> order = UnprintedOrder()) {
         ShowMessage(QStringLiteral("ATENÇÃO: O pedido ") + *order +

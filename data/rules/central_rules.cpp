@@ -47,14 +47,16 @@ TParams OrderKey(const TClientDataSet& dataSet) {
 }
 
 void PEDIDOSBeforePost(TClientDataSet& orders) {
-    if (orders.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString() != QStringLiteral("Orçam"))
-        orders.FieldByName(QStringLiteral("SITENTREGA")).SetAsString(QStringLiteral("P1"));
+    TField& state = orders.FieldByName(QStringLiteral("SITENTREGA"));
+    const QString posted = PostedDeliveryState(
+        orders.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString(), state.AsString());
+    if (posted != state.AsString())
+        state.SetAsString(posted);
 }
 
 void PEDIDOSAfterPost(TDM& dm, TClientDataSet& orders) {
     dm.PEDIDOSAfterPost(orders);
-    if (FormulasDueOn(dm, workingDate) >= CurrentRuleInputs().DailyFormulaCapacity && DM2)
-        AjustaDataEntrega(dm, *DM2);
+    WatchDeliveryCapacity(dm);
 }
 
 // The items and the delivery of the order found by the order search.
@@ -256,6 +258,15 @@ void SetWorkingDeliveryDate(const QDate& date) {
 
 QDate WorkingDeliveryDate() {
     return workingDate;
+}
+
+QString PostedDeliveryState(const QString& orderType, const QString& deliveryState) {
+    return orderType == QStringLiteral("Orçam") ? deliveryState : QStringLiteral("P1");
+}
+
+void WatchDeliveryCapacity(TDM& dm) {
+    if (FormulasDueOn(dm, workingDate) >= CurrentRuleInputs().DailyFormulaCapacity && DM2)
+        AjustaDataEntrega(dm, *DM2);
 }
 
 void AjustaDataEntrega(TDM& dm, TDM2& dm2) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 namespace velkoran {
 
@@ -21,5 +22,12 @@ QDate WorkingDeliveryDate();
 // delivery date reach the daily capacity, the default moves to the next day (past a Sunday)
 // and the user is told.
 void AjustaDataEntrega(TDM& dm, TDM2& dm2);
+
+// What a posted central order says of its delivery: every order but a quote is pending.
+QString PostedDeliveryState(const QString& orderType, const QString& deliveryState);
+
+// After an order was written centrally: when the formulas due on the working delivery date
+// reach the daily capacity, the roll-over runs.
+void WatchDeliveryCapacity(TDM& dm);
 
 }  // namespace velkoran

@@ -2,6 +2,7 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/central_rules.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
 #include "platform/prompts.h"
@@ -42,9 +43,13 @@ QStringList FieldNames(const TDataSet& source) {
 
 // What the close writes centrally for an order row of the work area.
 void MakeCentralCopy(const QStringList& names, std::vector<QVariant>& values) {
+    const qsizetype typeAt = names.indexOf(QStringLiteral("TIPOPEDIDO"));
+    const QString type = typeAt < 0 ? QString() : values[typeAt].toString();
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
-        if (name == QLatin1String("ENTREGUEPOR"))
+        if (name == QLatin1String("SITENTREGA"))
+            values[i] = PostedDeliveryState(type, values[i].toString());
+        else if (name == QLatin1String("ENTREGUEPOR"))
             values[i] = NextCloseCount(values[i].toString());
         else if (name == QLatin1String("VETF"))
             values[i] = WithClosedFlag(values[i].toString());
@@ -223,9 +228,19 @@ bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
         return false;
     }
     Show(progress, QStringLiteral("Atualização do Banco de Dados concluída."));
+    WatchDeliveryCapacity(dm);
     // Closed centrally: a work-area delete that fails now leaves a copy that
     // FinishInterruptedCloses completes later, so its failure no longer undoes the close.
-    IgnoringErrors([&dm2] { dm2.PEDIDOS.Delete(); });
+    // The order leaves the work area marked closed, so that leaving it is no leaving of an
+    // unprinted order.
+    TClientDataSet& order = dm2.PEDIDOS;
+    IgnoringErrors([&order] {
+        order.Edit();
+        TField& flags = order.FieldByName(QStringLiteral("VETF"));
+        flags.SetAsString(WithClosedFlag(flags.AsString()));
+        order.Post();
+    });
+    IgnoringErrors([&order] { order.Delete(); });
     return true;
 }
 

@@ -215,6 +215,12 @@ class ItemsGrid : public QStyledItemDelegate {
 
     // DBGridItensKeyPress, in the grid or in its cell editor; true when the key is swallowed.
     bool KeyPressed(QWidget* editor, const QKeyEvent& key) {
+        if (key.key() == Qt::Key_Delete && key.modifiers() == Qt::ControlModifier) {
+            if (editor != nullptr)
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            DeleteItem();
+            return true;
+        }
         if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
             if (editor != nullptr) {
                 // The typed value goes to the item before the column is left.
@@ -227,6 +233,18 @@ class ItemsGrid : public QStyledItemDelegate {
         if (key.text() == QLatin1String("(") || key.text() == QLatin1String("-"))
             OpenProductEntry(form_);
         return false;
+    }
+
+    // Ctrl+Del, the grid's own way of taking a record out, asks first; the item's delete
+    // rules then offer the stock reversal of a closed order and total the order again. The
+    // items of a locked order are guarded as for any other change.
+    void DeleteItem() {
+        TClientDataSet& items = DM2->ITENS;
+        if (!items.Active() || items.IsEmpty() || !form_.OrderEditAllowed() ||
+            MessageDlg(QStringLiteral("Delete record?"), MsgDlgType::mtConfirmation,
+                       mbOK | mbCancel) == mrCancel)
+            return;
+        items.Delete();
     }
 
     void EnterPressed() {

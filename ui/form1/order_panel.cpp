@@ -1,5 +1,6 @@
 #include "ui/form1/order_panel.h"
 
+#include "framework/db_navigator.h"
 #include "ui/prescriber/prescriber_choices.h"
 #include "ui/widget_builder.h"
 
@@ -16,7 +17,7 @@ namespace velkoran {
 
 namespace {
 
-// First, prior, next and last over the open orders; the data binding connects the buttons.
+// First, prior, next and last over the open orders; bindOrderNavigator connects the buttons.
 QWidget* buildNavigator(QWidget* parent) {
     auto* navigator = new QWidget(parent);
     navigator->setObjectName(QStringLiteral("DBNavigator2"));
@@ -100,6 +101,18 @@ OrderPanel buildOrderPanel(QWidget* form) {
     p.DBGridItens = makeGrid(panel, QStringLiteral("DBGridItens"), {8, 166, 608, 230});
     p.DBNavigator2 = buildNavigator(panel);
     return p;
+}
+
+void bindOrderNavigator(const OrderPanel& panel, TDataSource& orders) {
+    auto* navigator = new TDBNavigatorBinder(orders, panel.DBNavigator2);
+    const std::pair<const char*, TNavigateBtn> kButtons[] = {{"nbFirst", TNavigateBtn::nbFirst},
+                                                             {"nbPrior", TNavigateBtn::nbPrior},
+                                                             {"nbNext", TNavigateBtn::nbNext},
+                                                             {"nbLast", TNavigateBtn::nbLast}};
+    for (const auto& [name, button] : kButtons) {
+        navigator->Bind(button,
+                        panel.DBNavigator2->findChild<QToolButton*>(QString::fromLatin1(name)));
+    }
 }
 
 }  // namespace velkoran

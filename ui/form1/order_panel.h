@@ -10,6 +10,8 @@ class QWidget;
 
 namespace velkoran {
 
+class TDataSource;
+
 // The order screen proper: the header of the current order (number, type, client, patient,
 // prescriber, date and seller), its items grid and the navigator over the user's open orders.
 struct OrderPanel {
@@ -35,5 +37,8 @@ struct OrderPanel {
 };
 
 OrderPanel buildOrderPanel(QWidget* form);
+
+// The navigator's buttons move through the open orders of the given source.
+void bindOrderNavigator(const OrderPanel& panel, TDataSource& orders);
 
 }  // namespace velkoran

@@ -69,6 +69,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderClose(*this);
     searchPanels = ConnectSearchPanels(*this);
     ConnectItemsGrid(*this);
+    if (DM2 != nullptr)
+        bindOrderNavigator(order, DM2->DS_PEDIDOS);
     ConnectClientFields(*this);
     ConnectPrescriberFields(*this);
     FocusWindowWhenPanelsHide(this, client);

@@ -142,13 +142,17 @@ void CopyUnitIntoOrder(const TClientDataSet& clients, TClientDataSet& order, boo
     const char* const kSame[][2] = {{"NOME", "NOME"},
                                     {"FONE", "FONE"},
                                     {"ESTACAO", "ESTACAOCLIENTE"},
-                                    {"VENDEDOR", "VENDEDOR"},
                                     {"TIPODOCUMENTO", "TIPODOCUMENTO"},
                                     {"IDENTIDADE", "NUMDOCUMENTO"},
                                     {"UFEMISSAODOCUMENTO", "UFEMISSAODOCUMENTO"},
                                     {"ORGAOEXPEDIDOR", "ORGAOEXPEDIDOR"}};
     for (const auto& [from, to] : kSame)
         Column(order, to).SetAsString(Text(clients, from));
+    // The unit's seller takes the order over; a unit without one would leave the order in no
+    // seller's work area, gone from the clerk's open orders.
+    const QString seller = Text(clients, "VENDEDOR");
+    if (!seller.isEmpty())
+        Column(order, "VENDEDOR").SetAsString(seller);
     Column(order, "CODIGOCLIENTE").SetValue(Column(clients, "CODIGO").Value());
     if (withAgreement)
         Column(order, "CONVENIO").SetAsString(Text(clients, "CONVENIO"));

@@ -272,6 +272,31 @@ TEST_F(LoginTest, ClosingReleasesTheStationAndLeavesTheExitMarker) {
     EXPECT_TRUE(prompts_.texts().isEmpty());
 }
 
+// What the clerk typed into the order and its item before leaving stays in the work area.
+TEST_F(LoginTest, ClosingKeepsTheChangesOfTheCurrentOrder) {
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 8, "MARIA", QStringLiteral("Orçam"), "", "R");
+    UpdateInterface(
+        "insert into ITENS (ESTACAO, NPEDIDO, ORDEM, CODPROD, NUMLOTEMEDICAM, DESCRICAO, QDE) "
+        "values ('01', 8, 1, '7891000000011', 'DIP2401', 'DIPIRONA', 1)",
+        {});
+    TypeLogin("maria", "1234");
+    DM2->PEDIDOS.Edit();
+    DM2->PEDIDOS.FieldByName("PACIENTE").SetAsString("Ana");
+    DM2->PEDIDOS.FieldByName("CODENTREGA").SetAsString("FA");
+    DM2->ITENS.Edit();
+    DM2->ITENS.FieldByName("QDE").SetAsFloat(3);
+
+    program_->form1->close();
+
+    EXPECT_EQ(
+        Interface("select PACIENTE || ' ' || CODENTREGA from PEDIDOS where NPEDIDO = 8").toString(),
+        "Ana FA");
+    EXPECT_EQ(Interface("select QDE from ITENS where NPEDIDO = 8").toDouble(), 3);
+    EXPECT_EQ(Station("EMUSO", "01"), "");
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+}
+
 // The company record cannot be read once the clerk is in (the central server is gone for
 // the module that reads it): the failure is reported once, the session goes on, and closing
 // the window frees the station as ever.
@@ -360,14 +385,14 @@ TEST_F(LoginTest, LoginCompletesACloseInterruptedAfterItsCentralCommit) {
     AddWorkAreaOrder("01", 905, "MARIA", "Pedido", "000", "R");
     UpdateCentral(
         "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
-        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
-        {"01", 905, "Pedido", "010", "R", "1"});
+        "ENTREGUEPOR, SITENTREGA) values (?, ?, ?, ?, ?, ?, ?)",
+        {"01", 905, "Pedido", "010", "R", "1", "P1"});
     AddWorkAreaOrder("01", 906, "MARIA", "Pedido", " 1", "R");
     UpdateInterface("update PEDIDOS set ENTREGUEPOR = '2' where NPEDIDO = 906", {});
     UpdateCentral(
         "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, IMPORTADO, "
-        "ENTREGUEPOR) values (?, ?, ?, ?, ?, ?)",
-        {"01", 906, "Pedido", " 1", "R", "2"});
+        "ENTREGUEPOR, SITENTREGA) values (?, ?, ?, ?, ?, ?, ?)",
+        {"01", 906, "Pedido", " 1", "R", "2", "P1"});
 
     TypeLogin("maria", "1234");
 

@@ -149,6 +149,26 @@ TEST_F(ItemsGridTest, EnterMovesOnByTheColumnLeft) {
     }
 }
 
+// Ctrl+Del asks before it takes the current item out; the order is totalled again.
+TEST_F(ItemsGridTest, CtrlDeleteTakesTheItemOutAfterAsking) {
+    OpenOrderWith(
+        {{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"},
+         {2, "7891000000035", "PCT2405", "PARACETAMOL 750MG CX 20 COMP", 1, 6.2, "Almoxarifado"}});
+    OnQuantityColumn();
+    prompts_.answer(mrCancel, "Delete record?");
+    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(StoredItems().size(), 2);
+
+    DM2->ITENS.First();
+    prompts_.answer(mrOk, "Delete record?");
+    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(prompts_.pendingAnswers(), 0u);
+    EXPECT_EQ(StoredItems(), QStringList{"2 7891000000035 PCT2405 PARACETAMOL 750MG CX 20 COMP"});
+    EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 6.2);
+}
+
 TEST_F(ItemsGridTest, AnItemWithoutAValidBatchIsNamed) {
     OpenOrderWith({Dipyrone(2, "Loja")});
     OnQuantityColumn();
@@ -288,6 +308,11 @@ TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
 
     EXPECT_TRUE(Form().password->isVisible());
     EXPECT_EQ(StoredItems(), both);
+    Form().password->hide();
+    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(Form().password->isVisible());
+    EXPECT_EQ(StoredItems(), both);
+    EXPECT_FALSE(prompts_.texts().contains("Delete record?"));
 
     Form().password->hide();
     OrderEditUnlocked = true;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace velkoran::testing {
 namespace {
@@ -86,6 +87,29 @@ TEST_F(OpenOrderTest, MovingToAnOrderShowsItsState) {
     EXPECT_EQ(QApplication::focusWidget(), Form().buttons.BitBtn7);
     TheOrderScreen().ShowOrderState();
     EXPECT_EQ(QApplication::focusWidget(), Form().buttons.FechPedidos);
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+}
+
+// The clerk goes from one open order to another with the navigator under the items.
+TEST_F(OpenOrderTest, TheNavigatorMovesThroughTheOpenOrders) {
+    LogInAs();
+    AddWorkAreaOrder("01", 4, "MARIA", "Orçam", "", "R");
+    AddWorkAreaOrder("01", 6, "MARIA", "Orçam", "", "R");
+    TypeLogin("maria", "1234");
+    const auto button = [this](const char* name) {
+        return Form().order.DBNavigator2->findChild<QToolButton*>(QLatin1String(name));
+    };
+    ASSERT_EQ(Form().order.LabelNumPedido->text(), "01.6");
+    EXPECT_FALSE(button("nbNext")->isEnabled());
+
+    button("nbPrior")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.4");
+    EXPECT_TRUE(button("nbNext")->isEnabled());
+
+    button("nbLast")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.6");
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 }
 

@@ -1,9 +1,11 @@
 // Closing a work-area order into the central database, and restoring it, on embedded
 // databases.
 #include "data/rules/close_order.h"
+#include "data/rules/central_rules.h"
 #include "data/rules/restore_order.h"
 #include "data/rules/sql_helpers.h"
 #include "tests/integration/data_rules/close_fixture.h"
+#include "tests/unit/platform/qt_printers.h"
 
 #include <functional>
 
@@ -23,6 +25,8 @@ QStringList Expected(QStringList row, const QString& count, const QString& vetF)
             line = "VETF=" + vetF;
         else if (line.startsWith("VENDEDOR="))
             line = "VENDEDOR=<null>";
+        else if (line.startsWith("SITENTREGA="))
+            line = "SITENTREGA=P1";
     }
     return {lines.join('\n')};
 }
@@ -62,6 +66,51 @@ TEST_F(CloseTest, CopiesEveryColumnAndEmptiesTheWorkArea) {
                            "Atualização do Banco de Dados concluída."}));
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 }
+
+struct DeliveryCase {
+    const char* type;
+    const char* state;
+    bool rollOver;
+};
+
+class CentralDeliveryTest : public CloseTest, public ::testing::WithParamInterface<DeliveryCase> {};
+
+// The central copy of an order is pending delivery, a quote's keeps its state; with mandatory
+// printing the closed order leaves the work area without the warning of an unprinted one, and
+// the orders due on the working delivery date are weighed against the daily capacity.
+TEST_P(CentralDeliveryTest, TheCopyIsPendingDeliveryAndWatchesTheCapacity) {
+    const DeliveryCase& c = GetParam();
+    const QDate saturday(2026, 6, 13);
+    settings_.MandatoryRequisitionPrint = "Sim";
+    inputs_.DailyFormulaCapacity = 50;
+    std::vector<SeedRow> rows = OrderWithItems({{"TIPOPEDIDO", c.type},
+                                                {"VETF", "000000000"},
+                                                {"QDEFORMULAS", 50},
+                                                {"DATAENTREGA", saturday}});
+    rows.push_back({"PADRAO", kInterface, {{"DATAENTREGA", saturday}}});
+    rows.push_back(WorkOrder({{"NPEDIDO", 9}}));
+    CreateModules(rows);
+    SetWorkingDeliveryDate(saturday);
+    OpenWorkAreaOrders();
+    dm2_->PEDIDOS.Locate("ESTACAO;NPEDIDO", {"01", 7});
+    inputs_.MandatoryRequisitionPrint = "Sim";
+
+    ASSERT_TRUE(CloseCurrentOrder(*dm_, *dm2_, settings_, view_));
+
+    EXPECT_EQ(RowsOf(kCentral, "PEDIDOS").join('\n').split('\n').filter("SITENTREGA="),
+              QStringList{QString("SITENTREGA=") + c.state});
+    EXPECT_EQ(OrderRows(kInterface), "PEDIDOS=0 ITENS=0 ENTREGAR=0");
+    EXPECT_EQ(OrderRows(kInterface, 9), "PEDIDOS=1 ITENS=0 ENTREGAR=0");
+    QStringList expected;
+    if (c.rollOver)
+        expected << "ATENÇÃO: Foi atingida a capacidade de manipulação (50 fórmulas) para entrega "
+                    "na data 13/06/26.\rA Data de Entrega dos próximos pedidos será 15/06/26";
+    EXPECT_EQ(prompts_.texts().join("|").toStdString(), expected.join("|").toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByType, CentralDeliveryTest,
+                         ::testing::Values(DeliveryCase{"Pedido", "P1", true},
+                                           DeliveryCase{"Orçam", "FA", false}));
 
 // Restored, changed and closed again: the central copy is replaced, counts its second close,
 // and the items keep one forecast movement each.

@@ -120,6 +120,7 @@ void HealthUnitTest::SetUp() {
           {"TIPOPEDIDO", "Pedido"},
           {"VETF", "1 "},
           {"RECEBIDOPOR", "MARIA"},
+          {"VENDEDOR", "MARIA"},
           {"PACIENTE", "JOSE DA SILVA"},
           {"FONEPACIENTE", "9999-0000"},
           {"TIPODOCUMENTO", "RG"},

@@ -161,6 +161,9 @@ TEST_F(HealthUnitTest, ANewUnitIsRegisteredAsAHealthUnitAndChosen) {
                     "NOME = 'UBS NOVA ESPERANCA' and ENDERECO = 'AV. BRASIL, 1'"),
               1);
     EXPECT_EQ(Order("CODIGOCLIENTE"), "8");
+    // A unit without a seller of its own leaves the order in the clerk's work area.
+    EXPECT_EQ(Order("VENDEDOR"), "MARIA");
+    EXPECT_EQ(Count(kInterface, "select count(*) from PEDIDOS where VENDEDOR = 'MARIA'"), 1);
     EXPECT_TRUE(form_->Values.ChosenFromList);
     EXPECT_EQ(form_->Values.Address1, "AV. BRASIL, 1");
     EXPECT_EQ(form_->result(), QDialog::Accepted);
