@@ -33,7 +33,9 @@ namespace {
 // Marks the items that came from a thread's creating stack rather than its own.
 constexpr std::uint8_t kCallingThreadItem = 1;
 
-TReportStackItem StackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread) {
+}  // namespace
+
+TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread) {
     TReportStackItem item;
     item.Kind = info.Kind;
     item.ThreadID = info.ThreadID;
@@ -50,6 +52,8 @@ TReportStackItem StackItem(const TZivovaDuvAddressInfo& info, bool exceptionThre
     item.LineOffset = static_cast<std::int32_t>(info.LineOffset);
     return item;
 }
+
+namespace {
 
 TZivovaDuvAddressInfo ResolveAddress(std::uintptr_t address, pid_t thread, bool first,
                                      bool raisedHere) {
@@ -217,6 +221,14 @@ std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& sna
     return list;
 }
 
+TReportThreadInfo ReportThreadInfo(pid_t thread) {
+    TReportThreadInfo info;
+    info.ThreadID = static_cast<std::uint32_t>(thread);
+    info.Main = thread == getpid();
+    info.Priority = ThreadPriorityText(thread);
+    return info;
+}
+
 TReportData BuildReportData(const TReportSources& sources) {
     TReportData data;
     data.ProgramKind = sources.ProgramKind;
@@ -228,15 +240,11 @@ TReportData BuildReportData(const TReportSources& sources) {
         const TZivovaDuvAddressInfo& info = sources.CallStack.GetItem(i);
         const bool first = !headerDone && info.ThreadID == exceptionThread;
         headerDone = headerDone || first;
-        data.CallStack.push_back(StackItem(info, first));
+        data.CallStack.push_back(ReportStackItem(info, first));
     }
     for (int i = 0; i < sources.Threads.Count(); ++i) {
         const TZivovaDuvThreadRecord& record = sources.Threads.GetItem(i);
-        TReportThreadInfo thread;
-        thread.ThreadID = static_cast<std::uint32_t>(record.ThreadID);
-        thread.Main = record.ThreadID == getpid();
-        thread.Priority = ThreadPriorityText(record.ThreadID);
-        data.Threads.push_back(thread);
+        data.Threads.push_back(ReportThreadInfo(record.ThreadID));
     }
     for (std::size_t i = 0; i < sources.Modules.Count(); ++i) {
         const TZivovaDuvModuleInfo& module = *sources.Modules.GetItem(i);

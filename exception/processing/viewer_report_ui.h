@@ -24,11 +24,13 @@ class TViewerReportUi final : public TReportUi {
     void CopyTextToClipboard(const std::string& text) override;
 
   private:
-    TViewerShowRequest BuildRequest(const TDialogRequest& request) const;
-
     TViewerChannel channel_;
     TDialogOutcomeState state_;
 };
+
+// What the viewer shows for a dialog: the options' words, the message, the report and the
+// call-stack, modules and processes lists in the columns of the viewer's pages.
+TViewerShowRequest BuildViewerShowRequest(const TDialogRequest& request);
 
 // Where the viewer is: ZIVOVADUV_VIEWER when set; else, with a display, "zivovaduv-viewer"
 // next to the program or in the viewer folder of the build folder VELKORAN_BINARY_DIR names;

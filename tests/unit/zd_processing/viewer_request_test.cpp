@@ -1,0 +1,99 @@
+// What the report viewer is given to show: its lists in the columns of its pages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "exception/processing/viewer_report_ui.h"
+#include "exception/report/text/list_sections.h"
+
+namespace zivovaduv {
+namespace {
+
+TZivovaDuvModuleRef Module(const char* fileName, std::uint8_t type) {
+    auto module = std::make_shared<TZivovaDuvModuleInfo>();
+    module->Handle = 0x7F0000400000;
+    module->FileName = fileName;
+    module->Description = "Pedidos";
+    module->Version = "2.1.0";
+    module->Size = 4096;
+    module->FileDate = 1765000000;
+    module->ModuleType = type;
+    return module;
+}
+
+TZivovaDuvAddressInfo Item(std::uint32_t thread, std::uint8_t calling, const char* proc) {
+    TZivovaDuvAddressInfo info;
+    info.Kind = 4;
+    info.ThreadID = thread;
+    info.LeakItem = calling;
+    info.Address = 0x401000;
+    info.UnitName = "open_order.cpp";
+    info.ProcName = proc;
+    info.Line = 55;
+    info.LineOffset = 15;
+    return info;
+}
+
+struct TRequestFixture {
+    TRequestFixture() {
+        options.SetText(99, "Thread da Exceção");
+        modules.Add(Module("/opt/velkoran/velkoran", kModuleTypeProgram));
+        modules.Add(Module("/lib/libQt6Core.so.6", kModuleTypeLibrary));
+        stack.Add(Item(static_cast<std::uint32_t>(getpid()), 0, "OpenNewOrder"));
+        stack.Add(Item(static_cast<std::uint32_t>(getpid()), 0, "notify"));
+        // A thread that is gone: no thread id reaches this high.
+        stack.Add(Item(2147483600, 0, "Listen"));
+        stack.Add(Item(2147483600, 1, "RouteTerminationSignals"));
+        record.Options = &options;
+        record.ExceptionThreadID = getpid();
+        record.ModulesList = &modules;
+        record.CallStack = &stack;
+    }
+    TZivovaDuvModuleOptions options{"/opt/velkoran/velkoran", false};
+    TZivovaDuvModulesList modules;
+    TZivovaDuvStackList stack;
+    TZivovaDuvExceptionRecord record;
+};
+
+TEST(ViewerShowRequest, ModulesFillTheColumnsOfTheModulesPage) {
+    TRequestFixture fixture;
+    TDialogRequest dialog(fixture.record);
+    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
+    const auto& rows = show.Lists[kListModules];
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<std::string> program = {
+        "00007F0000400000",       "velkoran",     "Pedidos", "2.1.0", "4096",
+        FileDateText(1765000000), "/opt/velkoran"};
+    EXPECT_EQ(rows[0].Texts, program);
+    EXPECT_EQ(rows[0].Image, 2);
+    EXPECT_EQ(rows[1].Image, 0);
+}
+
+TEST(ViewerShowRequest, CallStackGroupsCarryTheReportsThreadLines) {
+    TRequestFixture fixture;
+    TDialogRequest dialog(fixture.record);
+    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
+    std::vector<std::string> headers;
+    for (const TViewerRow& row : show.Lists[kListCallStack]) {
+        if (row.Header) {
+            headers.push_back(row.Texts.at(0));
+        }
+    }
+    const std::string main = std::to_string(getpid());
+    EXPECT_EQ(headers, (std::vector<std::string>{
+                           "*Thread da Exceção: ID=" + main + "; Priority=Normal; Class=; [Main]",
+                           "Running Thread: ID=2147483600; Priority=??; Class=",
+                           "Calling Thread: ID=2147483600; Priority=??; Class="}));
+}
+
+TEST(ViewerShowRequest, TheTerminateChoiceComesOnlyPastTheErrorsAllowed) {
+    TRequestFixture fixture;
+    fixture.options.SetTerminateAfterErrors(3);
+    TDialogRequest dialog(fixture.record);
+    for (const auto& [count, shown] : {std::pair{3, 0}, std::pair{4, 1}}) {
+        dialog.ExceptionCount = count;
+        EXPECT_EQ(BuildViewerShowRequest(dialog).Head.ShowTerminate, shown) << count;
+    }
+}
+
+}  // namespace
+}  // namespace zivovaduv
