@@ -128,6 +128,7 @@ TViewerShowRequest BuildViewerShowRequest(const TDialogRequest& request) {
         show.Head.LogOptions = options.LogOptions();
         show.Head.TerminateAction = options.TerminateAction();
         show.Head.ShowTerminate = request.ExceptionCount > options.TerminateAfterErrors() ? 1 : 0;
+        show.Texts[kFieldSupportURL] = options.SupportURL();
         show.Head.AttachOptions = options.AttachOptions();
         show.Head.SendOffered = options.EmailSendMode() != 0 || options.WebSendMode() != 0;
         for (int i = 0; i < kCustomizedTextCount; ++i) {
@@ -137,7 +138,9 @@ TViewerShowRequest BuildViewerShowRequest(const TDialogRequest& request) {
     show.Head.Beep = request.FirstCall ? 1 : 0;
     show.Head.RepeatedShowing = request.FirstCall ? 0 : 1;
     show.Texts[kFieldMessage] = request.Message;
-    show.Texts[kFieldGeneralText] = record.ReportText;
+    show.Texts[kFieldGeneralText] = request.GeneralText;
+    show.Texts[kFieldAssemblerText] = request.AssemblerText;
+    show.Texts[kFieldCPUText] = request.CPUText;
     if (record.CallStack != nullptr) {
         const TZivovaDuvModuleOptions texts("", false);
         AddCallStackRows(record.Options != nullptr ? *record.Options : texts, *record.CallStack,

@@ -184,7 +184,13 @@ TEST_F(ProcessingTest, TheReportTextNamesTheExceptionAndTheRecordIsClearedAfterw
 
 TEST_F(ProcessingTest, TheReportDumpsTheCodeAtTheExceptionAddressAndNamesThreadPriorities) {
     std::string report;
-    ui_.OnDialog = [&](TDialogRequest& request) { report = request.Record.ReportText; };
+    std::string general;
+    std::string assembler;
+    ui_.OnDialog = [&](TDialogRequest& request) {
+        report = request.Record.ReportText;
+        general = request.GeneralText;
+        assembler = request.AssemblerText;
+    };
     const EOrderError error("Estoque insuficiente");
     TDispatchRequest request;
     request.Object = &error;
@@ -200,6 +206,11 @@ TEST_F(ProcessingTest, TheReportDumpsTheCodeAtTheExceptionAddressAndNamesThreadP
     ASSERT_NE(dump, std::string::npos) << report;
     EXPECT_NE(report.find(std::string("\r\n") + address, dump), std::string::npos)
         << report.substr(dump);
+    // The detailed dialog's pages get their own parts of the report.
+    EXPECT_NE(assembler.find(address), std::string::npos) << assembler;
+    EXPECT_EQ(general.rfind("ZivovaDuv 6.0.6", 0), 0u);
+    EXPECT_NE(general.find("EOrderError"), std::string::npos);
+    EXPECT_EQ(general.find("Call Stack Information"), std::string::npos);
     EXPECT_NE(report.find("Thread: ID=" + std::to_string(getpid()) + "; Priority=Normal"),
               std::string::npos)
         << report;

@@ -85,6 +85,21 @@ TEST(ViewerShowRequest, CallStackGroupsCarryTheReportsThreadLines) {
                            "Calling Thread: ID=2147483600; Priority=??; Class="}));
 }
 
+TEST(ViewerShowRequest, EachPageGetsItsPartOfTheReportAndTheSupportPage) {
+    TRequestFixture fixture;
+    fixture.options.SetSupportURL("http://suporte.farmacia.test/");
+    fixture.record.ReportText = "the whole report";
+    TDialogRequest dialog(fixture.record);
+    dialog.GeneralText = "general";
+    dialog.AssemblerText = "assembler";
+    dialog.CPUText = "cpu";
+    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
+    EXPECT_EQ(show.Text(kFieldGeneralText), "general");
+    EXPECT_EQ(show.Text(kFieldAssemblerText), "assembler");
+    EXPECT_EQ(show.Text(kFieldCPUText), "cpu");
+    EXPECT_EQ(show.Text(kFieldSupportURL), "http://suporte.farmacia.test/");
+}
+
 TEST(ViewerShowRequest, TheTerminateChoiceComesOnlyPastTheErrorsAllowed) {
     TRequestFixture fixture;
     fixture.options.SetTerminateAfterErrors(3);
