@@ -197,6 +197,10 @@ void TViewerReportUi::ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& reco
                                  {&record.ReportText});
 }
 
+bool TViewerReportUi::DialogOnScreen() const {
+    return channel_.Showing();
+}
+
 void TViewerReportUi::CopyTextToClipboard(const std::string& text) {
     channel_.CopyTextToClipboard(text);
 }

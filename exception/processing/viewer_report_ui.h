@@ -22,6 +22,9 @@ class TViewerReportUi final : public TReportUi {
     void ShowExceptionDialog(TDialogRequest& request) override;
     void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override;
     void CopyTextToClipboard(const std::string& text) override;
+    // While the viewer shows a dialog or message box, the waiting main thread keeps its
+    // windows painted and answering.
+    bool DialogOnScreen() const override;
 
   private:
     TViewerChannel channel_;
