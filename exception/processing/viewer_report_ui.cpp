@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -41,6 +42,12 @@ int ModuleImage(const TZivovaDuvModuleInfo& module) {
     return module.ModuleType == kModuleTypeProgram ? kImageProgram : kImageLibrary;
 }
 
+// The link time of an item's module as the jump to source passes it on: the bits of its
+// 8-byte date-time value; 0 without a module.
+std::string LinkTimeText(const TZivovaDuvModuleInfo* module) {
+    return std::to_string(module != nullptr ? std::bit_cast<std::uint64_t>(module->LinkTime) : 0);
+}
+
 // The call stack grouped as the report groups it, each group under the report's thread line.
 void AddCallStackRows(const TZivovaDuvModuleOptions& options, const TZivovaDuvStackList& stack,
                       pid_t exceptionThread, std::vector<TViewerRow>& rows) {
@@ -72,7 +79,8 @@ void AddCallStackRows(const TZivovaDuvModuleOptions& options, const TZivovaDuvSt
                          info.UnitName, info.ClassName, info.ProcName,
                          info.Line != 0 ? std::to_string(info.Line) + "[" +
                                               std::to_string(info.LineOffset) + "]"
-                                        : ""}});
+                                        : "",
+                         LinkTimeText(info.Module.get())}});
     }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+
 #include "exception/processing/viewer_report_ui.h"
 #include "exception/report/text/list_sections.h"
 
@@ -83,6 +85,19 @@ TEST(ViewerShowRequest, CallStackGroupsCarryTheReportsThreadLines) {
                            "*Thread da Exceção: ID=" + main + "; Priority=Normal; Class=; [Main]",
                            "Running Thread: ID=2147483600; Priority=??; Class=",
                            "Calling Thread: ID=2147483600; Priority=??; Class="}));
+}
+
+// Activating a call-stack row hands the development environment its module's link time.
+TEST(ViewerShowRequest, CallStackRowsCarryTheirModulesLinkTime) {
+    TRequestFixture fixture;
+    fixture.modules.GetItem(0)->LinkTime = 46000.5;
+    fixture.stack.GetItem(0).Module = fixture.modules.GetItem(0);
+    TDialogRequest dialog(fixture.record);
+    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
+    const auto& rows = show.Lists[kListCallStack];
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1].Texts.at(6), std::to_string(std::bit_cast<std::uint64_t>(46000.5)));
+    EXPECT_EQ(rows[2].Texts.at(6), "0");
 }
 
 TEST(ViewerShowRequest, EachPageGetsItsPartOfTheReportAndTheSupportPage) {
