@@ -2,6 +2,7 @@
 #include "app/startup/program_startup.h"
 #include "app/velkoran_application.h"
 #include "exception/qt/freeze_watch_qt.h"
+#include "exception/qt/gui_adapter_qt.h"
 #include "platform/prompts.h"
 #include "ui/message_box_prompts.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     StartExceptionReporting();
     VelkoranApplication application(argc, argv);
     zivovaduv::TQtFreezeWatch freezeWatch(&application);
+    zivovaduv::TQtGuiAdapter focusForReports;
     MessageBoxPrompts messageBoxes;
     ScopedPrompts prompts(messageBoxes);
     return RunProgram(application);

@@ -3,6 +3,8 @@
 #include <sys/ucontext.h>
 
 #include <cstdio>
+#include <memory>
+#include <typeinfo>
 
 #include "exception/capture/debugdata/stored_data.h"
 #include "exception/capture/debugdata/stored_data_format.h"
@@ -11,6 +13,7 @@
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
+#include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/signals/fault_signals.h"
 #include "exception/capture/threads/thread_start.h"
 #include "exception/capture/threads/threads_list.h"
@@ -89,8 +92,19 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
         if (fault.InsideLibrary) {
             return;
         }
-        TDispatchRequest request;
         const auto& registers = fault.Context.uc_mcontext.gregs;
+        // Reported in the class and with the message the same fault in the program's own code
+        // would raise.
+        TPendingFault pending;
+        pending.Signal = fault.Signal;
+        pending.Code = fault.Info.si_code;
+        pending.FaultAddress = reinterpret_cast<std::uintptr_t>(fault.Info.si_addr);
+        pending.ProgramCounter = static_cast<std::uintptr_t>(registers[REG_RIP]);
+        pending.Write = (registers[REG_ERR] & 2) != 0;
+        const std::unique_ptr<EExternal> error = MakeFaultException(pending, fault.StackOverflow);
+        TDispatchRequest request;
+        request.Object = error.get();
+        request.Type = &typeid(*error);
         request.Address = static_cast<std::uintptr_t>(registers[REG_RIP]);
         request.StackPointer = static_cast<std::uintptr_t>(registers[REG_RSP]);
         request.StackTop = fault.StackHigh;

@@ -45,11 +45,6 @@ void TPipelineSendStep::SetSendDialogs(TSendDialogs* dialogs) {
     dialogs_.store(dialogs);
 }
 
-TSendDialogs& TPipelineSendStep::Dialogs() {
-    TSendDialogs* dialogs = dialogs_.load();
-    return dialogs != nullptr ? *dialogs : static_cast<TSendDialogs&>(*this);
-}
-
 void TPipelineSendStep::SendReport(TSendRequest& request) {
     TZivovaDuvExceptionRecord& record = request.Record;
     const TZivovaDuvModuleOptions& options =
@@ -139,26 +134,54 @@ std::vector<std::chrono::system_clock::time_point> TPipelineSendStep::RecentExce
     return times;
 }
 
-void TPipelineSendStep::OpenSendProgress(std::uint8_t, bool) {}
+// The sender holds this step as its dialogs, so every call goes on to the dialogs the program
+// installed; without them nothing is shown and messages go to the standard error.
+void TPipelineSendStep::OpenSendProgress(std::uint8_t flag, bool modeless) {
+    if (TSendDialogs* dialogs = dialogs_.load()) {
+        dialogs->OpenSendProgress(flag, modeless);
+    }
+}
 
 bool TPipelineSendStep::SendProgressUp() {
-    return false;
+    TSendDialogs* dialogs = dialogs_.load();
+    return dialogs != nullptr && dialogs->SendProgressUp();
 }
 
 bool TPipelineSendStep::SendProgressOpen() {
-    return false;
+    TSendDialogs* dialogs = dialogs_.load();
+    return dialogs != nullptr && dialogs->SendProgressOpen();
 }
 
-void TPipelineSendStep::SetSendStatus(const std::string&) {}
+void TPipelineSendStep::SetSendStatus(const std::string& text) {
+    if (TSendDialogs* dialogs = dialogs_.load()) {
+        dialogs->SetSendStatus(text);
+    }
+}
 
-void TPipelineSendStep::SetSendPosition(int) {}
+void TPipelineSendStep::SetSendPosition(int percent) {
+    if (TSendDialogs* dialogs = dialogs_.load()) {
+        dialogs->SetSendPosition(percent);
+    }
+}
 
-void TPipelineSendStep::CloseSendProgress() {}
+void TPipelineSendStep::CloseSendProgress() {
+    if (TSendDialogs* dialogs = dialogs_.load()) {
+        dialogs->CloseSendProgress();
+    }
+}
 
-void TPipelineSendStep::DestroyModelessSendProgress() {}
+void TPipelineSendStep::DestroyModelessSendProgress() {
+    if (TSendDialogs* dialogs = dialogs_.load()) {
+        dialogs->DestroyModelessSendProgress();
+    }
+}
 
 void TPipelineSendStep::ShowSendMessage(const std::string& caption, const std::string& text,
-                                        TMessageBoxKind) {
+                                        TMessageBoxKind kind) {
+    if (TSendDialogs* dialogs = dialogs_.load()) {
+        dialogs->ShowSendMessage(caption, text, kind);
+        return;
+    }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 

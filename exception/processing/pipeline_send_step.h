@@ -38,8 +38,8 @@ class TPipelineSendStep final : public TReportSendStep, private TSendHost, priva
     std::optional<std::uint8_t> RequestedTermination() override;
     std::vector<std::chrono::system_clock::time_point> RecentExceptionTimes() override;
 
-    // TSendDialogs: without a program's dialogs nothing is shown and messages go to the
-    // standard error.
+    // TSendDialogs: on to the program's dialogs; without them nothing is shown and messages
+    // go to the standard error.
     void OpenSendProgress(std::uint8_t flag, bool modeless) override;
     bool SendProgressUp() override;
     bool SendProgressOpen() override;
@@ -49,8 +49,6 @@ class TPipelineSendStep final : public TReportSendStep, private TSendHost, priva
     void DestroyModelessSendProgress() override;
     void ShowSendMessage(const std::string& caption, const std::string& text,
                          TMessageBoxKind kind) override;
-
-    TSendDialogs& Dialogs();
 
     std::atomic<TSendDialogs*> dialogs_{nullptr};
     TReportSender sender_;

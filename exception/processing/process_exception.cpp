@@ -378,6 +378,9 @@ class TProcessing {
                         dialog.SendChosen = sendChosen;
                         dialog.ExceptionCount = state_.ExceptionCount;
                         dialog.AttachScreenshot = attachScreenshot;
+                        dialog.GeneralText = report_.General;
+                        dialog.AssemblerText = report_.AssemblerText;
+                        dialog.CPUText = report_.CPU;
                         try {
                             do {
                                 dialog.DialogType = dialogType_;

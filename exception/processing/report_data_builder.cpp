@@ -1,14 +1,22 @@
 #include "exception/processing/report_data_builder.h"
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/ucontext.h>
 
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <exception>
 
 #include "exception/capture/debugdata/source_info.h"
+#include "exception/capture/disasm/dump_assembler.h"
+#include "exception/capture/disasm/memory_reader.h"
+#include "exception/capture/disasm/zydis_dis_asm.h"
 #include "exception/capture/modules/module_texts.h"
+#include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/class_names.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/application_info.h"
@@ -25,7 +33,9 @@ namespace {
 // Marks the items that came from a thread's creating stack rather than its own.
 constexpr std::uint8_t kCallingThreadItem = 1;
 
-TReportStackItem StackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread) {
+}  // namespace
+
+TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread) {
     TReportStackItem item;
     item.Kind = info.Kind;
     item.ThreadID = info.ThreadID;
@@ -43,6 +53,8 @@ TReportStackItem StackItem(const TZivovaDuvAddressInfo& info, bool exceptionThre
     return item;
 }
 
+namespace {
+
 TZivovaDuvAddressInfo ResolveAddress(std::uintptr_t address, pid_t thread, bool first,
                                      bool raisedHere) {
     TZivovaDuvAddressInfo info;
@@ -53,6 +65,50 @@ TZivovaDuvAddressInfo ResolveAddress(std::uintptr_t address, pid_t thread, bool 
         info.Address = address;
     }
     return info;
+}
+
+// The routines and objects the assembler dump names, from the modules' debug information.
+class TModuleSourcePositions final : public TSourcePositions {
+  public:
+    bool GetSourceInfo(std::uint64_t address, TSourcePosition& position) const override {
+        TZivovaDuvAddressInfo info;
+        if (!zivovaduv::GetSourceInfo(static_cast<std::uintptr_t>(address), 0, info, false,
+                                      false)) {
+            return false;
+        }
+        position.Address = info.Address;
+        position.UnitName = info.UnitName;
+        position.ClassName = info.ClassName;
+        position.ProcName = info.ProcName;
+        position.Line = info.Line;
+        position.LineOffset = info.LineOffset;
+        return true;
+    }
+    std::string ObjectClassName(std::uint64_t address) const override {
+        const std::type_info* type = ObjectClass(reinterpret_cast<const void*>(address));
+        return type != nullptr ? ClassName(*type) : std::string();
+    }
+};
+
+std::string AssemblerDump(std::uintptr_t address) {
+    if (address == 0) {
+        return {};
+    }
+    TProcessMemory memory;
+    TZydisDisAsm decoder(memory);
+    return DumpAssembler(decoder, TModuleSourcePositions(), address);
+}
+
+// A thread's scheduling priority in the words of the processes list; "??" for a thread that
+// is gone.
+std::string ThreadPriorityText(pid_t thread) {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    const int policy = sched_getscheduler(thread);
+    if ((nice == -1 && errno != 0) || policy < 0) {
+        return "??";
+    }
+    return PriorityClassToText(PriorityClassFromNice(policy, nice));
 }
 
 void FillRegisters(TReportData& data, const void* context) {
@@ -165,6 +221,14 @@ std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& sna
     return list;
 }
 
+TReportThreadInfo ReportThreadInfo(pid_t thread) {
+    TReportThreadInfo info;
+    info.ThreadID = static_cast<std::uint32_t>(thread);
+    info.Main = thread == getpid();
+    info.Priority = ThreadPriorityText(thread);
+    return info;
+}
+
 TReportData BuildReportData(const TReportSources& sources) {
     TReportData data;
     data.ProgramKind = sources.ProgramKind;
@@ -176,14 +240,11 @@ TReportData BuildReportData(const TReportSources& sources) {
         const TZivovaDuvAddressInfo& info = sources.CallStack.GetItem(i);
         const bool first = !headerDone && info.ThreadID == exceptionThread;
         headerDone = headerDone || first;
-        data.CallStack.push_back(StackItem(info, first));
+        data.CallStack.push_back(ReportStackItem(info, first));
     }
     for (int i = 0; i < sources.Threads.Count(); ++i) {
         const TZivovaDuvThreadRecord& record = sources.Threads.GetItem(i);
-        TReportThreadInfo thread;
-        thread.ThreadID = static_cast<std::uint32_t>(record.ThreadID);
-        thread.Main = record.ThreadID == getpid();
-        data.Threads.push_back(thread);
+        data.Threads.push_back(ReportThreadInfo(record.ThreadID));
     }
     for (std::size_t i = 0; i < sources.Modules.Count(); ++i) {
         const TZivovaDuvModuleInfo& module = *sources.Modules.GetItem(i);
@@ -199,6 +260,10 @@ TReportData BuildReportData(const TReportSources& sources) {
         }
     }
     FillRegisters(data, sources.Raise.Context);
+    if (sources.Record.Options != nullptr &&
+        (sources.Record.Options->LogOptions() & kLogAssemblerAndCPU) != 0) {
+        data.AssemblerDump = AssemblerDump(sources.Record.ExceptionAddress);
+    }
     return data;
 }
 

@@ -35,6 +35,12 @@ struct TReportSources {
 
 TReportData BuildReportData(const TReportSources& sources);
 
+// One call-stack item as the report shows it; ExceptionThread marks the item that starts the
+// exception thread's stack.
+TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread);
+// A thread as its call-stack header names it: id, priority and whether it is the main one.
+TReportThreadInfo ReportThreadInfo(pid_t thread);
+
 // The items of a thread's creating stack, marked as a calling thread's.
 void AddThreadCallStack(TZivovaDuvStackList& list, const TZivovaDuvThreadRecord& thread);
 

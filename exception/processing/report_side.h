@@ -23,6 +23,10 @@ struct TDialogRequest {
     bool SendChosen = false;        // in/out: the user wants the report sent
     bool AttachScreenshot = false;  // in/out
     bool CopyToClipboard = false;   // out: the user chose to copy the report
+    // The report's parts that the detailed dialog's pages show.
+    std::string GeneralText;    // version line and general sections
+    std::string AssemblerText;  // the dump around the exception address
+    std::string CPUText;        // registers, stack and memory dump
 };
 
 class TReportUi {

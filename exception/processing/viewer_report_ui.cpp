@@ -2,15 +2,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/stack/address_info.h"
 #include "exception/processing/dispatch.h"
+#include "exception/processing/report_data_builder.h"
 #include "exception/processing/zivovaduv_component.h"
+#include "exception/report/text/list_sections.h"
+#include "exception/report/text/stack_table.h"
 
 namespace zivovaduv {
 
@@ -18,9 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Images of the viewer's lists.
-constexpr int kImageProgram = 0;
-constexpr int kImageLibrary = 1;
+// Images of the viewer's lists: libraries, packages, programs.
+constexpr int kImageLibrary = 0;
+constexpr int kImageProgram = 2;
 
 std::string Hex(std::uintptr_t value) {
     char text[17];
@@ -32,42 +38,63 @@ std::string FileNameOnly(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-// The call stack grouped by thread, the exception's thread first as the list holds it.
-void AddCallStackRows(const TZivovaDuvStackList& stack, pid_t exceptionThread,
-                      std::vector<TViewerRow>& rows) {
-    std::uint32_t thread = 0;
+int ModuleImage(const TZivovaDuvModuleInfo& module) {
+    return module.ModuleType == kModuleTypeProgram ? kImageProgram : kImageLibrary;
+}
+
+// The link time of an item's module as the jump to source passes it on: the bits of its
+// 8-byte date-time value; 0 without a module.
+std::string LinkTimeText(const TZivovaDuvModuleInfo* module) {
+    return std::to_string(module != nullptr ? std::bit_cast<std::uint64_t>(module->LinkTime) : 0);
+}
+
+// The call stack grouped as the report groups it, each group under the report's thread line.
+void AddCallStackRows(const TZivovaDuvModuleOptions& options, const TZivovaDuvStackList& stack,
+                      pid_t exceptionThread, std::vector<TViewerRow>& rows) {
+    std::vector<TReportThreadInfo> threads;
+    std::optional<TReportStackItem> previous;
+    bool exceptionStackSeen = false;
     for (std::size_t i = 0; i < stack.Count(); ++i) {
-        const TZivovaDuvAddressInfo& item = stack.GetItem(i);
-        if (i == 0 || item.ThreadID != thread) {
-            thread = item.ThreadID;
-            const bool own = thread == static_cast<std::uint32_t>(exceptionThread);
-            rows.push_back(
-                {-1,
-                 true,
-                 own ? 1 : 2,
-                 {(own ? "Exception Thread: ID=" : "Thread: ID=") + std::to_string(thread)}});
+        const TZivovaDuvAddressInfo& info = stack.GetItem(i);
+        const bool first =
+            !exceptionStackSeen && info.ThreadID == static_cast<std::uint32_t>(exceptionThread);
+        exceptionStackSeen = exceptionStackSeen || first;
+        const TReportStackItem item = ReportStackItem(info, first);
+        if (!previous || item.ThreadID != previous->ThreadID ||
+            item.RunningThread != previous->RunningThread || item.ExceptionThread) {
+            if (std::none_of(threads.begin(), threads.end(),
+                             [&](const auto& t) { return t.ThreadID == item.ThreadID; })) {
+                threads.push_back(ReportThreadInfo(static_cast<pid_t>(item.ThreadID)));
+            }
+            rows.push_back({-1,
+                            true,
+                            item.ExceptionThread ? 1 : 2,
+                            {ThreadLineText(options, item, threads, true)}});
         }
-        const bool program = item.Module && item.Module->ModuleType == kModuleTypeProgram;
-        rows.push_back({item.Module ? (program ? kImageProgram : kImageLibrary) : -1,
+        previous = item;
+        rows.push_back({info.Module ? ModuleImage(*info.Module) : -1,
                         false,
-                        item.Flag1 != 0 ? 1 : 0,
-                        {Hex(item.Address), item.Module ? FileNameOnly(item.Module->FileName) : "",
-                         item.UnitName, item.ClassName, item.ProcName,
-                         item.Line != 0 ? std::to_string(item.Line) + "[" +
-                                              std::to_string(item.LineOffset) + "]"
-                                        : ""}});
+                        info.Flag1 != 0 ? 1 : 0,
+                        {Hex(info.Address), info.Module ? FileNameOnly(info.Module->FileName) : "",
+                         info.UnitName, info.ClassName, info.ProcName,
+                         info.Line != 0 ? std::to_string(info.Line) + "[" +
+                                              std::to_string(info.LineOffset) + "]"
+                                        : "",
+                         LinkTimeText(info.Module.get())}});
     }
 }
 
+// In the order of the viewer's columns: handle, name, description, version, size, modified,
+// path.
 void AddModuleRows(const TZivovaDuvModulesList& modules, std::vector<TViewerRow>& rows) {
     for (std::size_t i = 0; i < modules.Count(); ++i) {
         const TZivovaDuvModuleInfo& module = *modules.GetItem(i);
-        rows.push_back({module.ModuleType == kModuleTypeProgram ? kImageProgram : kImageLibrary,
+        rows.push_back({ModuleImage(module),
                         false,
                         0,
-                        {Hex(module.Handle), FileNameOnly(module.FileName),
-                         std::to_string(module.Size), module.Version, module.Description,
-                         fs::path(module.FileName).parent_path().string()}});
+                        {Hex(module.Handle), FileNameOnly(module.FileName), module.Description,
+                         module.Version, std::to_string(module.Size), FileDateText(module.FileDate),
+                         FolderOf(module.FileName)}});
     }
 }
 
@@ -100,7 +127,7 @@ void TViewerReportUi::Stop() {
     channel_.Stop();
 }
 
-TViewerShowRequest TViewerReportUi::BuildRequest(const TDialogRequest& request) const {
+TViewerShowRequest BuildViewerShowRequest(const TDialogRequest& request) {
     const TZivovaDuvExceptionRecord& record = request.Record;
     TViewerShowRequest show;
     if (record.Options != nullptr) {
@@ -108,6 +135,8 @@ TViewerShowRequest TViewerReportUi::BuildRequest(const TDialogRequest& request) 
         show.Head.DialogOptions = options.DialogOptions();
         show.Head.LogOptions = options.LogOptions();
         show.Head.TerminateAction = options.TerminateAction();
+        show.Head.ShowTerminate = request.ExceptionCount > options.TerminateAfterErrors() ? 1 : 0;
+        show.Texts[kFieldSupportURL] = options.SupportURL();
         show.Head.AttachOptions = options.AttachOptions();
         show.Head.SendOffered = options.EmailSendMode() != 0 || options.WebSendMode() != 0;
         for (int i = 0; i < kCustomizedTextCount; ++i) {
@@ -117,9 +146,13 @@ TViewerShowRequest TViewerReportUi::BuildRequest(const TDialogRequest& request) 
     show.Head.Beep = request.FirstCall ? 1 : 0;
     show.Head.RepeatedShowing = request.FirstCall ? 0 : 1;
     show.Texts[kFieldMessage] = request.Message;
-    show.Texts[kFieldGeneralText] = record.ReportText;
+    show.Texts[kFieldGeneralText] = request.GeneralText;
+    show.Texts[kFieldAssemblerText] = request.AssemblerText;
+    show.Texts[kFieldCPUText] = request.CPUText;
     if (record.CallStack != nullptr) {
-        AddCallStackRows(*record.CallStack, record.ExceptionThreadID, show.Lists[kListCallStack]);
+        const TZivovaDuvModuleOptions texts("", false);
+        AddCallStackRows(record.Options != nullptr ? *record.Options : texts, *record.CallStack,
+                         record.ExceptionThreadID, show.Lists[kListCallStack]);
     }
     if (record.ModulesList != nullptr) {
         AddModuleRows(*record.ModulesList, show.Lists[kListModules]);
@@ -150,7 +183,7 @@ void TViewerReportUi::ShowExceptionDialog(TDialogRequest& request) {
             [&] { ExceptionActionNotify(record, TZivovaDuvActionType::atTerminating, execute); });
         return execute;
     };
-    zivovaduv::ShowExceptionDialog(channel_, BuildRequest(request), events, state_,
+    zivovaduv::ShowExceptionDialog(channel_, BuildViewerShowRequest(request), events, state_,
                                    {&record.ReportText});
     request.DialogType = state_.WorkingType;
     request.SendChosen = state_.SendChosen;
@@ -168,7 +201,12 @@ void TViewerReportUi::ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& reco
         return;
     }
     TDialogRequest request(record);
-    zivovaduv::ShowRequestDialog(channel_, BuildRequest(request), state_, {&record.ReportText});
+    zivovaduv::ShowRequestDialog(channel_, BuildViewerShowRequest(request), state_,
+                                 {&record.ReportText});
+}
+
+bool TViewerReportUi::DialogOnScreen() const {
+    return channel_.Showing();
 }
 
 void TViewerReportUi::CopyTextToClipboard(const std::string& text) {

@@ -22,13 +22,18 @@ class TViewerReportUi final : public TReportUi {
     void ShowExceptionDialog(TDialogRequest& request) override;
     void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override;
     void CopyTextToClipboard(const std::string& text) override;
+    // While the viewer shows a dialog or message box, the waiting main thread keeps its
+    // windows painted and answering.
+    bool DialogOnScreen() const override;
 
   private:
-    TViewerShowRequest BuildRequest(const TDialogRequest& request) const;
-
     TViewerChannel channel_;
     TDialogOutcomeState state_;
 };
+
+// What the viewer shows for a dialog: the options' words, the message, the report and the
+// call-stack, modules and processes lists in the columns of the viewer's pages.
+TViewerShowRequest BuildViewerShowRequest(const TDialogRequest& request);
 
 // Where the viewer is: ZIVOVADUV_VIEWER when set; else, with a display, "zivovaduv-viewer"
 // next to the program or in the viewer folder of the build folder VELKORAN_BINARY_DIR names;

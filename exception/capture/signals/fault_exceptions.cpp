@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace zivovaduv {
 
@@ -25,39 +26,39 @@ std::string ModuleName(std::uintptr_t address) {
     return slash != nullptr ? slash + 1 : info.dli_fname;
 }
 
-[[noreturn]] void RaiseFloatingPointFault(const TPendingFault& fault) {
-    switch (fault.Code) {
-        case FPE_INTDIV:
-            throw EDivByZero("Division by zero", fault);
-        case FPE_INTOVF:
-            throw EIntOverflow("Integer overflow", fault);
-        case FPE_FLTDIV:
-            throw EZeroDivide("Floating point division by zero", fault);
-        case FPE_FLTOVF:
-            throw EOverflow("Floating point overflow", fault);
-        case FPE_FLTUND:
-            throw EUnderflow("Floating point underflow", fault);
-        default:
-            throw EInvalidOp("Invalid floating point operation", fault);
+// Calls Use with the exception that stands for Fault, in its own class, with the framework's
+// message.
+template <typename TUse>
+decltype(auto) WithFaultException(const TPendingFault& fault, bool stackOverflow, TUse&& use) {
+    if (stackOverflow) {
+        return use(EStackOverflow("Stack overflow", fault));
     }
-}
-
-}  // namespace
-
-void RaiseFaultException(const TPendingFault& fault) {
     switch (fault.Signal) {
         case SIGSEGV:
         case SIGBUS:
-            throw EAccessViolation("Access violation at address " + Hex(fault.ProgramCounter) +
-                                       " in module '" + ModuleName(fault.ProgramCounter) + "'. " +
-                                       (fault.Write ? "Write" : "Read") + " of address " +
-                                       Hex(fault.FaultAddress),
-                                   fault);
+            return use(EAccessViolation("Access violation at address " + Hex(fault.ProgramCounter) +
+                                            " in module '" + ModuleName(fault.ProgramCounter) +
+                                            "'. " + (fault.Write ? "Write" : "Read") +
+                                            " of address " + Hex(fault.FaultAddress),
+                                        fault));
         case SIGFPE:
-            RaiseFloatingPointFault(fault);
+            switch (fault.Code) {
+                case FPE_INTDIV:
+                    return use(EDivByZero("Division by zero", fault));
+                case FPE_INTOVF:
+                    return use(EIntOverflow("Integer overflow", fault));
+                case FPE_FLTDIV:
+                    return use(EZeroDivide("Floating point division by zero", fault));
+                case FPE_FLTOVF:
+                    return use(EOverflow("Floating point overflow", fault));
+                case FPE_FLTUND:
+                    return use(EUnderflow("Floating point underflow", fault));
+                default:
+                    return use(EInvalidOp("Invalid floating point operation", fault));
+            }
         case SIGILL:
             if (fault.Code == ILL_PRVOPC || fault.Code == ILL_PRVREG) {
-                throw EPrivilege("Privileged instruction", fault);
+                return use(EPrivilege("Privileged instruction", fault));
             }
             break;
         default:
@@ -65,7 +66,21 @@ void RaiseFaultException(const TPendingFault& fault) {
     }
     char text[48];
     std::snprintf(text, sizeof text, "External exception %X", static_cast<unsigned>(fault.Signal));
-    throw EExternalException(text, fault);
+    return use(EExternalException(text, fault));
+}
+
+}  // namespace
+
+void RaiseFaultException(const TPendingFault& fault) {
+    WithFaultException(fault, false, [](const auto& error) -> int { throw error; });
+    __builtin_unreachable();
+}
+
+std::unique_ptr<EExternal> MakeFaultException(const TPendingFault& fault, bool stackOverflow) {
+    return WithFaultException(fault, stackOverflow,
+                              [](const auto& error) -> std::unique_ptr<EExternal> {
+                                  return std::make_unique<std::decay_t<decltype(error)>>(error);
+                              });
 }
 
 }  // namespace zivovaduv

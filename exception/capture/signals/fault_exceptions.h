@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "exception/capture/errors.h"
@@ -80,7 +81,16 @@ class EUnderflow : public EMathError {
     using EMathError::EMathError;
 };
 
+class EStackOverflow : public EExternal {
+  public:
+    using EExternal::EExternal;
+};
+
 // Throws the class that stands for Fault, with the framework's message.
 [[noreturn]] void RaiseFaultException(const TPendingFault& fault);
+
+// The same exception as an object, for a fault that is reported without being thrown (one in
+// a library's code, or a stack overflow).
+std::unique_ptr<EExternal> MakeFaultException(const TPendingFault& fault, bool stackOverflow);
 
 }  // namespace zivovaduv

@@ -227,6 +227,8 @@ void TDetailedDialog::CreatePage(int tab) {
             rtf = CPUToRTF(request_.Text(kFieldCPUText), pageFont);
         }
         LoadRichEditText(*text->document(), rtf);
+        // The page opens on its first lines, where the report begins.
+        text->moveCursor(QTextCursor::Start);
         layout->addWidget(text);
     } else {
         auto* list = new TReportListView(ListColumns(request_, kind), page_);

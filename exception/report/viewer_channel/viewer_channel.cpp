@@ -81,6 +81,11 @@ bool TViewerChannel::Start(const std::string& viewerPath,
 std::optional<TViewerOutcome> TViewerChannel::Show(const TViewerShowRequest& request,
                                                    const std::function<bool()>& onCustomButton) {
     std::lock_guard showing(showing_);
+    ++shows_;
+    struct TShown {
+        std::atomic<int>& Shows;
+        ~TShown() { --Shows; }
+    } shown{shows_};
     {
         std::lock_guard lock(sending_);
         if (!Running() || !SendShowRequest(socket_, request)) {
@@ -117,7 +122,13 @@ bool TViewerChannel::CopyTextToClipboard(std::string_view text) {
 bool TViewerChannel::SendProgress(TViewerPacketKind kind, std::uint32_t field,
                                   std::string_view text) {
     std::lock_guard lock(sending_);
-    return Running() && SendViewerPacket(socket_, kind, field, text);
+    const bool sent = Running() && SendViewerPacket(socket_, kind, field, text);
+    if (kind == TViewerPacketKind::ProgressShow) {
+        progressOpen_ = sent;
+    } else if (kind == TViewerPacketKind::ProgressClose) {
+        progressOpen_ = false;
+    }
+    return sent;
 }
 
 void TViewerChannel::Stop() {

@@ -33,6 +33,9 @@ class TViewerChannel : public TDialogShower {
     // the custom button and says whether the dialog closes. Empty when the viewer is gone.
     std::optional<TViewerOutcome> Show(const TViewerShowRequest& request,
                                        const std::function<bool()>& onCustomButton) override;
+    // True while a dialog or message box is shown and its answer awaited, and while the
+    // send-progress dialog is open.
+    bool Showing() const { return shows_.load() > 0 || progressOpen_.load(); }
 
     // The viewer lives as long as the program, so it can own the clipboard's text after the
     // dialogs are gone; false when the viewer is gone.
@@ -47,6 +50,8 @@ class TViewerChannel : public TDialogShower {
     std::mutex sending_;
     // One show at a time: a second would read the first one's answer.
     std::mutex showing_;
+    std::atomic<int> shows_{0};
+    std::atomic<bool> progressOpen_{false};
     int socket_ = -1;
     pid_t pid_ = -1;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -106,6 +107,13 @@ class ProgramProcessTest : public ::testing::Test {
     QTemporaryDir folder_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
+
+// The program's folder as the build leaves it holds the report viewer, which the program
+// looks for next to itself: started from there, its errors reach the clerk in a dialog.
+TEST(ProgramFolder, HoldsTheReportViewer) {
+    const QFileInfo viewer(QFileInfo(VELKORAN_PROGRAM).dir().filePath("zivovaduv-viewer"));
+    EXPECT_TRUE(viewer.isFile() && viewer.isExecutable()) << viewer.filePath().toStdString();
+}
 
 // Whatever stops the start-up before the login panel, the clerk is told (a message box, which
 // the test dismisses) and the program ends with the status of a failed start; it never stays

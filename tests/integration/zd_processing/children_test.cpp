@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -332,6 +333,19 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
         ++count;
     }
     return count;
+}
+
+// A fault in a library's code is not thrown in the program, yet its report names it as the
+// same fault in the program's code would be named.
+TEST_F(ChildProcess, AFaultInALibraryIsReportedAsAnAccessViolation) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    const TRun run = Run("library_fault");
+    EXPECT_EQ(run.Status, 128 + SIGSEGV) << run.Err;
+    const std::string log = LogText();
+    EXPECT_EQ(Occurrences(log, "Type          : EAccessViolation"), 1u) << log;
+    EXPECT_NE(log.find("in module 'libc.so.6'. Read of address 0000000000000010."),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {

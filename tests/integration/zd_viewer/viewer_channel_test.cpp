@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,33 @@ class ViewerChannelTest : public ::testing::Test {
     std::filesystem::path config_;
     TViewerChannel channel_;
 };
+
+// The program's main thread keeps its windows answering while, and only while, a dialog
+// waits for the user or the send's progress is shown.
+TEST_F(ViewerChannelTest, SaysADialogIsShownUntilItsAnswerArrives) {
+    Start("wait:300;click:ctl1001");
+    EXPECT_FALSE(channel_.Showing());
+    TDialogOutcomeState state;
+    state.WorkingType = 2;
+    std::atomic<bool> answered{false};
+    std::thread worker([&] {
+        ShowExceptionDialog(channel_, Request(), {}, state, {});
+        answered = true;
+    });
+    bool seen = false;
+    while (!answered && !seen) {
+        seen = channel_.Showing();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(channel_.Showing());
+
+    ASSERT_TRUE(channel_.SendProgress(TViewerPacketKind::ProgressShow, 0, "Send."));
+    EXPECT_TRUE(channel_.Showing());
+    channel_.SendProgress(TViewerPacketKind::ProgressClose, 0);
+    EXPECT_FALSE(channel_.Showing());
+}
 
 TEST_F(ViewerChannelTest, ChoiceArrivesWhileTheMainThreadIsBlocked) {
     Start("set:ctl111=user@example.com;set:ctl109=Saved the order;click:ctl1000");

@@ -7,6 +7,12 @@
 #include "exception/capture/options/option_bits.h"
 #include "processing_fixture.h"
 
+// A routine of this test for the report's assembler dump; kept out of line so that its code
+// exists on its own.
+extern "C" __attribute__((noinline)) int ZdProcessingSampleRoutine(int value) {
+    return value * 3 + 1;
+}
+
 namespace zivovaduv::testing {
 namespace {
 
@@ -174,6 +180,40 @@ TEST_F(ProcessingTest, TheReportTextNamesTheExceptionAndTheRecordIsClearedAfterw
     EXPECT_NE(report.find("EOrderError"), std::string::npos);
     EXPECT_NE(report.find("Pedido sem itens."), std::string::npos);
     EXPECT_EQ(ExceptionInProgress(), nullptr);
+}
+
+TEST_F(ProcessingTest, TheReportDumpsTheCodeAtTheExceptionAddressAndNamesThreadPriorities) {
+    std::string report;
+    std::string general;
+    std::string assembler;
+    ui_.OnDialog = [&](TDialogRequest& request) {
+        report = request.Record.ReportText;
+        general = request.GeneralText;
+        assembler = request.AssemblerText;
+    };
+    const EOrderError error("Estoque insuficiente");
+    TDispatchRequest request;
+    request.Object = &error;
+    request.Type = &typeid(error);
+    request.Address = reinterpret_cast<std::uintptr_t>(&ZdProcessingSampleRoutine);
+    request.StackPointer = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    request.ModuleHandle = MainModuleHandle();
+    DispatchException(request);
+
+    char address[17];
+    std::snprintf(address, sizeof address, "%016zX", static_cast<std::size_t>(request.Address));
+    const std::size_t dump = report.find("Assembler Information:");
+    ASSERT_NE(dump, std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("\r\n") + address, dump), std::string::npos)
+        << report.substr(dump);
+    // The detailed dialog's pages get their own parts of the report.
+    EXPECT_NE(assembler.find(address), std::string::npos) << assembler;
+    EXPECT_EQ(general.rfind("ZivovaDuv 6.0.6", 0), 0u);
+    EXPECT_NE(general.find("EOrderError"), std::string::npos);
+    EXPECT_EQ(general.find("Call Stack Information"), std::string::npos);
+    EXPECT_NE(report.find("Thread: ID=" + std::to_string(getpid()) + "; Priority=Normal"),
+              std::string::npos)
+        << report;
 }
 
 TEST_F(ProcessingTest, TheWaitingMainThreadPumpsOnlyWhileADialogIsOnTheScreen) {

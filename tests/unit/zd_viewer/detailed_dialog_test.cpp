@@ -4,7 +4,9 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTextEdit>
 
 #include <cstddef>
 #include <cstring>
@@ -50,6 +52,23 @@ TEST_F(ViewerTest, PageSetsFollowTheLogOptions) {
         EXPECT_EQ(dialog.CurrentPage(), c.First) << int(c.LogOptions);
         EXPECT_EQ(dialog.findChild<QTabBar*>("ctl1000")->count(), static_cast<int>(c.Pages.size()));
     }
+}
+
+TEST_F(ViewerTest, ATextPageOpensOnItsFirstLines) {
+    TViewerShowRequest request = Request(3);
+    request.Head.DialogOptions |= kDialogDetailsExpanded;
+    std::string general = "ZivovaDuv 6.0.6\r\n\r\nException:\r\n----------\r\n";
+    for (int field = 1; field <= 200; ++field) {
+        general += "  2." + std::to_string(field) + " Field: value\r\n";
+    }
+    request.Texts[kFieldGeneralText] = general;
+    TDetailedDialog dialog(request, {});
+    dialog.show();
+    QApplication::processEvents();
+    auto* text = dialog.findChild<QTextEdit*>("ctl103");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->textCursor().position(), 0);
+    EXPECT_LT(text->verticalScrollBar()->value(), text->fontMetrics().lineSpacing());
 }
 
 TEST_F(ViewerTest, GeometryAndColumnWidthsComeBackFromTheIniFile) {

@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
     if (which == "unhandled") {
         throw EOrderError("Pedido sem itens");
     }
+    if (which == "library_fault") {
+        // The C library reads address 16 and faults in its own code.
+        std::size_t (*volatile length)(const char*) = &std::strlen;
+        return static_cast<int>(length(reinterpret_cast<const char*>(16)));
+    }
     if (which == "window") {
         zivovaduv::SetProgramKind(zivovaduv::TProgramKind::GUI);
         Report(CloseOrder, 1);
