@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -191,6 +192,13 @@ TEST_F(ProgramProcessTest, TerminationAndHangUpEndTheProgramTheOrdinaryWay) {
         EXPECT_EQ(InUse("01"), "");
         EXPECT_EQ(readAllLines(folder_.filePath("Interfac01/Saida.txt")), QStringList{"Fim"});
     }
+}
+
+// The program looks for its error dialogs' viewer in its own folder, so the folder the build
+// leaves the program in must hold it: without it a database error reaches only the log.
+TEST(ProgramFolder, HoldsTheReportViewer) {
+    const QFileInfo viewer(QFileInfo(VELKORAN_PROGRAM).dir().filePath("zivovaduv-viewer"));
+    EXPECT_TRUE(viewer.isFile() && viewer.isExecutable()) << viewer.filePath().toStdString();
 }
 
 // Two copies on one machine share the embedded databases: both reach their login panels, and
