@@ -46,6 +46,31 @@ std::optional<QString> UnprintedOrder() {
     return text("ESTACAO") + QLatin1Char('.') + text("NPEDIDO");
 }
 
+bool Editing(const TClientDataSet& dataSet) {
+    return dataSet.State() == TDataSetState::dsInsert || dataSet.State() == TDataSetState::dsEdit;
+}
+
+// The order being taken goes to the work area with the item being typed. Its items are posted
+// one by one as they are chosen, the order row only later: left unposted, the order would lose
+// its header and leave its items to the next order given its number. An item row still without
+// a product is dropped, as the product entry does.
+void SaveOrderBeingTaken() {
+    if (DM2 == nullptr) {
+        return;
+    }
+    TClientDataSet& items = DM2->ITENS;
+    if (Editing(items)) {
+        if (items.FieldByName(QStringLiteral("DESCRICAO")).AsString().isEmpty()) {
+            items.Cancel();
+        } else {
+            items.Post();
+        }
+    }
+    if (Editing(DM2->PEDIDOS)) {
+        DM2->PEDIDOS.Post();
+    }
+}
+
 void WriteExitMarkers() {
     try {
         QFile::remove(WorkFolderFile(QStringLiteral("Em_Uso.txt")));
@@ -65,6 +90,12 @@ void ReleaseStation() {
 }  // namespace
 
 void FormClose() {
+    try {
+        SaveOrderBeingTaken();
+    } catch (const std::exception&) {
+        // Reported like any other error; the window closes all the same.
+        HandleException(std::current_exception());
+    }
     RestoreSeparators();
     if (const std::optional<QString> order = UnprintedOrder()) {
         ShowMessage(QStringLiteral("ATENÇÃO: O pedido ") + *order +
