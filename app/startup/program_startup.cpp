@@ -83,7 +83,12 @@ std::unique_ptr<TForm1> CreateForm1() {
     created->OnActivate = [] { FormActivate(); };
     // What the clerk is typing into the items grid belongs to the order that closing saves.
     created->OnClose = [created] {
-        CommitTypedItemValue(*created);
+        try {
+            CommitTypedItemValue(*created);
+        } catch (const std::exception&) {
+            // A value that is no quantity is reported; the window closes all the same.
+            HandleException(std::current_exception());
+        }
         FormClose();
     };
     ConnectLoginPanel(*created, [created] { Login(*created); });

@@ -79,5 +79,18 @@ TEST_F(ClosingMidOrderTest, LeavingBySairKeepsTheOrderAndTheQuantityBeingTyped) 
     ExpectKeptAndReleased();
 }
 
+// A quantity typed that is no number is reported; the window closes all the same, the order
+// is kept with the quantity the item had and the station is released.
+TEST_F(ClosingMidOrderTest, AQuantityThatIsNoNumberIsReportedAndTheWindowCloses) {
+    TypingTheFirstQuantity("5x");
+
+    Form().close();
+
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_EQ(StoredOrder(), "01.8 MARIA 1.00000000");
+    EXPECT_EQ(Station("EMUSO", "01"), "");
+    EXPECT_EQ(prompts_.texts().size(), 1) << Shown();
+}
+
 }  // namespace
 }  // namespace velkoran::testing
