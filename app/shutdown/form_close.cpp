@@ -46,8 +46,11 @@ std::optional<QString> UnprintedOrder() {
     return text("ESTACAO") + QLatin1Char('.') + text("NPEDIDO");
 }
 
-bool Editing(const TClientDataSet& dataSet) {
-    return dataSet.State() == TDataSetState::dsInsert || dataSet.State() == TDataSetState::dsEdit;
+// A row being inserted, or one with changes not yet posted. The order screen keeps the current
+// order in edit: one without changes is left alone, so its post handlers do not run for nothing.
+bool Pending(const TClientDataSet& dataSet) {
+    return dataSet.State() == TDataSetState::dsInsert ||
+           (dataSet.State() == TDataSetState::dsEdit && dataSet.Modified());
 }
 
 // The order being taken goes to the work area with the item being typed. Its items are posted
@@ -59,14 +62,14 @@ void SaveOrderBeingTaken() {
         return;
     }
     TClientDataSet& items = DM2->ITENS;
-    if (Editing(items)) {
+    if (Pending(items)) {
         if (items.FieldByName(QStringLiteral("DESCRICAO")).AsString().isEmpty()) {
             items.Cancel();
         } else {
             items.Post();
         }
     }
-    if (Editing(DM2->PEDIDOS)) {
+    if (Pending(DM2->PEDIDOS)) {
         DM2->PEDIDOS.Post();
     }
 }

@@ -1,4 +1,5 @@
 #include "data/modules/tdm2.h"
+#include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/unit/platform/qt_printers.h"
 #include "ui/form1/search_panels.h"
@@ -7,6 +8,7 @@
 #include "ui/search/small_panels.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -90,6 +92,23 @@ TEST_F(ClosingMidOrderTest, AQuantityThatIsNoNumberIsReportedAndTheWindowCloses)
     EXPECT_EQ(StoredOrder(), "01.8 MARIA 1.00000000");
     EXPECT_EQ(Station("EMUSO", "01"), "");
     EXPECT_EQ(prompts_.texts().size(), 1) << Shown();
+}
+
+// An order without changes is not posted again on closing: what its post handlers keep for the
+// next order (the health unit and prescriber of "PedidoAnt.txt") stays as it was.
+TEST_F(ClosingMidOrderTest, AnUnchangedOrderIsNotPostedAgain) {
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 4, "MARIA", "Pedido", "", "R");
+    ASSERT_TRUE(QDir().mkpath(ProgramPath("Interfac01")));
+    ASSERT_TRUE(writeLines(ProgramPath("Interfac01/PedidoAnt.txt"), {"UBS ANTERIOR"}));
+    TypeLogin("maria", "1234");
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << Shown();
+
+    Form().close();
+
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_EQ(WorkFile("01", "PedidoAnt.txt"), "UBS ANTERIOR\r\n");
+    EXPECT_EQ(Station("EMUSO", "01"), "");
 }
 
 }  // namespace
