@@ -22,6 +22,18 @@ namespace fs = std::filesystem;
 constexpr int kImageProgram = 0;
 constexpr int kImageLibrary = 1;
 
+// Marks a dialog of the viewer as on the screen for as long as it lives.
+class TShowing {
+  public:
+    explicit TShowing(std::atomic<bool>& showing) : showing_(showing) { showing_.store(true); }
+    ~TShowing() { showing_.store(false); }
+    TShowing(const TShowing&) = delete;
+    TShowing& operator=(const TShowing&) = delete;
+
+  private:
+    std::atomic<bool>& showing_;
+};
+
 std::string Hex(std::uintptr_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%016zX", static_cast<std::size_t>(value));
@@ -150,8 +162,11 @@ void TViewerReportUi::ShowExceptionDialog(TDialogRequest& request) {
             [&] { ExceptionActionNotify(record, TZivovaDuvActionType::atTerminating, execute); });
         return execute;
     };
-    zivovaduv::ShowExceptionDialog(channel_, BuildRequest(request), events, state_,
-                                   {&record.ReportText});
+    {
+        TShowing showing(showing_);
+        zivovaduv::ShowExceptionDialog(channel_, BuildRequest(request), events, state_,
+                                       {&record.ReportText});
+    }
     request.DialogType = state_.WorkingType;
     request.SendChosen = state_.SendChosen;
     request.AttachScreenshot = state_.AttachScreenshot;
@@ -168,6 +183,7 @@ void TViewerReportUi::ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& reco
         return;
     }
     TDialogRequest request(record);
+    TShowing showing(showing_);
     zivovaduv::ShowRequestDialog(channel_, BuildRequest(request), state_, {&record.ReportText});
 }
 

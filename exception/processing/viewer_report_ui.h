@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "exception/processing/report_side.h"
@@ -22,12 +23,16 @@ class TViewerReportUi final : public TReportUi {
     void ShowExceptionDialog(TDialogRequest& request) override;
     void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override;
     void CopyTextToClipboard(const std::string& text) override;
+    // True while the viewer shows a report dialog: the waiting main thread then goes on
+    // painting and serving what is posted to it (a request to end the program among them).
+    bool DialogOnScreen() const override { return showing_.load(); }
 
   private:
     TViewerShowRequest BuildRequest(const TDialogRequest& request) const;
 
     TViewerChannel channel_;
     TDialogOutcomeState state_;
+    std::atomic<bool> showing_{false};
 };
 
 // Where the viewer is: ZIVOVADUV_VIEWER when set; else, with a display, "zivovaduv-viewer"
