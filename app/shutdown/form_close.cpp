@@ -56,7 +56,7 @@ bool Pending(const TClientDataSet& dataSet) {
 // The order being taken goes to the work area with the item being typed. Its items are posted
 // one by one as they are chosen, the order row only later: left unposted, the order would lose
 // its header and leave its items to the next order given its number. An item row still without
-// a product is dropped, as the product entry does.
+// a product is dropped, as the product entry does, and so is a new order left without items.
 void SaveOrderBeingTaken() {
     if (DM2 == nullptr) {
         return;
@@ -69,9 +69,16 @@ void SaveOrderBeingTaken() {
             items.Post();
         }
     }
-    if (Pending(DM2->PEDIDOS)) {
-        DM2->PEDIDOS.Post();
+    TClientDataSet& order = DM2->PEDIDOS;
+    if (!Pending(order)) {
+        return;
     }
+    // A new order without any item holds only its defaults: it goes, as it always did.
+    if (order.State() == TDataSetState::dsInsert && (!items.Active() || items.IsEmpty())) {
+        order.Cancel();
+        return;
+    }
+    order.Post();
 }
 
 void WriteExitMarkers() {

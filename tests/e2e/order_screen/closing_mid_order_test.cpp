@@ -94,6 +94,26 @@ TEST_F(ClosingMidOrderTest, AQuantityThatIsNoNumberIsReportedAndTheWindowCloses)
     EXPECT_EQ(prompts_.texts().size(), 1) << Shown();
 }
 
+// Closed while the product entry waits for the first item, the new order holds only its
+// defaults and goes, as it always did.
+TEST_F(ClosingMidOrderTest, ANewOrderWithoutItemsIsDropped) {
+    StartAtLoginPanel();
+    TypeLogin("maria", "1234");
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Form().productEntry.EditCodProd) << Shown();
+
+    Form().close();
+
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_EQ(
+        Interface("select count(*) from PEDIDOS where ESTACAO = '01' and NPEDIDO = 8").toInt(), 0);
+    EXPECT_EQ(Interface("select count(*) from ITENS where ESTACAO = '01' and NPEDIDO = 8").toInt(),
+              0);
+    EXPECT_EQ(Station("EMUSO", "01"), "");
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << Shown();
+}
+
 // An order without changes is not posted again on closing: what its post handlers keep for the
 // next order (the health unit and prescriber of "PedidoAnt.txt") stays as it was.
 TEST_F(ClosingMidOrderTest, AnUnchangedOrderIsNotPostedAgain) {
