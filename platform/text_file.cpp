@@ -87,7 +87,10 @@ bool replaceFile(const QString& path, const QByteArray& contents) {
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (file.write(contents) != contents.size()) {
+    // The bytes are pushed to the file before the commit: a write error found only by the
+    // commit's own flush (a full disk) would pass unnoticed and leave an empty file in place of
+    // the old one.
+    if (file.write(contents) != contents.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -46,6 +46,41 @@ std::optional<QString> UnprintedOrder() {
     return text("ESTACAO") + QLatin1Char('.') + text("NPEDIDO");
 }
 
+// A row being inserted, or one with changes not yet posted. The order screen keeps the current
+// order in edit: one without changes is left alone, so its post handlers do not run for nothing.
+bool Pending(const TClientDataSet& dataSet) {
+    return dataSet.State() == TDataSetState::dsInsert ||
+           (dataSet.State() == TDataSetState::dsEdit && dataSet.Modified());
+}
+
+// The order being taken goes to the work area with the item being typed. Its items are posted
+// one by one as they are chosen, the order row only later: left unposted, the order would lose
+// its header and leave its items to the next order given its number. An item row still without
+// a product is dropped, as the product entry does, and so is a new order left without items.
+void SaveOrderBeingTaken() {
+    if (DM2 == nullptr) {
+        return;
+    }
+    TClientDataSet& items = DM2->ITENS;
+    if (Pending(items)) {
+        if (items.FieldByName(QStringLiteral("DESCRICAO")).AsString().isEmpty()) {
+            items.Cancel();
+        } else {
+            items.Post();
+        }
+    }
+    TClientDataSet& order = DM2->PEDIDOS;
+    if (!Pending(order)) {
+        return;
+    }
+    // A new order without any item holds only its defaults: it goes, as it always did.
+    if (order.State() == TDataSetState::dsInsert && (!items.Active() || items.IsEmpty())) {
+        order.Cancel();
+        return;
+    }
+    order.Post();
+}
+
 void WriteExitMarkers() {
     try {
         QFile::remove(WorkFolderFile(QStringLiteral("Em_Uso.txt")));
@@ -62,28 +97,15 @@ void ReleaseStation() {
         QStringLiteral("Update ESTACOES set EMUSO = '' where ESTACAO = :ESTACAO"), params);
 }
 
-// What the clerk changed in the current order and item and did not yet post: the window
-// going away would drop it.
-void KeepPendingEdits() {
-    if (DM2 == nullptr) {
-        return;
-    }
-    for (TClientDataSet* dataSet : {&DM2->ITENS, &DM2->PEDIDOS}) {
-        if (!dataSet->Active() || dataSet->State() != TDataSetState::dsEdit) {
-            continue;
-        }
-        try {
-            dataSet->CheckBrowseMode();
-        } catch (const std::exception&) {
-            HandleException(std::current_exception());
-        }
-    }
-}
-
 }  // namespace
 
 void FormClose() {
-    KeepPendingEdits();
+    try {
+        SaveOrderBeingTaken();
+    } catch (const std::exception&) {
+        // Reported like any other error; the window closes all the same.
+        HandleException(std::current_exception());
+    }
     RestoreSeparators();
     if (const std::optional<QString> order = UnprintedOrder()) {
         ShowMessage(QStringLiteral("ATENÇÃO: O pedido ") + *order +

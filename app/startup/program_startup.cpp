@@ -25,6 +25,7 @@
 #include "framework/sql_connection.h"
 #include "platform/named_mutex.h"
 #include "platform/program_folder.h"
+#include "ui/form1/items_grid.h"
 #include "ui/form1/login_panel_handlers.h"
 #include "ui/form1/order_screen_view.h"
 #include "ui/form1/prescriber_fields.h"
@@ -80,7 +81,16 @@ std::unique_ptr<TForm1> CreateForm1() {
         }
     };
     created->OnActivate = [] { FormActivate(); };
-    created->OnClose = [] { FormClose(); };
+    // What the clerk is typing into the items grid belongs to the order that closing saves.
+    created->OnClose = [created] {
+        try {
+            CommitTypedItemValue(*created);
+        } catch (const std::exception&) {
+            // A value that is no quantity is reported; the window closes all the same.
+            HandleException(std::current_exception());
+        }
+        FormClose();
+    };
     ConnectLoginPanel(*created, [created] { Login(*created); });
     try {
         FormCreate(*created);

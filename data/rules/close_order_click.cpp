@@ -5,6 +5,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/close_order.h"
 #include "data/rules/sql_helpers.h"
+#include "framework/db_errors.h"
 #include "platform/date_time_format.h"
 #include "platform/prompts.h"
 
@@ -110,14 +111,40 @@ bool Stop(const QString& message) {
     return false;
 }
 
+// The central database cannot be reached: the close is refused with the path it was looking for.
+bool CentralUnreachableStop(const TDM& dm) {
+    const QStringList params = dm.SQLConnection1.Params;
+    return Stop(QStringLiteral("Não foi possível acessar o Banco de Dados\r\"") +
+                (params.size() > 1 ? params[1].mid(9) : QString()) +
+                QStringLiteral("\" neste momento.\rTente fechar este pedido novamente mais "
+                               "tarde."));
+}
+
+bool CentralReachable(TDM& dm) {
+    try {
+        QueryValue(dm.SQLQuery1, QStringLiteral("select 1 from RDB$DATABASE"));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseOrderView& view) {
     TClientDataSet& order = dm2.PEDIDOS;
     if (RecentOrderOfPatientStops(dm, order, settings.PatientRevisitDays))
         return false;
-    if (ShortItemsStop(dm2, order, view))
-        return false;
+    // The batch check is the first to need the central database: when it cannot be reached,
+    // the clerk is told so, as the look-up of the central copy below would tell him.
+    try {
+        if (ShortItemsStop(dm2, order, view))
+            return false;
+    } catch (const EDatabaseError&) {
+        if (CentralReachable(dm))
+            throw;
+        return CentralUnreachableStop(dm);
+    }
     const QString station = TextOf(order, "ESTACAO");
     const QString number = TextOf(order, "NPEDIDO");
     if (station.isEmpty())
@@ -155,11 +182,7 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseO
                                              ":ESTACAO and NPEDIDO = :NPEDIDO"),
                               key);
     } catch (const Exception&) {
-        const QStringList params = dm.SQLConnection1.Params;
-        return Stop(QStringLiteral("Não foi possível acessar o Banco de Dados\r\"") +
-                    (params.size() > 1 ? params[1].mid(9) : QString()) +
-                    QStringLiteral("\" neste momento.\rTente fechar este pedido novamente mais "
-                                   "tarde."));
+        return CentralUnreachableStop(dm);
     }
     IgnoringErrors([&dm] { dm.PEDIDOS.Close(); });
     // Declining the replacement leaves both copies as they are.

@@ -68,6 +68,7 @@ void DeleteLeadingBlankItems(TDM2& dm2) {
 }  // namespace
 
 void CheckItemQuantities(TForm1& form) {
+    CommitTypedItemValue(form);
     TDM2* dm2 = DM2;
     if (dm2 != nullptr && dm2->ITENS.Active() && !dm2->ITENS.IsEmpty()) {
         // The quantities are read back from the work area: the one the clerk is still typing

@@ -55,6 +55,15 @@ class ItemsGrid : public QStyledItemDelegate {
 
     int Selected() const { return column_; }
 
+    // The cell editor the clerk is typing in, its value given to the item.
+    void CommitTyped() {
+        QWidget* editor = QApplication::focusWidget();
+        if (editor == nullptr || editor == &grid_ || !grid_.isAncestorOf(editor))
+            return;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
     void Select(int column) {
         const QAbstractItemModel* model = grid_.model();
         if (model == nullptr || model->rowCount() == 0) {
@@ -306,6 +315,11 @@ void FocusItemsGrid(TForm1& form) {
 void SelectItemsColumn(TForm1& form, int column) {
     if (ItemsGrid* grid = HandlersOf(form))
         grid->Select(column);
+}
+
+void CommitTypedItemValue(TForm1& form) {
+    if (ItemsGrid* grid = HandlersOf(form))
+        grid->CommitTyped();
 }
 
 int SelectedItemsColumn(const TForm1& form) {

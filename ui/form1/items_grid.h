@@ -29,6 +29,10 @@ void FocusItemsGrid(TForm1& form);
 // left is checked and the column entered is handled.
 void SelectItemsColumn(TForm1& form, int column);
 
+// The value the clerk is still typing into a cell of the grid goes to the item, as leaving the
+// cell would give it; the item stays unposted.
+void CommitTypedItemValue(TForm1& form);
+
 // The column selected in the grid.
 int SelectedItemsColumn(const TForm1& form);
 

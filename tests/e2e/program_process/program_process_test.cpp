@@ -49,9 +49,15 @@ class ProgramProcessTest : public ::testing::Test {
         }
     }
 
-    QProcess& Start() {
+    QProcess& Start(const QString& viewerScript = {}) {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!viewerScript.isEmpty()) {
+            environment.insert("ZIVOVADUV_VIEWER", VELKORAN_VIEWER);
+            environment.insert("ZIVOVADUV_VIEWER_SCRIPT", viewerScript);
+            environment.insert("XDG_DATA_HOME", folder_.filePath("share"));
+            environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
+        }
         environment.insert("DISPLAY", display->Name());
         environment.insert("QT_QPA_PLATFORM", "xcb");
         program->setProcessEnvironment(environment);
@@ -199,6 +205,36 @@ TEST_F(ProgramProcessTest, TerminationAndHangUpEndTheProgramTheOrdinaryWay) {
         EXPECT_EQ(InUse("01"), "");
         EXPECT_EQ(readAllLines(folder_.filePath("Interfac01/Saida.txt")), QStringList{"Fim"});
     }
+}
+
+// An error report is on the screen, with nobody to answer it, when the session ends: the
+// program ends all the same, the ordinary way, and frees the station.
+TEST_F(ProgramProcessTest, HangUpWhileAnErrorReportIsOnTheScreenEndsTheProgram) {
+    // A limit file that holds no number fails the new order with a report.
+    ASSERT_TRUE(writeLines(folder_.filePath("qdemaxped.txt"), {"muitos"}));
+    QProcess& program = Start("wait:120000");
+    ASSERT_TRUE(WaitForLoginPanel(1));
+    Type("maria");
+    Type("1234");
+    ASSERT_TRUE(WaitUntil([&] { return InUse("01") == "S"; }, 20));
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            return !Xdotool({"search", "--onlyvisible", "--name", "MARIA"}).isEmpty();
+        },
+        20));
+    Xdotool({"key", "alt+a"});
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            return !Xdotool({"search", "--onlyvisible", "--name", "Error occurred"}).isEmpty();
+        },
+        30))
+        << "no error report on the screen";
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+
+    ASSERT_TRUE(Ended(program, 15)) << "the program did not end";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(InUse("01"), "");
 }
 
 // Two copies on one machine share the embedded databases: both reach their login panels, and

@@ -5,6 +5,7 @@
 #include "tests/integration/data_rules/rules_fixture.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace velkoran::testing {
 
@@ -17,7 +18,12 @@ class CloseView : public CloseOrderView {
     QStringList shortItems;
     QStringList steps;
 
-    bool FindItemStockMovement() override { return hasMovement; }
+    // The movement look-up of the program itself, on the central database, when the test sets it.
+    std::function<bool()> movementLookUp;
+
+    bool FindItemStockMovement() override {
+        return movementLookUp ? movementLookUp() : hasMovement;
+    }
     bool ItemBatchValid() override { return batchValid; }
     void ShowInsufficientStock(const QStringList& lines) override { shortItems = lines; }
     void ShowWait(const QString& text) override { steps << text; }

@@ -4,6 +4,7 @@
 #include "data/rules/central_rules.h"
 #include "data/rules/restore_order.h"
 #include "data/rules/sql_helpers.h"
+#include "data/rules/stock_movement.h"
 #include "tests/integration/data_rules/close_fixture.h"
 #include "tests/unit/platform/qt_printers.h"
 
@@ -181,10 +182,12 @@ struct RefusalCase;
 
 class RefusalTest : public CloseTest, public ::testing::WithParamInterface<int> {
   public:
+    using CloseTest::dm2_;
     using CloseTest::dm_;
     using CloseTest::Execute;
     using CloseTest::prompts_;
     using CloseTest::settings_;
+    using CloseTest::view_;
 };
 
 struct RefusalCase {
@@ -231,6 +234,16 @@ const std::vector<RefusalCase>& RefusalCases() {
          [](RefusalTest& t) {
              t.dm_->SQLConnection1.Close();
              t.dm_->SQLConnection1.SetParamValue("Database", ":C:\\velkoran\\ausente\\velkoran.bd");
+         }},
+        // The batch check of a "Pedido" is the first step to need the central database.
+        {"database unreachable at the batch check",
+         {},
+         "Não foi possível acessar o Banco de Dados\r\":C:\\velkoran\\ausente\\velkoran.bd\" "
+         "neste momento.\rTente fechar este pedido novamente mais tarde.",
+         [](RefusalTest& t) {
+             t.dm_->SQLConnection1.Close();
+             t.dm_->SQLConnection1.SetParamValue("Database", ":C:\\velkoran\\ausente\\velkoran.bd");
+             t.view_.movementLookUp = [&t] { return FindItemStockMovement(*t.dm_, *t.dm2_); };
          }},
     };
     return cases;

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace velkoran {
 namespace {
 
@@ -68,6 +72,25 @@ TEST_F(TextFileTest, ReplacesAFileWholeAndLeavesNoTemporary) {
 TEST_F(TextFileTest, WriteIntoAMissingFolderReportsFailure) {
     EXPECT_FALSE(writeLines(path("Falta/out.txt"), {"x"}));
     EXPECT_FALSE(QFile::exists(path("Falta")));
+}
+
+// A disk that takes no more bytes (here: a file-size limit of nothing) fails the write, and the
+// file that was there stays as it was, neither emptied nor replaced.
+TEST_F(TextFileTest, AFullDiskReportsFailureAndKeepsTheOldFile) {
+    put("PedidoAnt.txt", "UBS CENTRO\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    const bool written = writeLines(path("PedidoAnt.txt"), {"UBS NOVA", "12345"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(bytesOf("PedidoAnt.txt"), QByteArray("UBS CENTRO\r\n"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"PedidoAnt.txt"});
 }
 
 TEST_F(TextFileTest, FindsNamesSpelledInAnotherCase) {
