@@ -7,6 +7,13 @@
 
 namespace velkoran {
 
+namespace {
+
+// The length of COMPONEN's COMPONENTE column.
+constexpr int kComponentNameLength = 70;
+
+}  // namespace
+
 QString CompleteComponentName(const QString& stored, const QString& potency1,
                               const QString& potency2, const QString& scale) {
     if (stored.endsWith(QStringLiteral("6lm"))) {
@@ -19,6 +26,11 @@ QString CompleteComponentName(const QString& stored, const QString& potency1,
 }
 
 QString ComponentCodeByName(const QString& name) {
+    // The potencies are free text: a name the column cannot hold names no product, and the
+    // database would refuse it as a parameter.
+    if (name.size() > kComponentNameLength) {
+        return QString();
+    }
     TSQLQuery& query = DM->SQLQuery1;
     query.Close();
     query.SetSQL(

@@ -1,6 +1,7 @@
 #include "exception/report/text/report_decisions.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,6 +90,20 @@ void RemoveChangedModules(std::vector<TReportModuleInfo>& modules) {
     });
 }
 
+namespace {
+
+// The kernel refuses to start any program whose environment holds a string ("NAME=value" and
+// its terminating zero) of 32 pages or more. A long report text set as a variable would leave
+// the process unable to start the print program, the report viewer or anything else for the
+// rest of the run; such a value is left out, as a value too long for the environment is on
+// Windows.
+bool FitsTheEnvironment(const char* name, const std::string& value) {
+    const std::size_t longest = 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return std::char_traits<char>::length(name) + 1 + value.size() + 1 < longest;
+}
+
+}  // namespace
+
 void SetReportEnvironmentVariables(const TReportEnvironment& values) {
     const std::pair<const char*, const std::string*> variables[] = {
         {"_MainModuleName", &values.MainModuleName},
@@ -101,7 +116,11 @@ void SetReportEnvironmentVariables(const TReportEnvironment& values) {
         {"_BugReport", &values.BugReport},
     };
     for (const auto& [name, value] : variables) {
-        setenv(name, value->c_str(), 1);
+        if (FitsTheEnvironment(name, *value)) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
     }
     setenv("_LineBreak", "\r\n", 1);
 }

@@ -239,4 +239,23 @@ TEST_F(FaoTest, RefusalsBeforeThePanelOpens) {
     EXPECT_FALSE(fao().isVisible());
 }
 
+TEST_F(FaoTest, APotencyTooLongForAProductNameIsReportedAsNotFound) {
+    EmptyTheOrder();
+    form_->buttons.ImprimirPedido->click();
+    ASSERT_TRUE(fao().isVisible());
+    fao().CB_Escala->setCurrentText("CH");
+    fao().Potencia1->setText(QString(70, '9'));
+    fao().Potencia2->setText("6");
+    fao().BitBtn4->click();
+    EXPECT_FALSE(fao().isVisible());
+    const QStringList texts = prompts_.texts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts[0], "Medicamento ACONITUM " + QString(70, '9') +
+                            "ch não encontrado na tabela de Medicamentos Prontos.");
+    EXPECT_TRUE(texts[3].startsWith("ATENÇÃO: Ocorreu uma falha no carregamento do FAO."));
+    ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
+    ASSERT_EQ(dm2_->ITENS.RecordCount(), 1);
+    EXPECT_EQ(dm2_->ITENS.FieldByName("DESCRICAO").AsString(), "ARNICA 6ch");
+}
+
 }  // namespace

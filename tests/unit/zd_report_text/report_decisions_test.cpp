@@ -1,9 +1,13 @@
 #include "exception/report/text/report_decisions.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "exception/capture/errors.h"
 #include "exception/capture/options/module_options.h"
@@ -100,6 +104,23 @@ TEST(ReportDecisions, EnvironmentVariablesForTheTexts) {
         ASSERT_NE(std::getenv(name), nullptr) << name;
         EXPECT_STREQ(std::getenv(name), value);
     }
+}
+
+// A report text longer than an environment string may be is not set: with it, no program
+// could be started by the process any more.
+TEST(ReportDecisions, ALongReportLeavesProgramsStartable) {
+    SetReportEnvironmentVariables({"velkoran", "", "", "", "", "", "Boom.", "earlier report"});
+    SetReportEnvironmentVariables(
+        {"velkoran", "", "", "", "", "", "Boom.", std::string(300 * 1024, 'r')});
+    EXPECT_EQ(std::getenv("_BugReport"), nullptr);
+    EXPECT_STREQ(std::getenv("_ExceptMsg"), "Boom.");
+    char program[] = "true";
+    char* argv[] = {program, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, program, nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
