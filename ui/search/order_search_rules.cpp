@@ -29,6 +29,20 @@ OrderQuery Dated(const QString& columns, const QString& condition, const QDate& 
     return query;
 }
 
+// The server types a LIKE parameter as its column, so a pattern longer than the column (a
+// full-width name and its '%') would fail as a truncation instead of finding that name.
+OrderQuery StartingWith(const QString& columns, const QString& column, const QString& text,
+                        const QDate& since) {
+    const QString pattern = LikeStartingWith(text);
+    OrderQuery query = Dated(columns,
+                             QStringLiteral("(%1 like cast(:%1 as varchar(%2)) ESCAPE '\\')")
+                                 .arg(column)
+                                 .arg(pattern.size()),
+                             since);
+    query.Params.SetValue(column, pattern);
+    return query;
+}
+
 }  // namespace
 
 int SearchDays(const QString& daysText) {
@@ -42,16 +56,11 @@ int SearchDays(const QString& daysText) {
 }
 
 OrderQuery ClientNameQuery(const QString& columns, const QString& name, const QDate& since) {
-    OrderQuery query = Dated(columns, QStringLiteral("(NOME like :NOME ESCAPE '\\')"), since);
-    query.Params.SetValue(QStringLiteral("NOME"), LikeStartingWith(name));
-    return query;
+    return StartingWith(columns, QStringLiteral("NOME"), name, since);
 }
 
 OrderQuery PatientQuery(const QString& columns, const QString& patient, const QDate& since) {
-    OrderQuery query =
-        Dated(columns, QStringLiteral("(PACIENTE like :PACIENTE ESCAPE '\\')"), since);
-    query.Params.SetValue(QStringLiteral("PACIENTE"), LikeStartingWith(patient));
-    return query;
+    return StartingWith(columns, QStringLiteral("PACIENTE"), patient, since);
 }
 
 std::optional<OrderQuery> OrderNumberQuery(const QString& columns, const QString& text,

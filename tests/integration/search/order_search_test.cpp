@@ -18,6 +18,9 @@ class RecordingSearchView : public OrderSearchView {
     QStringList calls;
 };
 
+// As long as the name columns hold.
+constexpr const char* kFullWidthName = "Hospital Regional D'Avila São José Pinhe";
+
 SeedRow CentralOrder(const char* station, int number, const char* client, const QDate& date,
                      const char* patient = "") {
     return {"PEDIDOS",
@@ -38,7 +41,8 @@ class OrderSearchTest : public RulesTest {
         CreateModules({CentralOrder("AB", 12, "Clinica Sul", today.addDays(-800)),
                        CentralOrder("AB", 13, "Clinica Sul", today.addDays(-700), "Ana Souza"),
                        CentralOrder("AB", 14, "Clinica Norte", today.addDays(-10)),
-                       CentralOrder("CD", 15, "Clinica Sul", today.addDays(-5), "Ana Lima")});
+                       CentralOrder("CD", 15, "Clinica Sul", today.addDays(-5), "Ana Lima"),
+                       CentralOrder("EF", 16, kFullWidthName, today.addDays(-3), kFullWidthName)});
         SetColumnLists();
         search_ = std::make_unique<OrderSearch>(*dm_, *dm2_, view_);
         search_->Columns = CamposPedidos;
@@ -94,6 +98,29 @@ TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
         EXPECT_EQ(view_.calls.last(), c.focus);
     }
     EXPECT_EQ(prompts_.texts(), QStringList({"Pedido não encontrado"}));
+}
+
+TEST_F(OrderSearchTest, NamesAsLongAsTheColumnOrLongerAreSearchedLikeAnyOther) {
+    ASSERT_EQ(QString(kFullWidthName).size(), 40);
+    struct Case {
+        void (OrderSearch::*search)(const QString&);
+        QString text;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {&OrderSearch::SearchClientName, kFullWidthName, {"EF.16"}},
+        {&OrderSearch::SearchPatient, kFullWidthName, {"EF.16"}},
+        {&OrderSearch::SearchClientName, QString(kFullWidthName) + "x", {}},
+        {&OrderSearch::SearchPatient, QString(300, QChar(u'_')), {}},
+    };
+    search_->DaysText = "30";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dm_->PEDIDOS.Close();
+        (search_.get()->*c.search)(c.text);
+        EXPECT_EQ(Found(), c.found);
+    }
+    EXPECT_EQ(prompts_.texts(), QStringList({"Pedido não encontrado", "Pedido não encontrado"}));
 }
 
 TEST_F(OrderSearchTest, AnUnreachableDatabaseKeepsTheSearchClosed) {
