@@ -3,16 +3,10 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
+#include "data/schema/catalog.h"
 #include "platform/prompts.h"
 
 namespace velkoran {
-
-namespace {
-
-// The length of COMPONEN's COMPONENTE column.
-constexpr int kComponentNameLength = 70;
-
-}  // namespace
 
 QString CompleteComponentName(const QString& stored, const QString& potency1,
                               const QString& potency2, const QString& scale) {
@@ -28,7 +22,8 @@ QString CompleteComponentName(const QString& stored, const QString& potency1,
 QString ComponentCodeByName(const QString& name) {
     // The potencies are free text: a name the column cannot hold names no product, and the
     // database would refuse it as a parameter.
-    if (name.size() > kComponentNameLength) {
+    if (name.size() >
+        schema::FindTable(QStringLiteral("COMPONEN"))->column(QStringLiteral("COMPONENTE"))->size) {
         return QString();
     }
     TSQLQuery& query = DM->SQLQuery1;
