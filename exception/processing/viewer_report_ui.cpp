@@ -60,8 +60,7 @@ void AddCallStackRows(const TZivovaDuvModuleOptions& options, const TZivovaDuvSt
             !exceptionStackSeen && info.ThreadID == static_cast<std::uint32_t>(exceptionThread);
         exceptionStackSeen = exceptionStackSeen || first;
         const TReportStackItem item = ReportStackItem(info, first);
-        if (!previous || item.ThreadID != previous->ThreadID ||
-            item.RunningThread != previous->RunningThread || item.ExceptionThread) {
+        if (StartsStackGroup(previous ? &*previous : nullptr, item)) {
             if (std::none_of(threads.begin(), threads.end(),
                              [&](const auto& t) { return t.ThreadID == item.ThreadID; })) {
                 threads.push_back(ReportThreadInfo(static_cast<pid_t>(item.ThreadID)));

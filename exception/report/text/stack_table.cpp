@@ -81,6 +81,12 @@ std::string ThreadLineText(const TZivovaDuvModuleOptions& options, const TReport
     return text;
 }
 
+bool StartsStackGroup(const TReportStackItem* previous, const TReportStackItem& item) {
+    return previous == nullptr || item.ThreadID != previous->ThreadID ||
+           item.RunningThread != previous->RunningThread || item.ExceptionThread ||
+           item.Leak.has_value();
+}
+
 std::string BuildCallStackSection(const TZivovaDuvModuleOptions& options, const TReportData& data) {
     TTextTable table(
         {options.Text(ztStackAddress), options.Text(ztStackModule), options.Text(ztStackUnit),
@@ -104,10 +110,7 @@ std::string BuildCallStackSection(const TZivovaDuvModuleOptions& options, const 
     const TReportStackItem* previous = nullptr;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const TReportStackItem& item = *shown[i];
-        const bool header = previous == nullptr || item.ThreadID != previous->ThreadID ||
-                            item.RunningThread != previous->RunningThread || item.ExceptionThread ||
-                            item.Leak.has_value();
-        if (header) {
+        if (StartsStackGroup(previous, item)) {
             if (previous != nullptr) {
                 rows += threadRule;
                 if (item.RunningThread) {

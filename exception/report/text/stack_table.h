@@ -19,6 +19,10 @@ bool IsStackItemShown(const TZivovaDuvModuleOptions& options, const TReportStack
 std::string ThreadLineText(const TZivovaDuvModuleOptions& options, const TReportStackItem& item,
                            const std::vector<TReportThreadInfo>& threads, bool marked);
 
+// True when Item opens a new group under its own header: the first item, one of another thread
+// or of the other kind (running or calling), the first item of the exception's thread, a leak.
+bool StartsStackGroup(const TReportStackItem* previous, const TReportStackItem& item);
+
 // The call-stack section: the table of the shown items, each thread's rows under its header.
 std::string BuildCallStackSection(const TZivovaDuvModuleOptions& options, const TReportData& data);
 
