@@ -5,13 +5,14 @@
 #include <QThread>
 #include <QWidget>
 
+#include "exception/capture/utils/library_text.h"
+
 namespace zivovaduv {
 
 namespace {
 
-// The library's texts are 8-bit.
 std::string LibraryText(const QString& text) {
-    return text.toLatin1().toStdString();
+    return Utf8ToCp1252(text.toStdString());
 }
 
 // The class without its namespaces, as the library names classes.

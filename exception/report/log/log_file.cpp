@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exception/capture/errors.h"
+#include "exception/capture/utils/library_text.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/log/log_item.h"
@@ -13,25 +14,6 @@ namespace {
 
 constexpr std::string_view kSeparator = "\r\n\r\n\r\n\r\n";
 constexpr std::string_view kItemMark = "-\r\n|";
-
-std::string NormalizeLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += kCrLf;
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else if (c == '\n') {
-            out += kCrLf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Where the line of the field keyed Key starts (at its two blanks); npos when absent.
 std::size_t FindFieldLine(std::string_view item, std::string_view key) {

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "exception/capture/utils/last_error.h"
+#include "exception/capture/utils/library_text.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/mail/child_process.h"
-#include "exception/report/mail/cp1252_utf8.h"
 #include "exception/report/mail/smtp_sender.h"
 
 namespace zivovaduv {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "exception/capture/utils/library_text.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/sysinfo/protected_getter.h"
@@ -74,7 +75,7 @@ using TCupsFreeDests = void (*)(int numDests, TCupsDest* dests);
 }  // namespace
 
 std::string GetComputerNameText() {
-    return ProtectedGetter([] { return GetComputerName(); });
+    return ProtectedGetter([] { return SystemText(GetComputerName()); });
 }
 
 std::string GetTotalMemoryText() {
@@ -129,7 +130,7 @@ std::string GetProcessorText() {
         const std::string cpuinfo = ReadSystemSource("/proc/cpuinfo").value_or("");
         const std::string model = FindKeyValue(cpuinfo, "model name", ':').value_or("");
         if (!model.empty()) {
-            return model;
+            return SystemText(model);
         }
         const std::string vendor = FindKeyValue(cpuinfo, "vendor_id", ':').value_or("");
         if (!vendor.empty()) {
@@ -174,7 +175,7 @@ std::string GetVideoCardText() {
             text += " - RAM " +
                     std::to_string(std::strtoull(vram->c_str(), nullptr, 10) / 1048576) + " MB";
         }
-        return text + ")";
+        return SystemText(text + ")");
     });
 }
 
@@ -200,7 +201,7 @@ std::string GetPrinterText() {
                 freeDests(1, dest);
             }
         }
-        return text;
+        return SystemText(text);
     });
 }
 

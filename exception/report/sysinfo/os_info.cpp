@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "exception/capture/utils/library_text.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/capture/utils/system_tests.h"
 #include "exception/report/sysinfo/protected_getter.h"
@@ -30,7 +31,7 @@ std::string GetOSTypeText() {
             if (const auto release = ReadSystemSource(file)) {
                 const std::string name = FindKeyValue(*release, "PRETTY_NAME", '=').value_or("");
                 if (!name.empty()) {
-                    return name;
+                    return SystemText(name);
                 }
             }
         }
@@ -49,7 +50,7 @@ std::string GetOSBuildText() {
 std::string GetOSUpdateText() {
     return ProtectedGetter([] {
         const auto names = KernelNames();
-        return names ? Trim(names->version) : std::string();
+        return names ? SystemText(Trim(names->version)) : std::string();
     });
 }
 
@@ -58,13 +59,13 @@ std::string GetOSLanguageText() {
         if (const auto locale = ReadSystemSource("/etc/default/locale")) {
             const std::string language = FindKeyValue(*locale, "LANG", '=').value_or("");
             if (!language.empty()) {
-                return language;
+                return SystemText(language);
             }
         }
         for (const char* variable : {"LC_ALL", "LANG"}) {
             const char* value = std::getenv(variable);
             if (value != nullptr && value[0] != '\0') {
-                return std::string(value);
+                return SystemText(value);
             }
         }
         return std::string("C");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "exception/capture/utils/ini_file.h"
+#include "exception/capture/utils/library_text.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/protected_getter.h"
@@ -86,10 +87,10 @@ std::string GetUserIDText() {
         passwd* found = nullptr;
         char buffer[4096];
         if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-            return std::string(found->pw_name);
+            return SystemText(found->pw_name);
         }
         const char* user = std::getenv("USER");
-        return std::string(user != nullptr ? user : "");
+        return SystemText(user != nullptr ? user : "");
     });
 }
 
@@ -101,7 +102,7 @@ std::string GetUserNameText() {
         if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
             found->pw_gecos != nullptr) {
             const std::string_view gecos = found->pw_gecos;
-            std::string fullName = Trim(gecos.substr(0, gecos.find(',')));
+            std::string fullName = SystemText(Trim(gecos.substr(0, gecos.find(','))));
             if (!fullName.empty()) {
                 return fullName;
             }

@@ -1,8 +1,6 @@
 #include "exception/report/viewer/viewer_text.h"
 
-#include <QHash>
-
-#include "exception/report/mail/cp1252_utf8.h"
+#include "exception/capture/utils/library_text.h"
 
 namespace zivovaduv {
 
@@ -11,20 +9,7 @@ QString FromLibraryText(std::string_view text) {
 }
 
 std::string ToLibraryText(const QString& text) {
-    static const QHash<char32_t, char> codePage = [] {
-        QHash<char32_t, char> table;
-        for (int byte = 1; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            const QString unicode = FromLibraryText(std::string_view(&c, 1));
-            table.insert(unicode.toUcs4().value(0), c);
-        }
-        return table;
-    }();
-    std::string result;
-    for (const char32_t c : text.toUcs4()) {
-        result += codePage.value(c, '?');
-    }
-    return result;
+    return SystemText(text.toStdString());
 }
 
 }  // namespace zivovaduv

@@ -11,7 +11,7 @@
 namespace zivovaduv {
 
 QString FromLibraryText(std::string_view text);
-// Characters the code page lacks become "?".
+// Characters the code page lacks become "?"; line breaks become CR LF.
 std::string ToLibraryText(const QString& text);
 
 // Customised text N of a show request, for a widget.

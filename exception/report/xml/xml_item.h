@@ -45,9 +45,8 @@ class TXMLItem {
 };
 
 // Escapes as character references "&#" + at least three decimal digits + ";": the quotes,
-// "&", "<", ">", tab, CR, LF and every character from 127 on. The text is read as UTF-8
-// where it is valid UTF-8 and as Windows-1252 elsewhere, so each character, never a byte of
-// one, becomes a reference. Characters XML does not allow at all become blanks.
+// "&", "<", ">", tab, CR, LF and every character from 127 on, each by its Unicode number (the
+// text is the library's Windows-1252). Characters XML does not allow at all become blanks.
 std::string XMLEscape(std::string_view text);
 
 }  // namespace zivovaduv

@@ -94,15 +94,17 @@ TEST_F(ErrorReportDialogTest, DetailsLinkChainsToTheDetailedDialog) {
     EXPECT_EQ(dialog.Outcome().Head.TerminateRequested, 1);
 }
 
-TEST_F(ErrorReportDialogTest, RequestDialogReturnsTheTrimmedSteps) {
+TEST_F(ErrorReportDialogTest, RequestDialogReturnsTheTrimmedStepsAsLibraryText) {
     TViewerShowRequest request = Request(0);
     TRequestDialog dialog(request);
     EXPECT_EQ(dialog.windowTitle(), "Request");
     dialog.show();
-    dialog.findChild<QPlainTextEdit*>("ctl101")->setPlainText("\n 1. Open an order\n2. Save ");
+    dialog.findChild<QPlainTextEdit*>("ctl101")->setPlainText(
+        QString::fromUtf8("\n 1. Abrir o pedido\n2. Salvar a observação "));
     dialog.findChild<QPushButton*>("ctl2")->click();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.Outcome().ReproduceText, "1. Open an order\n2. Save");
+    // In the library's code page, with its line breaks.
+    EXPECT_EQ(dialog.Outcome().ReproduceText, "1. Abrir o pedido\r\n2. Salvar a observa\xE7\xE3o");
 }
 
 }  // namespace

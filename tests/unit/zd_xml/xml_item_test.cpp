@@ -22,7 +22,7 @@ TEST(XMLItem, RendersIndentedWithSelfClosingEmptyElements) {
               "</Doc>\r\n");
 }
 
-TEST(XMLItem, EscapesCharactersNotBytes) {
+TEST(XMLItem, EscapesEachCharacterOfTheCodePageByItsUnicodeNumber) {
     const struct {
         std::string text;
         std::string escaped;
@@ -32,16 +32,14 @@ TEST(XMLItem, EscapesCharactersNotBytes) {
         {"tab\tcr\rlf\n", "tab&#009;cr&#013;lf&#010;"},
         {std::string("nul\0bell\x07", 9), "nul bell "},
         {"del\x7F", "del&#127;"},
-        {"Farm\xC3\xA1"
-         "cia",
-         "Farm&#225;cia"},  // UTF-8
         {"Farm\xE1"
          "cia",
-         "Farm&#225;cia"},  // Windows-1252
-        {"\x80 \xE2\x82\xAC", "&#8364; &#8364;"},
-        {"\xEF\xBF\xBE", " "},  // U+FFFE is no XML character
-        {"\xF0\x9F\x98\x80", "&#128512;"},
-        {"\xED\xA0\x80", "&#237;&#160;&#8364;"},  // an encoded surrogate is no UTF-8
+         "Farm&#225;cia"},
+        // Every byte is one character of the code page, also where the bytes would read as
+        // UTF-8.
+        {"Farm\xC3\xA1", "Farm&#195;&#161;"},
+        {"\x80 \x9F", "&#8364; &#376;"},
+        {"\x81\x8D", "&#129;&#141;"},  // undefined in the code page: kept as controls
     };
     for (const auto& c : cases) {
         EXPECT_EQ(XMLEscape(c.text), c.escaped) << c.text;
