@@ -1,5 +1,6 @@
 #include "exception/report/sysinfo/system_formats.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -13,9 +14,13 @@ std::string FormatMemorySize(std::uint64_t bytes) {
 }
 
 std::string FormatDiskSize(std::uint64_t bytes) {
+    // Not printf: its decimal separator is the machine's (a comma under pt_BR), the report's
+    // is always a point.
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1073741824.0);
-    std::string result = text;
+    const auto written =
+        std::to_chars(text, text + sizeof text, static_cast<double>(bytes) / 1073741824.0,
+                      std::chars_format::fixed, 2);
+    std::string result(text, written.ptr);
     while (result.back() == '0') {
         result.pop_back();
     }
