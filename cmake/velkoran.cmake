@@ -75,6 +75,23 @@ function(velkoran_build_stamp target)
         VERBATIM)
 endfunction()
 
+# velkoran_version_resource(<target> <description>)
+# Stores the project's version and the description in the ELF section ZDVERSION of the linked
+# program, as the lines "FileVersion=" and "FileDescription=": what a Windows program's version
+# resource holds, read by the exception report ("Version Number", "Module Version" and the
+# description after the program's name). The section is not loaded and survives strip.
+function(velkoran_version_resource target description)
+    set(resource ${CMAKE_CURRENT_BINARY_DIR}/${target}.version)
+    file(CONFIGURE OUTPUT ${resource}
+         CONTENT "FileVersion=${PROJECT_VERSION}\nFileDescription=${description}\n")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} --remove-section=ZDVERSION
+                --add-section ZDVERSION=${resource}
+                --set-section-flags ZDVERSION=noload,readonly $<TARGET_FILE:${target}>
+        VERBATIM)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${resource})
+endfunction()
+
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.
 function(velkoran_add_subfolders)
     file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/capture/utils/library_text.h"
 #include "exception/capture/utils/paths.h"
+#include "exception/capture/utils/strings.h"
 
 namespace zivovaduv {
 
@@ -83,6 +86,21 @@ void GetFileVersionInfoText(const std::string& fileName, std::string& descriptio
                             std::string& version) {
     description.clear();
     version.clear();
+    if (const auto resource = ReadElfSection(fileName, kVersionResourceSection)) {
+        const std::string text = SystemText(std::string(resource->begin(), resource->end()));
+        for (const std::string& line : SplitString(text, "\r\n")) {
+            const std::size_t equals = line.find('=');
+            const std::string name = line.substr(0, equals);
+            const std::string value =
+                equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
+            if (name == "FileVersion" && value != "0.0.0.0") {
+                version = value;
+            } else if (name == "FileDescription") {
+                description = value;
+            }
+        }
+        return;
+    }
     std::unique_ptr<char, decltype(&std::free)> real(realpath(fileName.c_str(), nullptr),
                                                      &std::free);
     const std::string name = ExtractFileName(real ? std::string(real.get()) : fileName);

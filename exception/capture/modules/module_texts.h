@@ -35,9 +35,14 @@ std::string ExtractFolder(std::string_view fileName);
 // Decimal text, "??" for 0.
 std::string IntToStrOrUnknown(std::int64_t value);
 
-// Description and version of a module file. Shared objects carry their version in their
-// name ("libQt6Core.so.6.4.2" gives "6.4.2", through symbolic links to the real file);
-// there is no description.
+// The ELF section that stands for a Windows module's version resource: the lines
+// "FileVersion=" and "FileDescription=" with their values. The build stores it in the
+// program from the project's version.
+inline constexpr const char* kVersionResourceSection = "ZDVERSION";
+
+// Description and version of a module file: from its version resource (a version of
+// "0.0.0.0" counts as none) or, for a shared object without one, from its name
+// ("libQt6Core.so.6.4.2" gives "6.4.2", through symbolic links to the real file).
 void GetFileVersionInfoText(const std::string& fileName, std::string& description,
                             std::string& version);
 

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "exception/capture/debuginfo/elf_section.h"
-#include "exception/capture/errors.h"
-#include "exception/capture/utils/class_names.h"
+#include "exception/capture/modules/module_texts.h"
+#include "exception/capture/utils/library_text.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/sysinfo/mail_date.h"
@@ -34,8 +34,19 @@ std::string GetStartDateText() {
     return ProtectedGetter([] { return FormatMailDate(StartTime()); });
 }
 
+std::string ModuleNameWithDescription(const std::string& fileName) {
+    if (fileName.empty()) {
+        return {};
+    }
+    std::string description;
+    std::string version;
+    GetFileVersionInfoText(fileName, description, version);
+    const std::string name = SystemText(ExtractFileName(fileName));
+    return description.empty() ? name : name + " - (" + description + ")";
+}
+
 std::string GetApplicationNameText() {
-    return ProtectedGetter([] { return ExtractFileName(GetExecutableFileName()); });
+    return ProtectedGetter([] { return ModuleNameWithDescription(GetExecutableFileName()); });
 }
 
 std::string GetParametersText() {
@@ -51,7 +62,7 @@ std::string GetParametersText() {
             if (!text.empty()) {
                 text += ' ';
             }
-            text += '"' + arguments[i] + '"';
+            text += '"' + SystemText(arguments[i]) + '"';
         }
         return text;
     });
@@ -83,43 +94,23 @@ std::string GetUpTimeText(std::time_t now) {
         [now] { return TimeSpanToText(static_cast<double>(now - StartTime()) / 86400.0); });
 }
 
-std::string GetExceptionAddressText(std::uintptr_t address) {
-    return ProtectedGetter(
-        [address] { return address != 0 ? IntToHex(address, sizeof(void*) * 2) : std::string(); });
-}
-
 std::string GetExceptionModuleText(std::uintptr_t address) {
     return ProtectedGetter([address] {
-        return address != 0
-                   ? ExtractFileName(GetLongModuleFileName(reinterpret_cast<const void*>(address)))
-                   : std::string();
+        return address != 0 ? ModuleNameWithDescription(
+                                  GetLongModuleFileName(reinterpret_cast<const void*>(address)))
+                            : std::string();
     });
 }
 
-std::string GetExceptionTypeText(const std::exception_ptr& exception) {
-    return ProtectedGetter([&exception] {
-        const std::type_info* type = ExceptionClass(exception);
-        return type != nullptr ? ClassName(*type) : std::string("Unknown exception type");
-    });
-}
-
-std::string GetExceptionMessageText(const std::exception_ptr& exception) {
-    return ProtectedGetter([&exception] {
-        std::string message = "Unknown error message.";
-        if (exception) {
-            try {
-                std::rethrow_exception(exception);
-            } catch (const Exception& error) {
-                message = error.Message();
-            } catch (const std::exception& error) {
-                message = error.what();
-            } catch (...) {
-            }
+std::string GetExceptionModuleVersionText(std::uintptr_t address) {
+    return ProtectedGetter([address] {
+        std::string description;
+        std::string version;
+        if (address != 0) {
+            GetFileVersionInfoText(GetLongModuleFileName(reinterpret_cast<const void*>(address)),
+                                   description, version);
         }
-        if (message.empty() || message.back() != '.') {
-            message += '.';
-        }
-        return message;
+        return version;
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <exception>
 #include <string>
 
 // The "Application" and "Exception" values of the report. No getter raises; what cannot be
@@ -12,7 +11,10 @@ namespace zivovaduv {
 // When the library came up with the program.
 std::time_t LibraryStartTime();
 std::string GetStartDateText();
-// The main program's file name, without its folder.
+// A module's file name without its folder, then " - (" + description + ")" when its version
+// resource has one.
+std::string ModuleNameWithDescription(const std::string& fileName);
+// The main program's name and description.
 std::string GetApplicationNameText();
 // Every parameter after the program's name in double quotes, one blank between them.
 std::string GetParametersText();
@@ -22,14 +24,10 @@ std::string GetCompilationDateText();
 // Time since LibraryStartTime, up to Now.
 std::string GetUpTimeText(std::time_t now);
 
-// The exception's address at pointer width; empty for 0.
-std::string GetExceptionAddressText(std::uintptr_t address);
-// File name of the module holding the address.
+// Name and description of the module holding the address; empty for 0.
 std::string GetExceptionModuleText(std::uintptr_t address);
-// Class name of the exception object, or "Unknown exception type".
-std::string GetExceptionTypeText(const std::exception_ptr& exception);
-// The object's message ending in "."; "Unknown error message." when it has none.
-std::string GetExceptionMessageText(const std::exception_ptr& exception);
+// Version of the module holding the address.
+std::string GetExceptionModuleVersionText(std::uintptr_t address);
 
 // The seconds-since-1970 build stamp from the bytes of a module's stamp section; 0 when
 // they hold no such number.

@@ -149,48 +149,13 @@ TEST(TSystemInfoTest, BuildStamp) {
     EXPECT_EQ(ParseBuildStamp("99999999999999"), 0);
 }
 
-void Throw(int kind) {
-    switch (kind) {
-        case 0:
-            throw std::runtime_error("Disk full");
-        case 1:
-            throw EAbort("Stopped.");
-        case 2:
-            throw 42;
-        default:
-            throw std::logic_error("");
-    }
-}
+void ModuleMark() {}
 
-std::exception_ptr Caught(int kind) {
-    try {
-        Throw(kind);
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-TEST(TSystemInfoTest, ExceptionTexts) {
-    struct TCase {
-        std::exception_ptr Exception;
-        const char* Type;
-        const char* Message;
-    } const cases[] = {
-        {Caught(0), "runtime_error", "Disk full."},
-        {Caught(1), "EAbort", "Stopped."},
-        {Caught(2), "int", "Unknown error message."},
-        {Caught(3), "logic_error", "."},
-        {nullptr, "Unknown exception type", "Unknown error message."},
-    };
-    for (const TCase& test : cases) {
-        EXPECT_EQ(GetExceptionTypeText(test.Exception), test.Type);
-        EXPECT_EQ(GetExceptionMessageText(test.Exception), test.Message);
-    }
-    EXPECT_EQ(GetExceptionAddressText(0), "");
-    EXPECT_EQ(GetExceptionAddressText(0x401000), "0000000000401000");
-    EXPECT_EQ(GetExceptionModuleText(reinterpret_cast<std::uintptr_t>(&Throw)), "test_zd_sysinfo");
+TEST(TSystemInfoTest, ExceptionModule) {
+    EXPECT_EQ(GetExceptionModuleText(reinterpret_cast<std::uintptr_t>(&ModuleMark)),
+              "test_zd_sysinfo");
     EXPECT_EQ(GetExceptionModuleText(0), "");
+    EXPECT_EQ(GetExceptionModuleVersionText(0), "");
 }
 
 class TFakeGuiAdapter : public TZivovaDuvGuiAdapter {
