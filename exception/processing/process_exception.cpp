@@ -16,6 +16,8 @@
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/internal_error.h"
 #include "exception/capture/utils/last_error.h"
+#include "exception/capture/utils/library_text.h"
+#include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_state.h"
@@ -272,10 +274,11 @@ class TProcessing {
         record.CallStack = state_.CallStack.get();
         record.Options = &options_;
         Section(702);
-        TReportData data = BuildReportData(TReportSources{
-            record, raise_, *state_.CallStack, *snapshot_, modules_, processes_.get(),
-            state_.ExceptionID, state_.ExceptionTime, library_.ProgramKind});
-        RemoveChangedModules(data.Modules);
+        data_ = BuildReportData(TReportSources{record, raise_, *state_.CallStack, *snapshot_,
+                                               modules_, processes_.get(), state_.ExceptionID,
+                                               state_.ExceptionTime, library_.ProgramKind});
+        const TReportData& data = data_;
+        RemoveChangedModules(data_.Modules);
         report_ = BuildReportText(options_, data);
         record.ReportText = report_.Report();
         Section(703);
@@ -312,9 +315,15 @@ class TProcessing {
 
     TReportEnvironment Environment(const TReportData& data) const {
         TReportEnvironment values;
-        values.MainModuleName = data.General[rfNameDescription];
-        values.MainModuleVer = data.General[rfVersionNumber];
-        values.ExceptModuleName = data.General[rfModuleName];
+        const std::string program = GetExecutableFileName();
+        values.MainModuleName = SystemText(ExtractFileName(program));
+        GetFileVersionInfoText(program, values.MainModuleDesc, values.MainModuleVer);
+        if (address_ != 0) {
+            const std::string module =
+                GetLongModuleFileName(reinterpret_cast<const void*>(address_));
+            values.ExceptModuleName = SystemText(ExtractFileName(module));
+            GetFileVersionInfoText(module, values.ExceptModuleDesc, values.ExceptModuleVer);
+        }
         values.ExceptMsg = data.General[rfExceptionMessage];
         values.BugReport = state_.Record.ReportText;
         return values;
@@ -378,6 +387,7 @@ class TProcessing {
                         dialog.SendChosen = sendChosen;
                         dialog.ExceptionCount = state_.ExceptionCount;
                         dialog.AttachScreenshot = attachScreenshot;
+                        dialog.Report = &data_;
                         dialog.GeneralText = report_.General;
                         dialog.AssemblerText = report_.AssemblerText;
                         dialog.CPUText = report_.CPU;
@@ -508,6 +518,7 @@ class TProcessing {
     std::unique_ptr<TZivovaDuvThreadsList> snapshot_;
     TZivovaDuvModulesList modules_;
     std::unique_ptr<TZivovaDuvProcessesList> processes_;
+    TReportData data_;
     TReportText report_;
     std::string replacementMessage_;
     int handling_ = kHandlingReport;

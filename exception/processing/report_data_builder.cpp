@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <fstream>
 
 #include "exception/capture/debugdata/source_info.h"
 #include "exception/capture/disasm/dump_assembler.h"
@@ -18,6 +19,7 @@
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/class_names.h"
+#include "exception/capture/utils/library_text.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/application_info.h"
 #include "exception/report/sysinfo/computer_info.h"
@@ -35,15 +37,17 @@ constexpr std::uint8_t kCallingThreadItem = 1;
 
 }  // namespace
 
-TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread) {
+TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info) {
     TReportStackItem item;
     item.Kind = info.Kind;
     item.ThreadID = info.ThreadID;
     item.RunningThread = info.LeakItem != kCallingThreadItem;
-    item.ExceptionThread = exceptionThread;
+    item.RaisedHere = info.Flag1 != 0;
     item.Address = info.Address;
     if (info.Module) {
-        item.ModuleFileName = info.Module->FileName;
+        item.ModuleFileName = SystemText(info.Module->FileName);
+        item.ModuleType = info.Module->ModuleType;
+        item.ModuleLinkTime = info.Module->LinkTime;
     }
     item.UnitName = info.UnitName;
     item.ClassName = info.ClassName;
@@ -111,6 +115,17 @@ std::string ThreadPriorityText(pid_t thread) {
     return PriorityClassToText(PriorityClassFromNice(policy, nice));
 }
 
+// The name the system keeps for a thread ("QXcbEventQueue", "velkoran"); empty for one that
+// is gone.
+std::string ThreadName(pid_t thread) {
+    const std::string path =
+        "/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(thread) + "/comm";
+    std::ifstream file(path);
+    std::string name;
+    std::getline(file, name);
+    return SystemText(name);
+}
+
 void FillRegisters(TReportData& data, const void* context) {
     if (context == nullptr) {
         return;
@@ -136,6 +151,7 @@ void FillGeneral(TReportData& data, const TReportSources& sources) {
     g[rfUpTime] = GetUpTimeText(sources.ExceptionTime);
     g[rfExceptionDate] = FormatMailDate(sources.ExceptionTime);
     g[rfModuleName] = GetExceptionModuleText(record.ExceptionAddress);
+    g[rfModuleVersion] = GetExceptionModuleVersionText(record.ExceptionAddress);
     g[rfExceptionType] = ExceptionTypeName(record.ExceptionType);
     g[rfExceptionMessage] = ExceptionMessageText(record.ExceptionObject, record.ExceptionType);
     g[rfExceptionID] = sources.ExceptionID;
@@ -189,6 +205,7 @@ std::string ExceptionMessageText(const void* object, const std::type_info* type)
             message = static_cast<const std::exception*>(base)->what();
         }
     }
+    message = SystemText(message);
     if (message.empty()) {
         message = "Unknown error message";
     }
@@ -221,11 +238,20 @@ std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& sna
     return list;
 }
 
-TReportThreadInfo ReportThreadInfo(pid_t thread) {
+TReportModuleInfo ReportModuleInfo(const TZivovaDuvModuleInfo& module) {
+    return {module.Handle,      SystemText(module.FileName),
+            module.Description, module.Version,
+            module.Size,        module.FileDate,
+            module.ModuleType};
+}
+
+TReportThreadInfo ReportThreadInfo(pid_t thread, const void* threadObject) {
     TReportThreadInfo info;
     info.ThreadID = static_cast<std::uint32_t>(thread);
     info.Main = thread == getpid();
     info.Priority = ThreadPriorityText(thread);
+    const std::type_info* type = threadObject != nullptr ? ObjectClass(threadObject) : nullptr;
+    info.ClassName = type != nullptr ? ClassName(*type) : ThreadName(thread);
     return info;
 }
 
@@ -234,28 +260,32 @@ TReportData BuildReportData(const TReportSources& sources) {
     data.ProgramKind = sources.ProgramKind;
     data.ExceptionAddress = sources.Record.ExceptionAddress;
     FillGeneral(data, sources);
-    const auto exceptionThread = static_cast<std::uint32_t>(sources.Record.ExceptionThreadID);
-    bool headerDone = false;
+    data.ExceptionThreadID = static_cast<std::uint32_t>(sources.Record.ExceptionThreadID);
     for (std::size_t i = 0; i < sources.CallStack.Count(); ++i) {
-        const TZivovaDuvAddressInfo& info = sources.CallStack.GetItem(i);
-        const bool first = !headerDone && info.ThreadID == exceptionThread;
-        headerDone = headerDone || first;
-        data.CallStack.push_back(ReportStackItem(info, first));
+        data.CallStack.push_back(ReportStackItem(sources.CallStack.GetItem(i)));
     }
     for (int i = 0; i < sources.Threads.Count(); ++i) {
         const TZivovaDuvThreadRecord& record = sources.Threads.GetItem(i);
-        data.Threads.push_back(ReportThreadInfo(record.ThreadID));
+        data.Threads.push_back(ReportThreadInfo(record.ThreadID, record.ThreadObject));
+    }
+    // A thread the traced list lacks (the library's own, one started before it) still gets
+    // its name; its priority stays unknown.
+    for (const TReportStackItem& item : data.CallStack) {
+        const bool listed = std::any_of(data.Threads.begin(), data.Threads.end(),
+                                        [&](const auto& t) { return t.ThreadID == item.ThreadID; });
+        if (!listed && !item.Leak) {
+            const auto thread = static_cast<pid_t>(item.ThreadID);
+            data.Threads.push_back({item.ThreadID, "??", ThreadName(thread), thread == getpid()});
+        }
     }
     for (std::size_t i = 0; i < sources.Modules.Count(); ++i) {
-        const TZivovaDuvModuleInfo& module = *sources.Modules.GetItem(i);
-        data.Modules.push_back({module.Handle, module.FileName, module.Description, module.Version,
-                                module.Size, module.FileDate});
+        data.Modules.push_back(ReportModuleInfo(*sources.Modules.GetItem(i)));
     }
     if (sources.Processes != nullptr) {
         for (std::size_t i = 0; i < sources.Processes->Count(); ++i) {
             const TZivovaDuvProcessInfo& process = sources.Processes->GetItem(i);
-            data.Processes.push_back({process.ProcessID, process.FileName, process.Description,
-                                      process.Version, process.Memory,
+            data.Processes.push_back({process.ProcessID, SystemText(process.FileName),
+                                      process.Description, process.Version, process.Memory,
                                       PriorityClassToText(process.PriorityClass), process.Threads});
         }
     }

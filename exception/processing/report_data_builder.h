@@ -17,8 +17,8 @@ namespace zivovaduv {
 
 // The class name of a thrown object, or "Unknown exception type".
 std::string ExceptionTypeName(const std::type_info* type);
-// The message of a thrown object (the library's Exception or any std::exception), ending
-// in "."; "Unknown error message." when it has none.
+// The message of a thrown object (the library's Exception or any std::exception) as library
+// text, ending in "."; "Unknown error message." when it has none.
 std::string ExceptionMessageText(const void* object, const std::type_info* type);
 
 struct TReportSources {
@@ -35,11 +35,12 @@ struct TReportSources {
 
 TReportData BuildReportData(const TReportSources& sources);
 
-// One call-stack item as the report shows it; ExceptionThread marks the item that starts the
-// exception thread's stack.
-TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info, bool exceptionThread);
-// A thread as its call-stack header names it: id, priority and whether it is the main one.
-TReportThreadInfo ReportThreadInfo(pid_t thread);
+// One call-stack item as the report and the dialog show it.
+TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info);
+TReportModuleInfo ReportModuleInfo(const TZivovaDuvModuleInfo& module);
+// A thread as its call-stack header names it: id, priority, the class of its framework object
+// or else its system name, and whether it is the main one.
+TReportThreadInfo ReportThreadInfo(pid_t thread, const void* threadObject);
 
 // The items of a thread's creating stack, marked as a calling thread's.
 void AddThreadCallStack(TZivovaDuvStackList& list, const TZivovaDuvThreadRecord& thread);

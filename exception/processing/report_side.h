@@ -4,6 +4,7 @@
 #include <string>
 
 #include "exception/processing/exception_record.h"
+#include "exception/report/text/report_data.h"
 
 // The steps of the processing road that other parts of the library plug in: the dialogs and
 // the sending. Each starts with a default fit for a program without them: no dialog is
@@ -23,7 +24,9 @@ struct TDialogRequest {
     bool SendChosen = false;        // in/out: the user wants the report sent
     bool AttachScreenshot = false;  // in/out
     bool CopyToClipboard = false;   // out: the user chose to copy the report
-    // The report's parts that the detailed dialog's pages show.
+    // The report's parts that the detailed dialog's pages show: its text and the data its
+    // tables were written from (null when there is no report yet).
+    const TReportData* Report = nullptr;
     std::string GeneralText;    // version line and general sections
     std::string AssemblerText;  // the dump around the exception address
     std::string CPUText;        // registers, stack and memory dump

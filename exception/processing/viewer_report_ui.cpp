@@ -24,9 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Images of the viewer's lists: libraries, packages, programs.
+// Images of the viewer's lists: libraries, packages, programs, source lines.
 constexpr int kImageLibrary = 0;
 constexpr int kImageProgram = 2;
+constexpr int kImageSource = 3;
 
 std::string Hex(std::uintptr_t value) {
     char text[17];
@@ -38,57 +39,44 @@ std::string FileNameOnly(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-int ModuleImage(const TZivovaDuvModuleInfo& module) {
-    return module.ModuleType == kModuleTypeProgram ? kImageProgram : kImageLibrary;
-}
-
-// The link time of an item's module as the jump to source passes it on: the bits of its
-// 8-byte date-time value; 0 without a module.
-std::string LinkTimeText(const TZivovaDuvModuleInfo* module) {
-    return std::to_string(module != nullptr ? std::bit_cast<std::uint64_t>(module->LinkTime) : 0);
+int ModuleImage(std::uint8_t moduleType) {
+    return moduleType == kModuleTypeProgram ? kImageProgram : kImageLibrary;
 }
 
 // The call stack grouped as the report groups it, each group under the report's thread line.
-void AddCallStackRows(const TZivovaDuvModuleOptions& options, const TZivovaDuvStackList& stack,
-                      pid_t exceptionThread, std::vector<TViewerRow>& rows) {
-    std::vector<TReportThreadInfo> threads;
-    std::optional<TReportStackItem> previous;
-    bool exceptionStackSeen = false;
-    for (std::size_t i = 0; i < stack.Count(); ++i) {
-        const TZivovaDuvAddressInfo& info = stack.GetItem(i);
-        const bool first =
-            !exceptionStackSeen && info.ThreadID == static_cast<std::uint32_t>(exceptionThread);
-        exceptionStackSeen = exceptionStackSeen || first;
-        const TReportStackItem item = ReportStackItem(info, first);
-        if (StartsStackGroup(previous ? &*previous : nullptr, item)) {
-            if (std::none_of(threads.begin(), threads.end(),
-                             [&](const auto& t) { return t.ThreadID == item.ThreadID; })) {
-                threads.push_back(ReportThreadInfo(static_cast<pid_t>(item.ThreadID)));
-            }
-            rows.push_back({-1,
-                            true,
-                            item.ExceptionThread ? 1 : 2,
-                            {ThreadLineText(options, item, threads, true)}});
+void AddCallStackRows(const TZivovaDuvModuleOptions& options, const TReportData& report,
+                      std::vector<TViewerRow>& rows) {
+    for (const TStackLine& line : ShownStackLines(options, report, true)) {
+        const TReportStackItem& item = *line.Item;
+        if (line.OpensGroup) {
+            rows.push_back(
+                {-1,
+                 true,
+                 line.ExceptionThread ? 1 : 2,
+                 {ThreadLineText(options, item, line.ExceptionThread, report.Threads, true)}});
         }
-        previous = item;
-        rows.push_back({info.Module ? ModuleImage(*info.Module) : -1,
+        // The link time of the item's module as the jump to source passes it on: the bits of
+        // its 8-byte date-time value; 0 without a module.
+        const std::uint64_t linkTime = std::bit_cast<std::uint64_t>(item.ModuleLinkTime);
+        rows.push_back({item.Kind == kAddressLine     ? kImageSource
+                        : item.ModuleFileName.empty() ? -1
+                                                      : ModuleImage(item.ModuleType),
                         false,
-                        info.Flag1 != 0 ? 1 : 0,
-                        {Hex(info.Address), info.Module ? FileNameOnly(info.Module->FileName) : "",
-                         info.UnitName, info.ClassName, info.ProcName,
-                         info.Line != 0 ? std::to_string(info.Line) + "[" +
-                                              std::to_string(info.LineOffset) + "]"
+                        item.RaisedHere ? 1 : 0,
+                        {Hex(item.Address), FileNameOnly(item.ModuleFileName), item.UnitName,
+                         item.ClassName, item.ProcedureName,
+                         item.Line != 0 ? std::to_string(item.Line) + "[" +
+                                              std::to_string(item.LineOffset) + "]"
                                         : "",
-                         LinkTimeText(info.Module.get())}});
+                         std::to_string(item.ModuleFileName.empty() ? 0 : linkTime)}});
     }
 }
 
 // In the order of the viewer's columns: handle, name, description, version, size, modified,
 // path.
-void AddModuleRows(const TZivovaDuvModulesList& modules, std::vector<TViewerRow>& rows) {
-    for (std::size_t i = 0; i < modules.Count(); ++i) {
-        const TZivovaDuvModuleInfo& module = *modules.GetItem(i);
-        rows.push_back({ModuleImage(module),
+void AddModuleRows(const TReportData& report, std::vector<TViewerRow>& rows) {
+    for (const TReportModuleInfo& module : report.Modules) {
+        rows.push_back({ModuleImage(module.ModuleType),
                         false,
                         0,
                         {Hex(module.Handle), FileNameOnly(module.FileName), module.Description,
@@ -97,17 +85,16 @@ void AddModuleRows(const TZivovaDuvModulesList& modules, std::vector<TViewerRow>
     }
 }
 
-void AddProcessRows(const TZivovaDuvProcessesList& processes, std::vector<TViewerRow>& rows) {
-    for (std::size_t i = 0; i < processes.Count(); ++i) {
-        const TZivovaDuvProcessInfo& process = processes.GetItem(i);
-        rows.push_back({kImageProgram,
-                        false,
-                        0,
-                        {std::to_string(process.ProcessID), FileNameOnly(process.FileName),
-                         process.Description, process.Version, std::to_string(process.Memory),
-                         PriorityClassToText(process.PriorityClass),
-                         process.Threads == 0 ? "??" : std::to_string(process.Threads),
-                         fs::path(process.FileName).parent_path().string()}});
+void AddProcessRows(const TReportData& report, std::vector<TViewerRow>& rows) {
+    for (const TReportProcessInfo& process : report.Processes) {
+        rows.push_back(
+            {kImageProgram,
+             false,
+             0,
+             {std::to_string(process.ProcessID), FileNameOnly(process.FileName),
+              process.Description, process.Version, std::to_string(process.Memory),
+              process.Priority, process.Threads == 0 ? "??" : std::to_string(process.Threads),
+              fs::path(process.FileName).parent_path().string()}});
     }
 }
 
@@ -148,16 +135,12 @@ TViewerShowRequest BuildViewerShowRequest(const TDialogRequest& request) {
     show.Texts[kFieldGeneralText] = request.GeneralText;
     show.Texts[kFieldAssemblerText] = request.AssemblerText;
     show.Texts[kFieldCPUText] = request.CPUText;
-    if (record.CallStack != nullptr) {
+    if (request.Report != nullptr) {
         const TZivovaDuvModuleOptions texts("", false);
-        AddCallStackRows(record.Options != nullptr ? *record.Options : texts, *record.CallStack,
-                         record.ExceptionThreadID, show.Lists[kListCallStack]);
-    }
-    if (record.ModulesList != nullptr) {
-        AddModuleRows(*record.ModulesList, show.Lists[kListModules]);
-    }
-    if (record.ProcessesList != nullptr) {
-        AddProcessRows(*record.ProcessesList, show.Lists[kListProcesses]);
+        AddCallStackRows(record.Options != nullptr ? *record.Options : texts, *request.Report,
+                         show.Lists[kListCallStack]);
+        AddModuleRows(*request.Report, show.Lists[kListModules]);
+        AddProcessRows(*request.Report, show.Lists[kListProcesses]);
     }
     return show;
 }

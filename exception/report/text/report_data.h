@@ -18,7 +18,7 @@ struct TReportLeak {
     std::uint32_t Count = 0;
 };
 
-// One call-stack item.
+// One call-stack item, as the report's table and the dialog's list both show it.
 struct TReportStackItem {
     // 1 address only; 2 to 4 the kinds of debug information found (4: the line is known);
     // 8 and above are never shown.
@@ -27,8 +27,6 @@ struct TReportStackItem {
     // Found on the thread's own stack; clear for the stack of the thread that created it
     // (a "calling thread").
     bool RunningThread = false;
-    // Starts the call stack of the exception's thread: a thread header always comes before it.
-    bool ExceptionThread = false;
     std::uint64_t Address = 0;
     std::string ModuleFileName;  // full name; empty when the address is in no module
     std::string UnitName;
@@ -37,13 +35,18 @@ struct TReportStackItem {
     std::uint32_t Line = 0;  // 0 when unknown
     std::int32_t LineOffset = 0;
     std::optional<TReportLeak> Leak;
+    std::uint8_t ModuleType = 0;  // of the item's module (kModuleType...); 0 without one
+    double ModuleLinkTime = 0;    // the module's link time, for the jump to the source
+    bool RaisedHere = false;      // the item where the exception was raised
 };
 
 // A thread of the traced-threads list, as its call-stack header shows it.
 struct TReportThreadInfo {
     std::uint32_t ThreadID = 0;
-    std::string Priority;   // the priority as text
-    std::string ClassName;  // class of the thread's object; empty when it has none
+    std::string Priority;  // the priority as text
+    // The class of the thread's object; where the framework knows none, the thread's name
+    // as the system keeps it.
+    std::string ClassName;
     bool Main = false;
 };
 
@@ -54,6 +57,7 @@ struct TReportModuleInfo {
     std::string Version;
     std::uint64_t Size = 0;
     std::time_t FileDate = 0;  // modification time of the file when it was listed
+    std::uint8_t ModuleType = 0;
 };
 
 struct TReportProcessInfo {
@@ -132,6 +136,9 @@ struct TReportData {
     std::array<std::string, rfFieldCount> General;
     TProgramKind ProgramKind = TProgramKind::GUI;
     std::vector<TReportStackItem> CallStack;
+    // The thread the report is about: the first group of its own stack is the one marked
+    // "*Exception Thread".
+    std::uint32_t ExceptionThreadID = 0;
     std::vector<TReportThreadInfo> Threads;
     std::vector<TReportModuleInfo> Modules;
     std::vector<TReportProcessInfo> Processes;

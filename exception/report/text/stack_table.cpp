@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exception/capture/modules/module_info.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/paths.h"
@@ -50,7 +51,8 @@ bool IsStackItemShown(const TZivovaDuvModuleOptions& options, const TReportStack
 }
 
 std::string ThreadLineText(const TZivovaDuvModuleOptions& options, const TReportStackItem& item,
-                           const std::vector<TReportThreadInfo>& threads, bool marked) {
+                           bool exceptionThread, const std::vector<TReportThreadInfo>& threads,
+                           bool marked) {
     if (item.Leak) {
         const TReportLeak& leak = *item.Leak;
         return std::string(marked ? "+" : "") + options.Text(ztMemoryLeak) + ": " +
@@ -62,7 +64,7 @@ std::string ThreadLineText(const TZivovaDuvModuleOptions& options, const TReport
     std::string text;
     if (!item.RunningThread) {
         text = options.Text(ztCallingThread) + ": ";
-    } else if (item.ExceptionThread) {
+    } else if (exceptionThread) {
         text = std::string(marked ? "*" : "") + options.Text(ztExceptionThread) + ": ";
     } else {
         text = options.Text(ztRunningThread) + ": ";
@@ -81,10 +83,26 @@ std::string ThreadLineText(const TZivovaDuvModuleOptions& options, const TReport
     return text;
 }
 
-bool StartsStackGroup(const TReportStackItem* previous, const TReportStackItem& item) {
-    return previous == nullptr || item.ThreadID != previous->ThreadID ||
-           item.RunningThread != previous->RunningThread || item.ExceptionThread ||
-           item.Leak.has_value();
+std::vector<TStackLine> ShownStackLines(const TZivovaDuvModuleOptions& options,
+                                        const TReportData& data, bool forDialog) {
+    std::vector<TStackLine> lines;
+    const TReportStackItem* previous = nullptr;
+    bool exceptionThreadSeen = false;
+    for (const TReportStackItem& item : data.CallStack) {
+        if (!IsStackItemShown(options, item) ||
+            (forDialog && item.Kind == 3 && item.ModuleType == kModuleTypeProgram)) {
+            continue;
+        }
+        const bool exceptionThread = !exceptionThreadSeen && !item.Leak && item.RunningThread &&
+                                     item.ThreadID == data.ExceptionThreadID;
+        exceptionThreadSeen = exceptionThreadSeen || exceptionThread;
+        const bool opens = previous == nullptr || item.ThreadID != previous->ThreadID ||
+                           item.RunningThread != previous->RunningThread || exceptionThread ||
+                           item.Leak.has_value();
+        lines.push_back({&item, opens, exceptionThread});
+        previous = &item;
+    }
+    return lines;
 }
 
 std::string BuildCallStackSection(const TZivovaDuvModuleOptions& options, const TReportData& data) {
@@ -92,12 +110,9 @@ std::string BuildCallStackSection(const TZivovaDuvModuleOptions& options, const 
         {options.Text(ztStackAddress), options.Text(ztStackModule), options.Text(ztStackUnit),
          options.Text(ztStackClass), options.Text(ztStackProcedure), options.Text(ztStackLine)},
         {kAddressDigits});
-    std::vector<const TReportStackItem*> shown;
-    for (const TReportStackItem& item : data.CallStack) {
-        if (IsStackItemShown(options, item)) {
-            shown.push_back(&item);
-            table.AddRow(Cells(item));
-        }
+    const std::vector<TStackLine> lines = ShownStackLines(options, data);
+    for (const TStackLine& line : lines) {
+        table.AddRow(Cells(*line.Item));
     }
     const std::size_t inner = table.TotalWidth() + kInnerBars;
     const std::string threadRule = "|" + std::string(inner, '-') + "|\r\n";
@@ -106,22 +121,21 @@ std::string BuildCallStackSection(const TZivovaDuvModuleOptions& options, const 
     };
 
     std::string rows;
-    rows.reserve(shown.size() * (inner + 4));
-    const TReportStackItem* previous = nullptr;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const TReportStackItem& item = *shown[i];
-        if (StartsStackGroup(previous, item)) {
-            if (previous != nullptr) {
+    rows.reserve(lines.size() * (inner + 4));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TReportStackItem& item = *lines[i].Item;
+        if (lines[i].OpensGroup) {
+            if (i > 0) {
                 rows += threadRule;
                 if (item.RunningThread) {
                     rows += threadLine("");
                 }
             }
-            rows += threadLine(ThreadLineText(options, item, data.Threads, true));
+            rows += threadLine(
+                ThreadLineText(options, item, lines[i].ExceptionThread, data.Threads, true));
             rows += threadRule;
         }
         rows += table.Row(table.Rows()[i]);
-        previous = &item;
     }
     const std::string rule(table.TotalWidth() + kOuterBars, '-');
     return table.Start(options.Text(ztCallStackHeader), kOuterBars) + "\r\n" + rows + rule +

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <bit>
+#include <fstream>
 
+#include "exception/processing/report_data_builder.h"
 #include "exception/processing/viewer_report_ui.h"
 #include "exception/report/text/list_sections.h"
 
@@ -35,6 +37,7 @@ TZivovaDuvAddressInfo Item(std::uint32_t thread, std::uint8_t calling, const cha
     return info;
 }
 
+// The report's data as the processing builds it from its lists.
 struct TRequestFixture {
     TRequestFixture() {
         options.SetText(99, "Thread da Exceção");
@@ -47,20 +50,34 @@ struct TRequestFixture {
         stack.Add(Item(2147483600, 1, "RouteTerminationSignals"));
         record.Options = &options;
         record.ExceptionThreadID = getpid();
-        record.ModulesList = &modules;
-        record.CallStack = &stack;
+        dialog.Report = &report;
+    }
+    // The report's data from the lists as they stand.
+    const TViewerShowRequest& Build() {
+        report = TReportData{};
+        report.ExceptionThreadID = static_cast<std::uint32_t>(getpid());
+        for (std::size_t i = 0; i < stack.Count(); ++i) {
+            report.CallStack.push_back(ReportStackItem(stack.GetItem(i)));
+        }
+        for (std::size_t i = 0; i < modules.Count(); ++i) {
+            report.Modules.push_back(ReportModuleInfo(*modules.GetItem(i)));
+        }
+        report.Threads = {ReportThreadInfo(getpid(), nullptr)};
+        show = BuildViewerShowRequest(dialog);
+        return show;
     }
     TZivovaDuvModuleOptions options{"/opt/velkoran/velkoran", false};
     TZivovaDuvModulesList modules;
     TZivovaDuvStackList stack;
     TZivovaDuvExceptionRecord record;
+    TReportData report;
+    TDialogRequest dialog{record};
+    TViewerShowRequest show;
 };
 
 TEST(ViewerShowRequest, ModulesFillTheColumnsOfTheModulesPage) {
     TRequestFixture fixture;
-    TDialogRequest dialog(fixture.record);
-    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
-    const auto& rows = show.Lists[kListModules];
+    const auto& rows = fixture.Build().Lists[kListModules];
     ASSERT_EQ(rows.size(), 2u);
     const std::vector<std::string> program = {
         "00007F0000400000",       "velkoran",     "Pedidos", "2.1.0", "4096",
@@ -72,19 +89,22 @@ TEST(ViewerShowRequest, ModulesFillTheColumnsOfTheModulesPage) {
 
 TEST(ViewerShowRequest, CallStackGroupsCarryTheReportsThreadLines) {
     TRequestFixture fixture;
-    TDialogRequest dialog(fixture.record);
-    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
     std::vector<std::string> headers;
-    for (const TViewerRow& row : show.Lists[kListCallStack]) {
+    for (const TViewerRow& row : fixture.Build().Lists[kListCallStack]) {
         if (row.Header) {
             headers.push_back(row.Texts.at(0));
         }
     }
     const std::string main = std::to_string(getpid());
-    EXPECT_EQ(headers, (std::vector<std::string>{
-                           "*Thread da Exceção: ID=" + main + "; Priority=Normal; Class=; [Main]",
-                           "Running Thread: ID=2147483600; Priority=??; Class=",
-                           "Calling Thread: ID=2147483600; Priority=??; Class="}));
+    // The main thread has no framework object: the system's name for it stands for its class.
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(headers,
+              (std::vector<std::string>{"*Thread da Exceção: ID=" + main +
+                                            "; Priority=Normal; Class=" + name + "; [Main]",
+                                        "Running Thread: ID=2147483600; Priority=??; Class=",
+                                        "Calling Thread: ID=2147483600; Priority=??; Class="}));
 }
 
 // Activating a call-stack row hands the development environment its module's link time.
@@ -92,9 +112,7 @@ TEST(ViewerShowRequest, CallStackRowsCarryTheirModulesLinkTime) {
     TRequestFixture fixture;
     fixture.modules.GetItem(0)->LinkTime = 46000.5;
     fixture.stack.GetItem(0).Module = fixture.modules.GetItem(0);
-    TDialogRequest dialog(fixture.record);
-    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
-    const auto& rows = show.Lists[kListCallStack];
+    const auto& rows = fixture.Build().Lists[kListCallStack];
     ASSERT_GE(rows.size(), 3u);
     EXPECT_EQ(rows[1].Texts.at(6), std::to_string(std::bit_cast<std::uint64_t>(46000.5)));
     EXPECT_EQ(rows[2].Texts.at(6), "0");
@@ -104,11 +122,10 @@ TEST(ViewerShowRequest, EachPageGetsItsPartOfTheReportAndTheSupportPage) {
     TRequestFixture fixture;
     fixture.options.SetSupportURL("http://suporte.farmacia.test/");
     fixture.record.ReportText = "the whole report";
-    TDialogRequest dialog(fixture.record);
-    dialog.GeneralText = "general";
-    dialog.AssemblerText = "assembler";
-    dialog.CPUText = "cpu";
-    const TViewerShowRequest show = BuildViewerShowRequest(dialog);
+    fixture.dialog.GeneralText = "general";
+    fixture.dialog.AssemblerText = "assembler";
+    fixture.dialog.CPUText = "cpu";
+    const TViewerShowRequest& show = fixture.Build();
     EXPECT_EQ(show.Text(kFieldGeneralText), "general");
     EXPECT_EQ(show.Text(kFieldAssemblerText), "assembler");
     EXPECT_EQ(show.Text(kFieldCPUText), "cpu");
@@ -118,10 +135,9 @@ TEST(ViewerShowRequest, EachPageGetsItsPartOfTheReportAndTheSupportPage) {
 TEST(ViewerShowRequest, TheTerminateChoiceComesOnlyPastTheErrorsAllowed) {
     TRequestFixture fixture;
     fixture.options.SetTerminateAfterErrors(3);
-    TDialogRequest dialog(fixture.record);
     for (const auto& [count, shown] : {std::pair{3, 0}, std::pair{4, 1}}) {
-        dialog.ExceptionCount = count;
-        EXPECT_EQ(BuildViewerShowRequest(dialog).Head.ShowTerminate, shown) << count;
+        fixture.dialog.ExceptionCount = count;
+        EXPECT_EQ(fixture.Build().Head.ShowTerminate, shown) << count;
     }
 }
 

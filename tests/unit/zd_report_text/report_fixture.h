@@ -30,26 +30,14 @@ inline TReportData TwoThreadCollection() {
 
     const std::string exe = "/opt/velkoran/velkoran";
     data.CallStack = {
-        {4,
-         100,
-         true,
-         true,
-         0x401A2B,
-         exe,
-         "order_screen.cpp",
-         "TForm1",
-         "BitBtn5Click",
-         123,
-         4,
-         {}},
-        {4, 100, true, false, 0x402000, exe, "form.cpp", "", "DispatchClick", 88, 0, {}},
-        {2, 100, true, false, 0x402100, exe, "form.cpp", "", "WithoutLines", 0, 0, {}},
-        {1, 100, true, false, 0x7F0000001000, "", "", "", "", 0, 0, {}},
-        {4, 100, false, false, 0x403000, exe, "startup.cpp", "", "main", 12, 1, {}},
+        {4, 100, true, 0x401A2B, exe, "order_screen.cpp", "TForm1", "BitBtn5Click", 123, 4, {}},
+        {4, 100, true, 0x402000, exe, "form.cpp", "", "DispatchClick", 88, 0, {}},
+        {2, 100, true, 0x402100, exe, "form.cpp", "", "WithoutLines", 0, 0, {}},
+        {1, 100, true, 0x7F0000001000, "", "", "", "", 0, 0, {}},
+        {4, 100, false, 0x403000, exe, "startup.cpp", "", "main", 12, 1, {}},
         {4,
          205,
          true,
-         false,
          0x7F0000123456,
          "/usr/lib/x86_64-linux-gnu/libworker.so.1",
          "worker.cpp",
@@ -59,6 +47,7 @@ inline TReportData TwoThreadCollection() {
          2,
          {}},
     };
+    data.ExceptionThreadID = 100;
     data.Threads = {{100, "Normal", "", true}, {205, "Below-Normal", "TWorker", false}};
     data.Modules = {
         {0x400000, exe, "VELKORAN - PedidosK", "1.0.0.0", 1234567, 1796000000},
