@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "exception/report/text/cpu_layout.h"
+
 namespace zivovaduv {
 
 namespace {
@@ -56,10 +58,6 @@ std::string Coloured(int colour, std::string_view part, bool bold = false) {
 bool IsCaption(const std::string& line) {
     return !line.empty() && line.back() == ':';
 }
-
-// Where the characters of a memory-dump line start: after the address, ": " and 16 bytes
-// written as " XX ".
-constexpr std::size_t kDumpCharsColumn = 8 + 10 + 3 + 8 + 2 + 16 * 4;
 
 // A section caption, its rule and other lines without fields, as on the general page.
 std::string FrameLine(const std::string& line) {
@@ -147,15 +145,18 @@ std::string CPUToRTF(std::string_view text, const TRTFPageFont& font) {
         if (line.empty() || line[0] == '-' || IsCaption(line)) {
             return FrameLine(line);
         }
-        // "0012FF60: 00401020   00401030:  55  8B ... U.." : stack address and value, then the
+        // A stack and memory-dump line: stack address and word, then on the tab stop the
         // memory address, its bytes and their characters.
-        if (view.size() >= kDumpCharsColumn && view[8] == ':' && view[29] == ':') {
-            return Coloured(4, view.substr(0, 8)) + Coloured(2, view.substr(8, 10)) + "\\tab " +
-                   Coloured(4, view.substr(21, 8)) +
-                   Coloured(2, Columns(view, 29, kDumpCharsColumn)) +
-                   Coloured(5, Columns(view, kDumpCharsColumn, view.size()));
+        using namespace cpu_layout;
+        if (view.size() == kDumpLineWidth && view[kStackValue] == ':' &&
+            view[kMemoryBytes] == ':') {
+            return Coloured(4, view.substr(0, kStackValue)) +
+                   Coloured(2, view.substr(kStackValue, kStackColumn - kStackValue)) + "\\tab " +
+                   Coloured(4, view.substr(kMemoryAddress, kMemoryBytes - kMemoryAddress)) +
+                   Coloured(2, view.substr(kMemoryBytes, kMemoryChars - kMemoryBytes)) +
+                   Coloured(5, view.substr(kMemoryChars));
         }
-        // "EAX: 0012FF8C   EDI: ...": name and value pairs on the tab stop.
+        // "RAX: 00000000DEADBEEF   RDI: ...": name and value pairs, the second on the tab stop.
         std::string out;
         std::size_t at = 0;
         while (at < view.size()) {
@@ -179,7 +180,7 @@ std::string CPUToRTF(std::string_view text, const TRTFPageFont& font) {
         return out;
     });
     return rtf.insert(Header(font).size(),
-                      "\\pard\\tx" + std::to_string(font.RegisterTabTwips) + "\r\n");
+                      "\\pard\\tx" + std::to_string(font.ColumnTabTwips) + "\r\n");
 }
 
 }  // namespace zivovaduv

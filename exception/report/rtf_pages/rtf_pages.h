@@ -10,8 +10,10 @@ struct TRTFPageFont {
     int Charset = 0;
     std::string Name = "Lucida Console";
     int HalfPoints = 16;
-    // Pixel width of 21 "-" in the dialog font: the tab stop of the register lines, in twips.
-    int RegisterTabTwips = 1890;
+    // The tab stop of the CPU page, in twips: the width in the page font of as many "-" as
+    // there are characters before the second column of its lines
+    // (cpu_layout::kSecondColumn).
+    int ColumnTabTwips = 3330;
 };
 
 std::string RTFEscape(std::string_view text);

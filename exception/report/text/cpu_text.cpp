@@ -9,25 +9,24 @@
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/memory_probe.h"
 #include "exception/capture/utils/strings.h"
+#include "exception/report/text/cpu_layout.h"
 #include "exception/report/text/text_table.h"
 
 namespace zivovaduv {
 
 namespace {
 
-constexpr int kDigits = 16;
+using namespace cpu_layout;
+
+constexpr int kDigitsWide = static_cast<int>(kDigits);
 constexpr std::size_t kDumpLines = 16;
 constexpr std::size_t kStackWord = 8;
-constexpr std::size_t kBytesPerLine = 16;
-// Address, ": " and value: the width of the stack column.
-constexpr std::size_t kStackColumn = kDigits + 2 + kDigits;
-// Address, ": ", the bytes and their characters.
-constexpr std::size_t kMemoryColumn = kDigits + 2 + 3 * kBytesPerLine + 1 + kBytesPerLine;
-constexpr std::string_view kGap = "   ";
+const std::string kBlanks(kGap, ' ');
 
 std::string Register(const std::optional<TReportRegisters>& context,
                      std::uint64_t TReportRegisters::*field) {
-    return context ? IntToHex((*context).*field, kDigits) : "????" + std::string(kDigits - 4, ' ');
+    return context ? IntToHex((*context).*field, kDigitsWide)
+                   : "????" + std::string(kDigits - 4, ' ');
 }
 
 std::string RegisterRows(const std::optional<TReportRegisters>& context) {
@@ -45,8 +44,8 @@ std::string RegisterRows(const std::optional<TReportRegisters>& context) {
     }};
     std::string rows;
     for (const auto& [left, right] : kPairs) {
-        rows += std::string(left.first) + ": " + Register(context, left.second) +
-                std::string(kGap) + right.first + ": " + Register(context, right.second) + "\r\n";
+        rows += std::string(left.first) + ": " + Register(context, left.second) + kBlanks +
+                right.first + ": " + Register(context, right.second) + "\r\n";
     }
     rows += "R15: " + Register(context, &R::R15) + "\r\n";
     return rows;
@@ -66,8 +65,9 @@ std::string Dump(const TReportData& data) {
     }
     std::string dump;
     for (std::size_t line = 0; line < kDumpLines; ++line) {
-        dump += IntToHex(sp + line * kStackWord, kDigits) + ": " + IntToHex(stack[line], kDigits) +
-                std::string(kGap) + IntToHex(at + line * kBytesPerLine, kDigits) + ":";
+        dump += IntToHex(sp + line * kStackWord, kDigitsWide) + ": " +
+                IntToHex(stack[line], kDigitsWide) + kBlanks +
+                IntToHex(at + line * kBytesPerLine, kDigitsWide) + ": ";
         std::string chars;
         for (std::size_t i = 0; i < kBytesPerLine; ++i) {
             const std::uint8_t byte = memory[line * kBytesPerLine + i];
@@ -104,12 +104,11 @@ std::string BuildCPUText(const TZivovaDuvModuleOptions& options, const TReportDa
     if ((options.LogOptions() & kLogAssemblerAndCPU) == 0) {
         return EmptySection(registers);
     }
-    const std::size_t registerRow = 5 + kDigits + kGap.size() + 5 + kDigits;
-    return registers + ":\r\n" + std::string(registerRow, '-') + "\r\n" +
+    return registers + ":\r\n" + std::string(kRegisterRow, '-') + "\r\n" +
            RegisterRows(data.Context) + "\r\n" +
-           PadRight(options.Text(ztStack) + ":", kStackColumn + kGap.size()) +
-           options.Text(ztMemoryDump) + ":\r\n" + std::string(kStackColumn, '-') +
-           std::string(kGap) + std::string(kMemoryColumn, '-') + "\r\n" + Dump(data);
+           PadRight(options.Text(ztStack) + ":", kMemoryAddress) + options.Text(ztMemoryDump) +
+           ":\r\n" + std::string(kStackColumn, '-') + kBlanks + std::string(kMemoryColumn, '-') +
+           "\r\n" + Dump(data);
 }
 
 }  // namespace zivovaduv

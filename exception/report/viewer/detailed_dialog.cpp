@@ -11,6 +11,7 @@
 
 #include "exception/capture/options/option_bits.h"
 #include "exception/report/rtf_pages/rtf_pages.h"
+#include "exception/report/text/cpu_layout.h"
 #include "exception/report/viewer/dialog_geometry.h"
 #include "exception/report/viewer/report_list_view.h"
 #include "exception/report/viewer/rtf_reader.h"
@@ -217,7 +218,8 @@ void TDetailedDialog::CreatePage(int tab) {
         TRTFPageFont pageFont;
         pageFont.Name = font.family().toStdString();
         pageFont.HalfPoints = font.pointSize() * 2;
-        pageFont.RegisterTabTwips = QFontMetrics(font).horizontalAdvance(QString(21, '-')) * 15;
+        pageFont.ColumnTabTwips =
+            QFontMetrics(font).horizontalAdvance(QString(cpu_layout::kSecondColumn, '-')) * 15;
         std::string rtf;
         if (kind == TDetailsPage::General) {
             rtf = GeneralToRTF(request_.Text(kFieldGeneralText), pageFont);

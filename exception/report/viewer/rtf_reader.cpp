@@ -141,8 +141,9 @@ class TRTFReader {
             blockFormat_ = QTextBlockFormat();
             cursor_.setBlockFormat(blockFormat_);
         } else if (word == "tx") {
-            // twips to points
-            tabs_.push_back(QTextOption::Tab(number / 20.0, QTextOption::LeftTab));
+            // The document lays out in pixels: 1440 twips and 96 pixels to the inch, as the
+            // page measured its tab stop.
+            tabs_.push_back(QTextOption::Tab(number / 15.0, QTextOption::LeftTab));
             blockFormat_.setTabPositions(tabs_);
             cursor_.setBlockFormat(blockFormat_);
         }

@@ -32,10 +32,14 @@ TEST(CPUText, RegistersAndTheDumpOfReadableMemory) {
     const std::string sp = IntToHex(data.Context->RSP, 16);
     const std::string at = IntToHex(data.ExceptionAddress + 64, 16);
     const std::string line4 = IntToHex(data.Context->RSP + 32, 16) + ": 0000000000001004   " + at +
-                              ": 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F @ABCDEFGHIJKLMNO";
+                              ":  40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F @ABCDEFGHIJKLMNO";
     EXPECT_NE(text.find("\r\n" + line4 + "\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(": 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ................\r\n"),
+    EXPECT_NE(text.find(":  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ................\r\n"),
               std::string::npos);
+    // Every dump line is exactly as wide as the two rules above it.
+    const std::string rules = std::string(34, '-') + "   " + std::string(83, '-');
+    EXPECT_NE(text.find("\r\n" + rules + "\r\n"), std::string::npos);
+    EXPECT_EQ(line4.size(), rules.size());
     EXPECT_NE(text.find("\r\n\r\nStack:                               Memory Dump:\r\n"),
               std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 9 + 1 + 2 + 16);
