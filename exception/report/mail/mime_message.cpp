@@ -1,5 +1,6 @@
 #include "exception/report/mail/mime_message.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +14,47 @@ namespace {
 
 std::string BoundaryLine() {
     return "--" + std::string(kMimeBoundary);
+}
+
+bool IsPlainASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A header value outside plain ASCII as encoded words of the library's code page (RFC 2047),
+// each short enough for a header line; a plain value stays as it is.
+std::string HeaderText(std::string_view text) {
+    if (IsPlainASCII(text)) {
+        return std::string(text);
+    }
+    constexpr std::string_view kStart = "=?windows-1252?Q?";
+    constexpr std::size_t kWordLength = 60;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string header;
+    std::string word;
+    const auto close = [&] {
+        header += (header.empty() ? "" : "\r\n ") + std::string(kStart) + word + "?=";
+        word.clear();
+    };
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ') {
+            word += '_';
+        } else if (byte > 32 && byte < 127 && c != '=' && c != '?' && c != '_') {
+            word += c;
+        } else {
+            word += '=';
+            word += kHex[byte >> 4];
+            word += kHex[byte & 15];
+        }
+        if (word.size() >= kWordLength) {
+            close();
+        }
+    }
+    if (!word.empty()) {
+        close();
+    }
+    return header;
 }
 
 }  // namespace
@@ -70,9 +112,14 @@ std::string BuildAttachmentParts(const std::vector<std::string>& files,
 }
 
 std::string BuildMessageBody(std::string_view body, std::string_view attachmentParts) {
-    return "This is a multi-part message in MIME format\r\n\r\n" + BoundaryLine() +
-           "\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" +
-           std::string(body) + "\r\n" + std::string(attachmentParts) + BoundaryLine() + "--\r\n";
+    // A text with accents names its code page, so that the reader's mail program shows them.
+    const std::string_view textPart =
+        IsPlainASCII(body) ? "Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit"
+                           : "Content-Type: text/plain; charset=windows-1252\r\n"
+                             "Content-Transfer-Encoding: 8bit";
+    return "This is a multi-part message in MIME format\r\n\r\n" + BoundaryLine() + "\r\n" +
+           std::string(textPart) + "\r\n\r\n" + std::string(body) + "\r\n" +
+           std::string(attachmentParts) + BoundaryLine() + "--\r\n";
 }
 
 std::string FromHeader(std::string_view sender, std::string_view ownerName) {
@@ -98,7 +145,7 @@ std::string BuildMessageText(std::string_view date, std::string_view from, std::
                              std::string_view recipient, std::uint32_t tickCount,
                              std::string_view messageBody) {
     return "Date: " + std::string(date) + "\r\nFrom: " + std::string(from) +
-           "\r\nSubject: " + SqueezeControlChars(subject) + "\r\nTo: <" +
+           "\r\nSubject: " + HeaderText(SqueezeControlChars(subject)) + "\r\nTo: <" +
            SqueezeControlChars(recipient) + ">\r\n" + "Content-Type: multipart/mixed; boundary=\"" +
            std::string(kMimeBoundary) + "\";\r\nMIME-Version: 1.0\r\n" + "Message-ID: <" +
            std::to_string(tickCount) + "@" + std::string(kMessageIdDomain) + ">\r\n\r\n" +

@@ -29,7 +29,8 @@ std::string BuildAttachmentParts(const std::vector<std::string>& files,
                                  const std::vector<std::string>& extraFiles,
                                  const TDisplayNameFunction& displayName);
 
-// The text part with Body, then the attachment parts and the closing boundary.
+// The text part with Body, then the attachment parts and the closing boundary. A body with
+// characters outside plain ASCII is declared as 8-bit Windows-1252 text.
 std::string BuildMessageBody(std::string_view body, std::string_view attachmentParts);
 
 // The "From:" text: a bare address gets the owner's name in double quotes before it in
@@ -40,7 +41,8 @@ std::string FromHeader(std::string_view sender, std::string_view ownerName);
 // whole text.
 std::string EnvelopeAddress(std::string_view from);
 
-// Headers and MessageBody, up to but without the final ".".
+// Headers and MessageBody, up to but without the final ".". A subject with characters outside
+// plain ASCII goes as encoded words of Windows-1252.
 std::string BuildMessageText(std::string_view date, std::string_view from, std::string_view subject,
                              std::string_view recipient, std::uint32_t tickCount,
                              std::string_view messageBody);

@@ -119,6 +119,36 @@ TEST_F(SMTPDelivery, OneConversationPerRecipientWithTheExactTranscript) {
     EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeNone);
 }
 
+// The subject and the text as a mail program reads them: python's e-mail parser decodes the
+// accents of the library's code page from what the server accepted.
+TEST_F(SMTPDelivery, AccentsReachTheReaderAsWritten) {
+    message.Recipients = "suporte@example.test";
+    message.Subject =
+        "Erro na Farm\xE1"
+        "cia S\xE3o Jo\xE3o: pedido n\xE3o fechado (\x80 100)";
+    message.Body = "Usu\xE1rio: MARIA\r\nEsta\xE7\xE3o: 01";
+    ASSERT_TRUE(SendSMTPMessages(message, host));
+    const std::string file = folder + "message.eml";
+    WriteFile(file, smtp.Message(1));
+    FILE* python = popen(("python3 -c 'import email, email.policy, sys\n"
+                          "m = email.message_from_binary_file(open(sys.argv[1], \"rb\"), "
+                          "policy=email.policy.default)\n"
+                          "print(m[\"Subject\"])\n"
+                          "print(m.get_body().get_content(), end=\"\")' " +
+                          file)
+                             .c_str(),
+                         "r");
+    ASSERT_NE(python, nullptr);
+    std::string decoded;
+    for (int c; (c = std::fgetc(python)) != EOF;) {
+        decoded += static_cast<char>(c);
+    }
+    pclose(python);
+    EXPECT_EQ(decoded,
+              "Erro na Farmácia São João: pedido não fechado (€ 100)\n"
+              "Usuário: MARIA\nEstação: 01\n");
+}
+
 TEST_F(SMTPDelivery, LoginSendsUserAndPasswordInBase64AndAnEmptyPasswordAsAnEmptyLine) {
     struct Case {
         std::string sender;
