@@ -80,6 +80,9 @@ void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
     bool retry = false;
     do {
         ClearZivovaDuvError();
+        // Each pass starts from the file as it is: a pass whose save was forbidden or failed
+        // added the report to its copy only.
+        CloseLogFile();
         try {
             OpenLogFile(options);
             if (!AlreadyLogged_) {
@@ -94,7 +97,6 @@ void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
         } catch (const std::exception&) {
             SetZivovaDuvError(TZivovaDuvErrorCode::eeLogError, "Log");
             saveAllowed = false;
-            CloseLogFile();  // a retry starts from the file as it is now
         }
         retry = false;
         if (saving && !saveAllowed) {

@@ -102,6 +102,23 @@ TEST_F(LogSession, AFailedSaveIsTheLogErrorAndARetrySavesTheReportOnce) {
     EXPECT_EQ(TLogFile(folder.File("velkoran.zdl"), true).Count(), 1);
 }
 
+// A handler forbids the save and then asks for a retry of it: the report is stored once.
+TEST_F(LogSession, AForbiddenSaveThatIsRetriedStoresTheReportOnce) {
+    session.SaveReportToLogFile(options, MiniReport("A"), textToSend, {});
+    TLogEvents events;
+    events.Action = [](Action action, bool& execute) {
+        execute = execute && action != Action::atSavingLogFile;
+    };
+    int retries = 0;
+    events.Error = [&](Action, bool& retry) { retry = ++retries == 1; };
+    session.SaveReportToLogFile(options, MiniReport("B"), textToSend, events);
+    EXPECT_EQ(retries, 1);
+    TLogFile log(folder.File("velkoran.zdl"), true);
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.GetItemField("2.7", 0), "A");
+    EXPECT_EQ(log.GetItemField("2.7", 1), "B");
+}
+
 TEST_F(LogSession, TwoProcessesAppendingAtOnceKeepEveryItem) {
     constexpr int kProcesses = 4;
     constexpr int kReports = 25;
