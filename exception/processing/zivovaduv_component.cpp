@@ -39,6 +39,21 @@ void FireLocally(Call call) {
     call(GlobalEvents());
 }
 
+// While an event runs, its handlers get the current record to read and may change their
+// copy of it; when the event ends the record is put back as it was, so nothing a handler did
+// to it reaches the rest of the report.
+class TEventRecord {
+  public:
+    explicit TEventRecord(TZivovaDuvExceptionRecord& record) : record_(record), saved_(record) {}
+    ~TEventRecord() { record_ = std::move(saved_); }
+    TEventRecord(const TEventRecord&) = delete;
+    TEventRecord& operator=(const TEventRecord&) = delete;
+
+  private:
+    TZivovaDuvExceptionRecord& record_;
+    TZivovaDuvExceptionRecord saved_;
+};
+
 // The entry Name of the module that holds the exception address, when that module is not
 // this one and carries the library.
 void* ForeignEntry(const TZivovaDuvExceptionRecord& record, const char* name) {
@@ -118,6 +133,7 @@ TZivovaDuvEvents& GlobalEvents() {
 }
 
 void ExceptionNotify(TZivovaDuvExceptionRecord& record, bool handledException, bool& handled) {
+    const TEventRecord keep(record);
     using TEntry = void(TZivovaDuvExceptionRecord*, bool*);
     const char* name = handledException ? "ZivovaDuv_HandledExceptionNotifyEvent"
                                         : "ZivovaDuv_ExceptionNotifyEvent";
@@ -136,6 +152,7 @@ void ExceptionNotify(TZivovaDuvExceptionRecord& record, bool handledException, b
 
 void ExceptionActionNotify(TZivovaDuvExceptionRecord& record, TZivovaDuvActionType action,
                            bool& execute) {
+    const TEventRecord keep(record);
     using TEntry = void(TZivovaDuvExceptionRecord*, int, bool*);
     if (auto* entry = Foreign<TEntry>(record, "ZivovaDuv_ExceptionActionNotifyEvent")) {
         entry(&record, static_cast<int>(action), &execute);
@@ -150,6 +167,7 @@ void ExceptionActionNotify(TZivovaDuvExceptionRecord& record, TZivovaDuvActionTy
 
 void ExceptionErrorNotify(TZivovaDuvExceptionRecord& record, TZivovaDuvActionType action,
                           bool& retry) {
+    const TEventRecord keep(record);
     using TEntry = void(TZivovaDuvExceptionRecord*, int, bool*);
     if (auto* entry = Foreign<TEntry>(record, "ZivovaDuv_ExceptionErrorNotifyEvent")) {
         entry(&record, static_cast<int>(action), &retry);
@@ -163,6 +181,7 @@ void ExceptionErrorNotify(TZivovaDuvExceptionRecord& record, TZivovaDuvActionTyp
 }
 
 void PasswordRequest(TZivovaDuvExceptionRecord& record, std::string& password) {
+    const TEventRecord keep(record);
     unsigned char shortString[256];
     ToShortString(password, shortString);
     if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, unsigned char*)>(
@@ -184,6 +203,7 @@ void PasswordRequest(TZivovaDuvExceptionRecord& record, std::string& password) {
 }
 
 void CustomDataRequest(TZivovaDuvExceptionRecord& record, TStrings& fields) {
+    const TEventRecord keep(record);
     if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, TStrings*)>(
             record, "ZivovaDuv_CustomDataRequestEventEx")) {
         entry(&record, &fields);
@@ -193,6 +213,7 @@ void CustomDataRequest(TZivovaDuvExceptionRecord& record, TStrings& fields) {
 }
 
 void AttachedFilesRequest(TZivovaDuvExceptionRecord& record, TStrings& files) {
+    const TEventRecord keep(record);
     if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, TStrings*)>(
             record, "ZivovaDuv_AttachedFilesRequestEvent")) {
         entry(&record, &files);
@@ -202,6 +223,7 @@ void AttachedFilesRequest(TZivovaDuvExceptionRecord& record, TStrings& files) {
 }
 
 void CustomWebFieldsRequest(TZivovaDuvExceptionRecord& record, TStrings& fields) {
+    const TEventRecord keep(record);
     if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, TStrings*)>(
             record, "ZivovaDuv_CustomWebFieldsRequestEvent")) {
         entry(&record, &fields);
@@ -211,6 +233,7 @@ void CustomWebFieldsRequest(TZivovaDuvExceptionRecord& record, TStrings& fields)
 }
 
 void CustomButtonClick(TZivovaDuvExceptionRecord& record, bool& closeDialog) {
+    const TEventRecord keep(record);
     if (auto* entry = Foreign<void(TZivovaDuvExceptionRecord*, bool*)>(
             record, "ZivovaDuv_CustomButtonClickEvent")) {
         entry(&record, &closeDialog);

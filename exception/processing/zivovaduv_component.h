@@ -63,7 +63,8 @@ class TZivovaDuv : public TZivovaDuvEvents {
 TZivovaDuvEvents& GlobalEvents();
 
 // Raise each event: in this module, or, when the exception address lies in another module
-// that exports the event's entry, in that module.
+// that exports the event's entry, in that module. The handlers get the record to read; it is
+// put back as it was when the event ends, whatever they changed in it.
 void ExceptionNotify(TZivovaDuvExceptionRecord& record, bool handledException, bool& handled);
 void ExceptionActionNotify(TZivovaDuvExceptionRecord& record, TZivovaDuvActionType action,
                            bool& execute);

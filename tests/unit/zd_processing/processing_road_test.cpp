@@ -182,6 +182,27 @@ TEST_F(ProcessingTest, TheReportTextNamesTheExceptionAndTheRecordIsClearedAfterw
     EXPECT_EQ(ExceptionInProgress(), nullptr);
 }
 
+// What a handler does to the record it is handed stays with that event.
+TEST_F(ProcessingTest, AHandlerThatChangesTheRecordLeavesTheReportAsItWas) {
+    OnNotify = [](TZivovaDuvExceptionRecord& record, bool&) {
+        record.ReportText = "changed by the handler";
+        record.ExceptionThreadID = 1;
+        record.ExceptionAddress = 16;
+    };
+    std::vector<TZivovaDuvExceptionRecord> shown;
+    ui_.OnDialog = [&](TDialogRequest& request) { shown.push_back(request.Record); };
+    Dispatch(EOrderError("Primeiro pedido"));
+    OnNotify = nullptr;
+    Dispatch(EOrderError("Segundo pedido"));
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& [record, message] :
+         {std::pair{shown[0], "Primeiro pedido."}, std::pair{shown[1], "Segundo pedido."}}) {
+        EXPECT_NE(record.ReportText.find(message), std::string::npos) << record.ReportText;
+        EXPECT_EQ(record.ExceptionThreadID, CurrentThreadID());
+        EXPECT_EQ(record.ExceptionAddress, 0u);
+    }
+}
+
 TEST_F(ProcessingTest, TheReportDumpsTheCodeAtTheExceptionAddressAndNamesThreadPriorities) {
     std::string report;
     std::string general;
