@@ -1,10 +1,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "exception/capture/errors.h"
 #include "exception/capture/options/option_bits.h"
+#include "exception/capture/utils/strings.h"
+#include "exception/report/log/log_file.h"
 #include "processing_fixture.h"
 
 // A routine of this test for the report's assembler dump; kept out of line so that its code
@@ -180,6 +183,26 @@ TEST_F(ProcessingTest, TheReportTextNamesTheExceptionAndTheRecordIsClearedAfterw
     EXPECT_NE(report.find("EOrderError"), std::string::npos);
     EXPECT_NE(report.find("Pedido sem itens."), std::string::npos);
     EXPECT_EQ(ExceptionInProgress(), nullptr);
+}
+
+// Messages from Qt and the system break their lines with LF alone; the log lays them out as
+// its own multi-line values and reads every field back as it was written.
+TEST_F(ProcessingTest, AMessageWithLFLineBreaksReadsBackFromTheLogFieldByField) {
+    const std::string log = ExpandEnvironmentVars(options_->GetLogFileName());
+    std::filesystem::remove(log);
+    Dispatch(EOrderError("Pedido n\xC3\xA3o gravado\nMotivo: estoque\n\nLote vencido"));
+    TLogFile file(log, true);
+    ASSERT_EQ(file.Count(), 1);
+    EXPECT_EQ(file.GetItemField("2.6", 0),
+              "Pedido n\xE3o gravado\r\nMotivo: estoque\r\n\r\nLote vencido.");
+    EXPECT_EQ(file.GetItemField("2.5", 0), "EOrderError");
+    EXPECT_EQ(file.GetItemField("2.7", 0).size(), 4u);
+    EXPECT_EQ(file.GetItemField("2.8", 0), "1");
+    // No lone line break is left in the item.
+    const std::string item = file.GetText();
+    for (std::size_t at = item.find('\n'); at != std::string::npos; at = item.find('\n', at + 1)) {
+        ASSERT_EQ(item[at - 1], '\r') << item;
+    }
 }
 
 // What a handler does to the record it is handed stays with that event.
