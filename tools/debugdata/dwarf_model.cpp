@@ -58,10 +58,11 @@ class TModelBuilder {
             Dwarf_Die unit;
             if (dwarf_offdie(dwarf_, offset + headerSize, &unit) != nullptr) {
                 ReadLines(&unit);
-                WalkChildren(&unit, 0);
+                WalkChildren(&unit, 0, 0);
             }
             offset = next;
         }
+        SettleFirstLines();
         AddSymbols();
         FinishLines();
         FinishRanges();
@@ -126,19 +127,58 @@ class TModelBuilder {
         }
     }
 
-    void WalkChildren(Dwarf_Die* parent, int depth) {
+    // ScopeLine: the declaration line of the nearest scope around the children that has one.
+    void WalkChildren(Dwarf_Die* parent, int depth, std::uint32_t scopeLine) {
         Dwarf_Die child;
         if (dwarf_child(parent, &child) != 0) {
             return;
         }
         do {
             const int tag = dwarf_tag(&child);
+            const std::uint32_t line = DeclarationLine(&child);
+            if (tag == DW_TAG_subprogram && line == 0 && scopeLine != 0) {
+                scopeLines_.emplace(dwarf_dieoffset(&child), scopeLine);
+            }
+            const std::uint32_t inner = line != 0 ? line : scopeLine;
             if (tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine) {
-                WalkChildren(&child, AddRoutine(&child, depth) ? depth + 1 : depth);
+                WalkChildren(&child, AddRoutine(&child, depth) ? depth + 1 : depth, inner);
             } else if (dwarf_haschildren(&child) > 0) {
-                WalkChildren(&child, depth);
+                WalkChildren(&child, depth, inner);
             }
         } while (dwarf_siblingof(&child, &child) == 0);
+    }
+
+    static std::uint32_t DeclarationLine(Dwarf_Die* die) {
+        int line = 0;
+        return dwarf_decl_line(die, &line) == 0 && line > 0 ? static_cast<std::uint32_t>(line) : 0;
+    }
+
+    // The declaration that an instance of a routine's code stands for.
+    static Dwarf_Off DeclarationOffset(Dwarf_Die* die) {
+        Dwarf_Die declaration = *die;
+        for (int step = 0; step < 8; ++step) {
+            Dwarf_Attribute attribute;
+            if ((dwarf_attr(&declaration, DW_AT_abstract_origin, &attribute) == nullptr &&
+                 dwarf_attr(&declaration, DW_AT_specification, &attribute) == nullptr) ||
+                dwarf_formref_die(&attribute, &declaration) == nullptr) {
+                break;
+            }
+        }
+        return dwarf_dieoffset(&declaration);
+    }
+
+    // A routine starts at the line of its declaration. A lambda's call operator has none of
+    // its own: it starts where the lambda's closure type is declared, as any routine without
+    // a line starts at the line of the nearest scope around its declaration that has one.
+    void SettleFirstLines() {
+        for (const auto& [routine, declaration] : withoutLine_) {
+            const auto scope = scopeLines_.find(declaration);
+            if (scope != scopeLines_.end()) {
+                found_[routine].Record.FirstLine = scope->second;
+            }
+        }
+        withoutLine_.clear();
+        scopeLines_.clear();
     }
 
     // Records a routine that has code; false for declarations and abstract instances.
@@ -156,9 +196,10 @@ class TModelBuilder {
             return false;
         }
         TDwarfRoutine routine;
-        int firstLine = 0;
-        if (dwarf_decl_line(die, &firstLine) == 0 && firstLine > 0) {
-            routine.Record.FirstLine = static_cast<std::uint32_t>(firstLine);
+        routine.Record.FirstLine = DeclarationLine(die);
+        if (routine.Record.FirstLine == 0) {
+            withoutLine_.emplace_back(static_cast<std::uint32_t>(found_.size()),
+                                      DeclarationOffset(die));
         }
         routine.Record.Unit = Unit(BaseName(dwarf_decl_file(die)));
         routine.Record.Start = EntryAddress(die, pieces.front().first);
@@ -324,6 +365,10 @@ class TModelBuilder {
     std::vector<TInterval> intervals_;
     std::set<Dwarf_Addr> routineStarts_;
     std::vector<TDwarfRoutine> found_;
+    // Routines whose declaration gives no line (their index in found_, their declaration),
+    // and the line of the scope around each declaration without a line of its own.
+    std::vector<std::pair<std::uint32_t, Dwarf_Off>> withoutLine_;
+    std::unordered_map<Dwarf_Off, std::uint32_t> scopeLines_;
     static constexpr std::uint32_t kNotStored = UINT32_MAX;
     std::vector<std::uint32_t> stored_;
 };

@@ -187,6 +187,49 @@ TEST(StoredDebugData, AgreesWithAddr2LineOnEveryLineTableAddressAlsoAfterStrip) 
     ExpectAgreement(stripped, expected);
 }
 
+// The number of the first line of the fixture's source that holds Text; 0 when none does.
+std::uint32_t FixtureLineOf(const std::string& text) {
+    std::ifstream source(VELKORAN_SOURCE_DIR "/tests/unit/zd_debugdata/fixture/lines_fixture.cpp");
+    std::uint32_t number = 0;
+    for (std::string line; std::getline(source, line);) {
+        ++number;
+        if (line.find(text) != std::string::npos) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+// A lambda's call operator has no declaration line of its own in the DWARF data; its routine
+// starts where the lambda does, so that the report's offset counts the lines into the lambda.
+TEST(StoredDebugData, ALambdasRoutineStartsWhereTheLambdaStarts) {
+    const auto block = ReadElfSection(LINES_FIXTURE, "ELDATA");
+    ASSERT_TRUE(block.has_value());
+    const auto data = TStoredDebugData::Parse(*block);
+    ASSERT_TRUE(data.has_value());
+    const std::pair<std::string, std::uint32_t> lambdas[] = {
+        {"Total() const::{lambda", FixtureLineOf("[](int sum, const auto& entry)")},
+        {"main::{lambda", FixtureLineOf("const auto longestName = [&stocks]")},
+    };
+    std::set<std::string> seen;
+    for (const Dwarf_Addr address : LineTableAddresses(LINES_FIXTURE)) {
+        const auto location = data->Lookup(address);
+        if (!location || !location->ProcName.starts_with("operator()")) {
+            continue;
+        }
+        for (const auto& [name, first] : lambdas) {
+            // The lambda's own class, not a template that takes it ("_Iter_comp_iter<...>").
+            if (location->ClassName.find(name) != std::string::npos &&
+                location->ClassName.ends_with('}')) {
+                seen.insert(name);
+                EXPECT_EQ(location->FirstLine, first) << std::hex << address;
+                EXPECT_GE(location->Line, first) << std::hex << address;
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), std::size(lambdas));
+}
+
 // The program itself is built with its stored debug data, and resolves its own entry.
 TEST(StoredDebugData, TheProgramCarriesItsStoredDebugData) {
     const std::string program = VELKORAN_PROGRAM;
