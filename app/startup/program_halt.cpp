@@ -27,9 +27,11 @@ void Halt(int status) {
         throw ProgramHalt(status);
     }
     // At once: the exit handlers of the libraries (the database engine's among them) do not
-    // run, so none of them can hold the process up or put another status in its place.
+    // run, so none of them can hold the process up or put another status in its place. Only
+    // the quick-exit handlers run: the exception library's removes its private temporary
+    // files, a report's screenshot among them.
     std::fflush(nullptr);
-    std::_Exit(status);
+    std::quick_exit(status);
 }
 
 }  // namespace velkoran

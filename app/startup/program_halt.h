@@ -5,7 +5,8 @@
 namespace velkoran {
 
 // Ends the program at once, from anywhere: the process exits with the status, no close handler
-// or exit handler runs and nothing after the call point executes.
+// or exit handler runs (only the quick-exit handlers do) and nothing after the call point
+// executes.
 //
 // Under a ScopedHaltTrap (tests) the process goes on instead: the trap records the status and
 // Halt throws ProgramHalt, which derives from no standard class so that no handler that reports

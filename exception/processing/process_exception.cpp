@@ -464,6 +464,7 @@ class TProcessing {
             TSendRequest send(state_.Record, textToSend, attachScreenshot);
             ReportSendStep().SendReport(send);
         }
+        DeleteTakenScreenshot(options_);
         if (!(sendWanted_ && inBackground)) {
             ReportSendStep().CheckTooManyErrors(options_, state_.RecentExceptionTimes);
         }

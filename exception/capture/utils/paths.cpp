@@ -163,14 +163,18 @@ std::string GetTempFolder() {
             return;
         }
         folder = pattern + PathDelim;
-        // The folder goes with the process; a forked child leaves its parent's alone.
+        // The folder goes with the process, also when it ends by a quick exit (a program
+        // that ends at once on a termination request); a forked child leaves its parent's
+        // alone.
         static const pid_t owner = getpid();
-        std::atexit([] {
+        const auto remove = [] {
             if (getpid() == owner) {
                 std::error_code ignored;
                 std::filesystem::remove_all(folder, ignored);
             }
-        });
+        };
+        std::atexit(remove);
+        std::at_quick_exit(remove);
     });
     return folder;
 }

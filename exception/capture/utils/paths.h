@@ -32,7 +32,8 @@ std::string ZivovaDuvDataFolder();
 // Empty when no place fits.
 std::string ResolveDataFilePath(std::string_view fileName, bool readOnly = false);
 
-// A private folder of this process for temporary files, with a trailing delimiter.
+// A private folder of this process for temporary files (only its user may enter it), with a
+// trailing delimiter. It is removed when the process exits, by exit or by quick_exit.
 std::string GetTempFolder();
 
 // Full name of the module (executable or shared object) holding Address.

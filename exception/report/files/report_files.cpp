@@ -48,6 +48,14 @@ std::string GetTakenScreenshotFileName(const TZivovaDuvModuleOptions& options) {
     return ScreenshotTaken() ? GetScreenshotFileName(options) : std::string();
 }
 
+void DeleteTakenScreenshot(const TZivovaDuvModuleOptions& options) {
+    const std::string fileName = GetTakenScreenshotFileName(options);
+    if (!fileName.empty()) {
+        unlink(fileName.c_str());
+    }
+    SetScreenshotTaken(false);
+}
+
 std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options,
                                     const std::string& folder) {
     return Has(options, kAttachLastHTMLPage) ? folder + "LastHTMLPage.html" : std::string();

@@ -36,6 +36,10 @@ std::string GetZipFileName(const std::string& folder = GetTempFolder());
 // Process id and module handle, each at least eight hexadecimal digits, then ".bin".
 std::string GetTempBinFileName(std::uintptr_t moduleHandle);
 
+// Deletes the screenshot saved for the exception in hand, once its sends took their own
+// copies: it shows the user's screen and must not outlive its report.
+void DeleteTakenScreenshot(const TZivovaDuvModuleOptions& options);
+
 // Whether the exception in hand has a saved screenshot or a captured web page; the
 // screenshot and the web output set these.
 void SetScreenshotTaken(bool taken);
