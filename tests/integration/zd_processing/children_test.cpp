@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -335,6 +336,31 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
     return count;
 }
 
+// The CPU block of a fault's report, laid out for 64-bit registers and addresses: every dump
+// line as wide as the rules above it, the memory half starting at the exception address.
+void ExpectCPUBlockOfA64BitFault(const std::string& log) {
+    std::smatch address;
+    ASSERT_TRUE(std::regex_search(log, address, std::regex(R"(2\.2 Address *: ([0-9A-F]{16}))")));
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(   RIP: [0-9A-F]{16}\r\n)")));
+    const std::string rules = std::string(34, '-') + "   " + std::string(83, '-') + "\r\n";
+    const std::size_t dump = log.find(rules);
+    ASSERT_NE(dump, std::string::npos) << log;
+    const std::regex line(
+        R"(([0-9A-F]{16}): [0-9A-F]{16}   ([0-9A-F]{16}):  (?:[0-9A-F]{2} ){16}[ -~]{16})");
+    std::istringstream lines(log.substr(dump + rules.size()));
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(std::getline(lines, text)) << log.substr(dump);
+        text.erase(text.find_last_not_of('\r') + 1);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(text, parts, line)) << text;
+        EXPECT_EQ(text.size(), rules.size() - 2) << text;
+        if (i == 0) {
+            EXPECT_EQ(parts[2].str(), address[1].str());
+        }
+    }
+}
+
 // A fault in a library's code is not thrown in the program, yet its report names it as the
 // same fault in the program's code would be named.
 TEST_F(ChildProcess, AFaultInALibraryIsReportedAsAnAccessViolation) {
@@ -346,6 +372,12 @@ TEST_F(ChildProcess, AFaultInALibraryIsReportedAsAnAccessViolation) {
     EXPECT_NE(log.find("in module 'libc.so.6'. Read of address 0000000000000010."),
               std::string::npos)
         << log;
+    // The faulting thread is the marked one although its innermost frames, in libc, have no
+    // names to show; a thread without a class is named as the system names it.
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(R"(\|\*Exception Thread: ID=\d+; Priority=Normal; Class=cases; \[Main\])")))
+        << log;
+    ExpectCPUBlockOfA64BitFault(log);
 }
 
 TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
@@ -359,8 +391,11 @@ TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
     EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
     const std::string log = LogText();
     EXPECT_EQ(Occurrences(log, "Type          : EFrozenApplication"), 1u) << log;
-    // The main thread's stack as it stood while frozen.
+    // The main thread's stack as it stood while frozen, marked as the one the report is about.
     EXPECT_NE(log.find("|freeze_case.cpp"), std::string::npos);
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex(R"(\|\*Exception Thread: ID=\d+; [^\r]*\[Main\])")))
+        << log;
 }
 
 TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEnd) {
