@@ -408,8 +408,9 @@ class TProcessing {
                         break;
                     }
                     case 1: {
-                        const std::string text =
-                            options_.Text(4) + "\r\n\r\n" + state_.Record.ReportText + "\n";
+                        // The terminal reads UTF-8, as every program on this system.
+                        const std::string text = Cp1252ToUtf8(options_.Text(4) + "\r\n\r\n" +
+                                                              state_.Record.ReportText + "\n");
                         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
                             std::fflush(stdout) != 0) {
                             execute = false;

@@ -151,8 +151,9 @@ TEST_F(ChildProcess, AProgramWithoutAWindowPrintsTheConsoleReport) {
     const TRun run = Run("unhandled");
     TZivovaDuvModuleOptions defaults("", false);
     EXPECT_EQ(run.Out.rfind(defaults.Text(4) + "\r\n\r\n", 0), 0u) << run.Out;
-    EXPECT_NE(run.Out.find("Pedido sem itens."), std::string::npos);
-    EXPECT_TRUE(LogWritten());
+    // The terminal reads UTF-8; the log holds the library's code page.
+    EXPECT_NE(run.Out.find("Pedido sem itens para o paciente João."), std::string::npos);
+    EXPECT_NE(LogText().find("Pedido sem itens para o paciente Jo\xE3o."), std::string::npos);
 }
 
 TEST_F(ChildProcess, AFilterEndsTheProgramAfterTheReport) {

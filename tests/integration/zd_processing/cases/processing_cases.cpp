@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     startupComplete();
     const std::string which = argc > 1 ? argv[1] : "";
     if (which == "unhandled") {
-        throw EOrderError("Pedido sem itens");
+        throw EOrderError("Pedido sem itens para o paciente João");
     }
     if (which == "library_fault") {
         // The C library reads address 16 and faults in its own code.
