@@ -19,6 +19,7 @@
 #include "exception/capture/debuginfo/elf_section.h"
 #include "exception/capture/debuginfo/module_files.h"
 #include "exception/capture/options/module_options.h"
+#include "exception/capture/options/option_bits.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 
 namespace zivovaduv {
@@ -417,6 +418,42 @@ TEST_F(ChildProcess, AWindowThatAnswersInTimeIsNotReported) {
     const TRun run = Run("300", "QT_QPA_PLATFORM=offscreen");
     EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
     EXPECT_EQ(Occurrences(LogText(), "Type          : EFrozenApplication"), 0u);
+}
+
+// With LogOptions flag 4 the log of an older version of the program goes before the report is
+// saved: the program's version comes from its version resource, and the log's from the "1.3"
+// field of its last report.
+TEST_F(ChildProcess, ANewVersionOfTheProgramStartsAFreshLog) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetLogOptions(options.LogOptions() | kLogDeleteOnNewVersion);
+    });
+    const auto setVersion = [&](const std::string& version) {
+        const fs::path resource = folder_ / "version.txt";
+        std::ofstream(resource) << "FileVersion=" << version << "\nFileDescription=Pedidos\n";
+        ASSERT_EQ(Shell(std::string(OBJCOPY) +
+                        " --remove-section=ZDVERSION --add-section ZDVERSION=" + resource.string() +
+                        " " + program_.string()),
+                  0);
+    };
+    for (const auto& [next, reports] : {std::pair{"2.1.0.0", 2u}, std::pair{"2.2.0.0", 1u}}) {
+        setVersion("2.1.0.0");
+        fs::remove_all(folder_ / "data");
+        Run("unhandled");
+        setVersion(next);
+        Run("unhandled");
+        const std::string log = LogText();
+        const std::regex version(R"(1\.3 Version Number *: ([0-9.]+)\r\n)");
+        std::vector<std::string> versions;
+        for (auto at = std::sregex_iterator(log.begin(), log.end(), version);
+             at != std::sregex_iterator(); ++at) {
+            versions.push_back((*at)[1]);
+        }
+        ASSERT_EQ(versions.size(), reports) << next << log;
+        EXPECT_EQ(versions.back(), next);
+        EXPECT_TRUE(std::regex_search(
+            log, std::regex(R"(1\.2 Name/Description *: cases - \(Pedidos\)\r\n)")));
+    }
 }
 
 }  // namespace
