@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "exception/capture/errors.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/strings.h"
+#include "exception/processing/viewer_report_ui.h"
 #include "exception/report/log/log_file.h"
 #include "processing_fixture.h"
 
@@ -203,6 +205,42 @@ TEST_F(ProcessingTest, AMessageWithLFLineBreaksReadsBackFromTheLogFieldByField) 
     for (std::size_t at = item.find('\n'); at != std::string::npos; at = item.find('\n', at + 1)) {
         ASSERT_EQ(item[at - 1], '\r') << item;
     }
+}
+
+// The dialog's call-stack page lists the frames the report's table lists, each resolved the
+// same way, under the same thread headers.
+TEST_F(ProcessingTest, TheDialogsCallStackShowsEveryFrameAsTheReportDoes) {
+    std::string report;
+    std::vector<TViewerRow> rows;
+    ui_.OnDialog = [&](TDialogRequest& request) {
+        report = request.Record.ReportText;
+        rows = BuildViewerShowRequest(request).Lists[kListCallStack];
+    };
+    Dispatch(EOrderError("Pedido sem itens"));
+    ASSERT_FALSE(rows.empty());
+    const auto escaped = [](const std::string& text) {
+        return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    };
+    std::size_t frames = 0;
+    for (const TViewerRow& row : rows) {
+        if (row.Header) {
+            EXPECT_NE(report.find("|" + row.Texts.at(0)), std::string::npos) << row.Texts.at(0);
+            continue;
+        }
+        ++frames;
+        // Address, module, unit, class, routine and line as the report's cells hold them.
+        std::string cells;
+        for (std::size_t column = 0; column < 6; ++column) {
+            cells += R"(\|)" + escaped(row.Texts.at(column)) + " *";
+        }
+        EXPECT_TRUE(std::regex_search(report, std::regex(cells + R"(\|\r\n)"))) << cells;
+    }
+    const std::regex frame(R"(\r\n\|[0-9A-F]{16}\|)");
+    const std::size_t start = report.find("Call Stack Information:");
+    const std::string table = report.substr(start, report.find("Modules Information:") - start);
+    const auto reportFrames = static_cast<std::size_t>(std::distance(
+        std::sregex_iterator(table.begin(), table.end(), frame), std::sregex_iterator()));
+    EXPECT_EQ(frames, reportFrames) << report;
 }
 
 // What a handler does to the record it is handed stays with that event.
