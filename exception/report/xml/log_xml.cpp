@@ -354,7 +354,9 @@ void AddCPU(TXMLItem& log, const TLines& lines, const TSection* section) {
         stackLine.AddAttribute("Address", left.substr(0, leftColon));
         stackLine.AddAttribute("Value", left.substr(leftColon + 2));
         constexpr std::size_t kBytesText = 16 * 3 - 1;
-        const std::string_view dump = right.substr(rightColon + 2);
+        // The bytes follow the ": " after one more blank; logs of earlier builds left it out.
+        std::string_view dump = right.substr(rightColon + 2);
+        dump.remove_prefix(std::min(dump.find_first_not_of(' '), dump.size()));
         TXMLItem& memoryLine = memory.AddChild("Line");
         memoryLine.AddAttribute("Address", right.substr(0, rightColon));
         memoryLine.AddAttribute("Bytes", dump.substr(0, std::min(kBytesText, dump.size())));
