@@ -35,7 +35,11 @@ inline int BoundLoopbackSocket(int type, std::uint16_t& port) {
 class ScriptedConnection {
   public:
     explicit ScriptedConnection(int handle) : handle_(handle) {}
-    void Send(const std::string& text) { send(handle_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // False once the client is gone.
+    bool Send(const std::string& text) {
+        return send(handle_, text.data(), text.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(text.size());
+    }
     void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     // The next line with its CR LF; empty when the client sent none within two seconds.
     std::string ReadLine() {
@@ -91,6 +95,38 @@ class ScriptedTCPServer {
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::thread thread_;
+};
+
+// A loopback listener that takes no connection: its backlog is full, so the system drops
+// every further connection attempt and a connect to it never completes.
+class FullBacklogListener {
+  public:
+    FullBacklogListener() {
+        listener_ = BoundLoopbackSocket(SOCK_STREAM, port_);
+        listen(listener_, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port_);
+        for (int& filler : fillers_) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+        // The fillers' handshakes finish before the test's own attempt.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ~FullBacklogListener() {
+        for (int filler : fillers_) {
+            close(filler);
+        }
+        close(listener_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    int fillers_[2] = {-1, -1};
+    std::uint16_t port_ = 0;
 };
 
 // Answers the N-th datagram (from 0) with what Answer gives for it; an empty answer sends
