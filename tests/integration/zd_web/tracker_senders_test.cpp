@@ -170,6 +170,24 @@ TEST_F(TrackerTest, ServerDownIsALoginFailure) {
     }
 }
 
+// Without libcurl a connection opens nothing: the login, the first request, fails, and that
+// is the result, not the failure to close a connection that never opened.
+TEST_F(TrackerTest, WithoutTheTransferLibraryTheLoginFails) {
+    class TUnopened final : public THTTPConnectionBase {
+      public:
+        using THTTPConnectionBase::THTTPConnectionBase;
+        void Open() override {}
+    };
+    const THTTPConnectionFactory unopened = [](std::string_view url, std::string_view proxy) {
+        return std::make_unique<TUnopened>(url, proxy);
+    };
+    for (const TrackerTraits& traits : kTrackers) {
+        EXPECT_EQ(SendHTTPReport(unopened, traits.Tracker, Values(ClosedLoopbackPort(), traits)),
+                  btLogin)
+            << traits.Kind;
+    }
+}
+
 class RecordingSink : public TSendProgressSink {
   public:
     void ShowStatus(const std::string& text) override { Statuses.push_back(text); }
