@@ -14,6 +14,7 @@
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/options/site_settings.h"
+#include "exception/capture/utils/internal_error.h"
 #include "exception/capture/utils/paths.h"
 
 namespace zivovaduv {
@@ -81,7 +82,12 @@ void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram,
         } catch (const std::exception&) {
             // Damaged options leave the defaults; the debug data stay usable.
         }
-        ApplySiteSettingsFile(*module.Options, kZivovaDuvIniFile, module.FileName);
+        // Support reads in the library's log what the site's settings changed, and which of
+        // its lines were ignored.
+        for (const TSiteSettingVerdict& verdict :
+             ApplySiteSettingsFile(*module.Options, kZivovaDuvIniFile, module.FileName)) {
+            WriteLibraryLogLine(SiteSettingLogText(kZivovaDuvIniFile, module.FileName, verdict));
+        }
     }
 }
 
