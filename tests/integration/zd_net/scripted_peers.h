@@ -63,20 +63,42 @@ class ScriptedConnection {
         }
     }
 
+    // Reads and drops what the client sends until it closes the connection; false when it has
+    // not within TimeoutMs.
+    bool WaitClosed(int timeoutMs) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd entry{handle_, POLLIN, 0};
+            if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0) {
+                return false;
+            }
+            char chunk[65536];
+            if (recv(handle_, chunk, sizeof chunk, 0) <= 0) {
+                return true;
+            }
+        }
+    }
+
   private:
     int handle_;
     std::string buffered_;
 };
 
-// Accepts one connection and runs Script on it; the connection closes when the script ends.
+// Accepts one connection within AcceptTimeoutMs and runs Script on it; the connection closes
+// when the script ends.
 class ScriptedTCPServer {
   public:
-    explicit ScriptedTCPServer(std::function<void(ScriptedConnection&)> script) {
+    explicit ScriptedTCPServer(std::function<void(ScriptedConnection&)> script,
+                               int acceptTimeoutMs = 10000) {
         listener_ = BoundLoopbackSocket(SOCK_STREAM, port_);
         listen(listener_, 1);
-        thread_ = std::thread([this, script = std::move(script)] {
+        thread_ = std::thread([this, script = std::move(script), acceptTimeoutMs] {
             pollfd entry{listener_, POLLIN, 0};
-            if (poll(&entry, 1, 10000) <= 0) {
+            if (poll(&entry, 1, acceptTimeoutMs) <= 0) {
                 return;
             }
             const int handle = accept(listener_, nullptr, nullptr);
