@@ -312,6 +312,7 @@ TEST_F(ChildProcess, TheLibrarysIniFileSetsTheOptionsOverTheStoredOnes) {
         EXPECT_NE(libraryLog.find(line), std::string::npos) << line << libraryLog;
     }
     EXPECT_EQ(libraryLog.find("s3nha"), std::string::npos);
+    EXPECT_EQ(libraryLog.find("line 2 taken"), libraryLog.rfind("line 2 taken")) << libraryLog;
 }
 
 TEST_F(ChildProcess, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesTo) {
