@@ -21,6 +21,7 @@
 
 #include "platform/text_file.h"
 #include "tests/integration/zd_net/scripted_peers.h"
+#include "tests/support/demo_program_folder.h"
 #include "tests/support/private_display.h"
 #include "tests/support/wait_until.h"
 
@@ -31,12 +32,6 @@ using zivovaduv::test::FullBacklogListener;
 using zivovaduv::test::ScriptedConnection;
 using zivovaduv::test::ScriptedTCPServer;
 
-const QStringList kDemoSettings = {"IP DO SERVIDOR CENTRAL.........................: ",
-                                   "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
-                                   "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
-                                   "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
-                                   "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
-                                   "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"};
 // How long a peer waits for the program to reach it: start, login and the report come first.
 constexpr int kPeerWaitMs = 180000;
 
@@ -63,9 +58,7 @@ class SendFaultsTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(display->Name().isEmpty()) << "no X display for the program";
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_EQ(QProcess::execute(VELKORAN_DBTOOL, {"--demo", folder_.filePath("data")}), 0);
-        ASSERT_TRUE(QFile::copy(VELKORAN_PROGRAM, folder_.filePath("velkoran")));
-        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"), kDemoSettings));
+        ASSERT_TRUE(MakeDemoProgramFolder(folder_.path(), VELKORAN_PROGRAM, VELKORAN_DBTOOL));
         // A limit file that holds no number fails the next new order with a report.
         ASSERT_TRUE(writeLines(folder_.filePath("qdemaxped.txt"), {"muitos"}));
     }
