@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "exception/report/net/net_deadlines.h"
@@ -34,30 +35,28 @@ std::chrono::milliseconds Milliseconds(std::uint32_t value) {
     return std::chrono::milliseconds(value);
 }
 
+using TTimePoint = std::chrono::steady_clock::time_point;
+
 // Polls Handle for Events until Deadline, through interruptions: 1 when ready, 0 when the
 // deadline passed, -1 on a failure of poll itself.
-template <typename TTimePoint>
 int PollUntil(int handle, short events, TTimePoint deadline) {
     pollfd entry{handle, events, 0};
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - TTimePoint::clock::now())
-                              .count();
-        const int ready = poll(&entry, 1, static_cast<int>(std::clamp<long long>(left, 0, 60000)));
-        if (ready > 0) {
-            return 1;
+        const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now())
+                                   .count();
+        const int ready =
+            poll(&entry, 1, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
+        if (ready >= 0) {
+            return ready;
         }
-        if (ready < 0 && errno != EINTR) {
+        if (errno != EINTR) {
             return -1;
-        }
-        if (ready == 0 && left <= 60000) {
-            return 0;
         }
     }
 }
 
 // Waits for a connect under way to finish by Deadline: its error, ETIMEDOUT when it did not.
-template <typename TTimePoint>
 int FinishConnect(int handle, TTimePoint deadline) {
     const int ready = PollUntil(handle, POLLOUT, deadline);
     if (ready == 0) {
