@@ -31,6 +31,7 @@
 #include "exception/report/screenshot/screenshot.h"
 #include "exception/report/text/report_decisions.h"
 #include "exception/report/text/report_text.h"
+#include "exception/report/viewer_channel/exception_dialog.h"
 
 namespace zivovaduv {
 
@@ -432,7 +433,11 @@ class TProcessing {
             Section(14);
             Action(TZivovaDuvActionType::atShowedExceptionInfo, execute);
         }
-        if (askReproduce) {
+        // Not for a report already in the log: it is neither logged nor sent again.
+        if (askReproduce &&
+            RequestDialogWanted(options_.LogOptions(),
+                                library_.ProgramKind != TProgramKind::WebServer,
+                                state_.Log.AlreadyLogged(), sendChosen, options_.SaveLogFile())) {
             ReportUi().ShowReproduceRequestDialog(state_.Record);
         }
         const bool userChoseToSend = sendChosen && sendChosenByOptions;

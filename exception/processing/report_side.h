@@ -37,7 +37,8 @@ class TReportUi {
     virtual ~TReportUi() = default;
     // Runs on the processing worker. Default: closes at once (DialogType 0).
     virtual void ShowExceptionDialog(TDialogRequest& request);
-    // Asks the user how to reproduce the error. Default: nothing.
+    // Asks the user how to reproduce the error; the processing calls it only when the options
+    // and the report want the question. Default: nothing.
     virtual void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record);
     // True while a dialog or message box of the report is on the screen; the waiting main
     // thread then runs the main-thread pump (SetMainThreadPump). Default: false.

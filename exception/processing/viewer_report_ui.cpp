@@ -175,11 +175,6 @@ void TViewerReportUi::ShowExceptionDialog(TDialogRequest& request) {
 }
 
 void TViewerReportUi::ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) {
-    const TZivovaDuvModuleOptions* options = record.Options;
-    if (options == nullptr || !RequestDialogWanted(options->LogOptions(), true, false,
-                                                   state_.SendChosen, options->SaveLogFile())) {
-        return;
-    }
     TDialogRequest request(record);
     zivovaduv::ShowRequestDialog(channel_, BuildViewerShowRequest(request), state_,
                                  {&record.ReportText});

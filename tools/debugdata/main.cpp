@@ -47,7 +47,13 @@ std::vector<std::uint8_t> SiteOptionsImage(const std::string& settingsFile,
         throw std::runtime_error("cannot open " + settingsFile);
     }
     zivovaduv::TZivovaDuvModuleOptions options("", false);
-    zivovaduv::ApplySiteSettingsFile(options, settingsFile, program);
+    // A setting the library would refuse at run time fails the build instead of shipping.
+    for (const zivovaduv::TSiteSettingVerdict& verdict :
+         zivovaduv::ApplySiteSettingsFile(options, settingsFile, program)) {
+        if (!verdict.Taken) {
+            throw std::runtime_error(zivovaduv::SiteSettingLogText(settingsFile, program, verdict));
+        }
+    }
     std::vector<std::uint8_t> image;
     options.SaveToStream(image);
     return image;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <mutex>
+#include <set>
 #include <span>
 
 #include "exception/capture/debugdata/stored_data_format.h"
@@ -14,6 +15,7 @@
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/options/site_settings.h"
+#include "exception/capture/utils/internal_error.h"
 #include "exception/capture/utils/paths.h"
 
 namespace zivovaduv {
@@ -51,6 +53,15 @@ std::unique_ptr<TStoredDebugData>& OfferedProgramData() {
     return *offered;
 }
 
+// Support reads in the library's log what the site's settings changed and which of their lines
+// were ignored, once per module: a module's record is made again when it is looked at in full.
+bool FirstSettingsOf(const std::string& fileName) {
+    static std::mutex lock;
+    static auto* logged = new std::set<std::string>;  // lives until the process ends
+    std::lock_guard guard(lock);
+    return logged->insert(fileName).second;
+}
+
 // Known: the data of the module's light record, which the full record takes over.
 void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram,
                     std::shared_ptr<const TStoredDebugData> known) {
@@ -81,7 +92,14 @@ void LoadStoredData(TZivovaDuvModuleInfo& module, bool isProgram,
         } catch (const std::exception&) {
             // Damaged options leave the defaults; the debug data stay usable.
         }
-        ApplySiteSettingsFile(*module.Options, kZivovaDuvIniFile, module.FileName);
+        const std::vector<TSiteSettingVerdict> verdicts =
+            ApplySiteSettingsFile(*module.Options, kZivovaDuvIniFile, module.FileName);
+        if (FirstSettingsOf(module.FileName)) {
+            for (const TSiteSettingVerdict& verdict : verdicts) {
+                WriteLibraryLogLine(
+                    SiteSettingLogText(kZivovaDuvIniFile, module.FileName, verdict));
+            }
+        }
     }
 }
 

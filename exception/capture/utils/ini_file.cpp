@@ -84,6 +84,15 @@ std::string IniPath(std::string_view fileName) {
     return ZivovaDuvDataFolder() + std::string(fileName);
 }
 
+std::string ValueOf(const std::string& line) {
+    std::string value = Trim(std::string_view(line).substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
 std::optional<std::string> FindIniValue(const std::string& path, std::string_view section,
                                         std::string_view key) {
     const std::vector<std::string> lines = ReadLines(path);
@@ -91,13 +100,7 @@ std::optional<std::string> FindIniValue(const std::string& path, std::string_vie
     if (place.key == std::string::npos) {
         return std::nullopt;
     }
-    const std::string& line = lines[place.key];
-    std::string value = Trim(std::string_view(line).substr(line.find('=') + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-    }
-    return value;
+    return ValueOf(lines[place.key]);
 }
 
 }  // namespace
@@ -110,6 +113,31 @@ std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view s
 std::optional<std::string> FindZivovaDuvIniString(std::string_view fileName,
                                                   std::string_view section, std::string_view key) {
     return FindIniValue(IniPath(fileName), section, key);
+}
+
+std::vector<TIniLine> ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section) {
+    const std::vector<std::string> lines = ReadLines(IniPath(fileName));
+    std::vector<TIniLine> entries;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = SectionName(lines[i])) {
+            if (inSection) {
+                break;
+            }
+            inSection = SameText(*name, section);
+            continue;
+        }
+        const std::string trimmed = Trim(lines[i]);
+        if (!inSection || trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
+            continue;
+        }
+        if (const auto key = KeyName(lines[i])) {
+            entries.push_back({i + 1, *key, ValueOf(lines[i])});
+        } else {
+            entries.push_back({i + 1, trimmed, std::nullopt});
+        }
+    }
+    return entries;
 }
 
 bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,

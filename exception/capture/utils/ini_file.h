@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Settings files of the library ("ZivovaDuv.ini" and the like). A bare file name lives in
 // the library's data folder. Section and key names are matched in any case; values are
@@ -15,6 +17,19 @@ std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view s
 // The value of Key in Section; empty when the file, the section or the key is absent.
 std::optional<std::string> FindZivovaDuvIniString(std::string_view fileName,
                                                   std::string_view section, std::string_view key);
+
+// One line of a section: its number in the file (from 1), the key and the value as
+// FindZivovaDuvIniString reads them; a line without "=" has the whole trimmed line as key
+// and no value.
+struct TIniLine {
+    std::size_t Number = 0;
+    std::string Key;
+    std::optional<std::string> Value;
+};
+
+// The lines of Section in file order, blank lines and comments (";" or "#") left out; empty
+// when the file or the section is absent.
+std::vector<TIniLine> ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section);
 
 // False when the file cannot be written.
 bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,

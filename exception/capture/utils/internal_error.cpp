@@ -149,6 +149,17 @@ bool InternalErrorHappened() noexcept {
     return internalErrorHappened;
 }
 
+void WriteLibraryLogLine(std::string_view line) noexcept {
+    try {
+        const std::string logFile = InternalErrorLogFileName();
+        if (!logFile.empty()) {
+            AppendToLog(logFile, HostSeams().MailDate() + " - " + std::string(line) + kCrLf);
+        }
+    } catch (...) {
+        // A line that cannot be written is lost; the program goes on.
+    }
+}
+
 std::string InternalErrorLogFileName() {
     return ResolveDataFilePath(ChangeFileExt(ExtractFileName(GetExecutableFileName()), ".log"));
 }

@@ -25,4 +25,9 @@ bool InternalErrorHappened() noexcept;
 // Where the internal-error log goes; empty when no place can be written.
 std::string InternalErrorLogFileName();
 
+// Appends Line to the internal-error log after the date: what the library did or refused
+// that support needs to know (a report it could not send, a setting it ignored), which is no
+// failure of the library itself.
+void WriteLibraryLogLine(std::string_view line) noexcept;
+
 }  // namespace zivovaduv

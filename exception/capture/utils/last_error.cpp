@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "exception/capture/utils/host_seams.h"
+#include "exception/capture/utils/internal_error.h"
 #include "exception/capture/utils/strings.h"
 
 namespace zivovaduv {
@@ -17,6 +18,34 @@ TZivovaDuvLastError& lastError() {
     return *value;
 }
 
+// A message box says what failed in a few lines; the whole text is in the log.
+constexpr std::size_t kShownLines = 6;
+constexpr std::size_t kShownLineLength = 160;
+
+std::string FirstLines(std::string_view text) {
+    std::string shown;
+    std::size_t lines = 0;
+    while (!text.empty() && lines < kShownLines) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!shown.empty()) {
+            shown += "\r\n";
+        }
+        shown += line.size() > kShownLineLength
+                     ? std::string(line.substr(0, kShownLineLength)) + "..."
+                     : std::string(line);
+        ++lines;
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    if (!text.empty()) {
+        shown += "\r\n...";
+    }
+    return shown;
+}
+
 bool IsSendingError(TZivovaDuvErrorCode code) {
     return code >= TZivovaDuvErrorCode::eeEmailSMTPError &&
            code <= TZivovaDuvErrorCode::eeWebTrakerError;
@@ -24,17 +53,20 @@ bool IsSendingError(TZivovaDuvErrorCode code) {
 
 }  // namespace
 
-void SetZivovaDuvError(TZivovaDuvErrorCode code, std::string_view message) {
+void SetZivovaDuvError(TZivovaDuvErrorCode code, std::string_view message, std::string_view shown) {
     {
         std::lock_guard guard(lastErrorLock);
         lastError() = {code, std::string(message)};
     }
     TZivovaDuvHostSeams& seams = HostSeams();
-    seams.OutputDebugText("[WARNING] - Code: " + std::string(ErrorCodeName(code)) +
-                          " - Address: " + IntToHex(seams.CurrentExceptionAddress(), 16) +
-                          " - Message: \"" + std::string(message) + "\"");
+    const std::string warning = "[WARNING] - Code: " + std::string(ErrorCodeName(code)) +
+                                " - Address: " + IntToHex(seams.CurrentExceptionAddress(), 16) +
+                                " - Message: \"" + std::string(message) + "\"";
+    seams.OutputDebugText(warning);
+    WriteLibraryLogLine(warning);
     if (IsSendingError(code) && seams.SendProgressWindowOpen()) {
-        seams.MessageBox("Error.", std::string(message), TMessageBoxKind::Error);
+        seams.MessageBox("Error.", FirstLines(shown.empty() ? message : shown),
+                         TMessageBoxKind::Error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "exception/capture/utils/last_error.h"
 #include "exception/capture/utils/library_text.h"
@@ -13,6 +14,11 @@
 namespace zivovaduv {
 
 namespace {
+
+constexpr std::string_view kMailProgram = "xdg-email";
+// One argument of a program may hold at most 128 KiB; a longer body goes as a file.
+constexpr std::size_t kLongestBodyArgument = 32 * 1024;
+constexpr std::string_view kLongBodyFileName = "Message.txt";
 
 // The file under its display name, so that the mail program attaches it so named: a hard
 // link in the private folder, or a copy where no link can be made. The file itself when
@@ -35,6 +41,31 @@ std::string LinkUnderDisplayName(const std::string& fileName, const std::string&
     return error ? fileName : link;
 }
 
+// The body as a file in the private folder, for a body too long to be one argument of the
+// mail program; empty when it cannot be written.
+std::string BodyFile(const std::string& body) {
+    const std::string folder = GetTempFolder();
+    if (folder.empty()) {
+        return {};
+    }
+    const std::string fileFolder = folder + "mail" + PathDelim;
+    const std::string fileName = fileFolder + std::string(kLongBodyFileName);
+    std::error_code error;
+    std::filesystem::create_directories(fileFolder, error);
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    file.write(body.data(), static_cast<std::streamsize>(body.size()));
+    file.close();
+    return file.fail() ? std::string() : fileName;
+}
+
+// What the mail program's failure is recorded as.
+std::string MailProgramFailure(const std::string& program, const TChildOutcome& outcome) {
+    if (!outcome.Started) {
+        return "Cannot start \"" + program + "\": " + std::strerror(outcome.StartError) + ".";
+    }
+    return "\"" + program + "\" ended with exit code " + std::to_string(outcome.ExitCode) + ".";
+}
+
 }  // namespace
 
 bool SendMAPIMail(const std::vector<std::string>& recipients, std::string_view subject,
@@ -42,8 +73,21 @@ bool SendMAPIMail(const std::vector<std::string>& recipients, std::string_view s
                   const std::vector<std::string>& extraFiles,
                   const TDisplayNameFunction& displayName) {
     std::vector<std::string> arguments = {
-        "--utf8", "--subject", Cp1252ToUtf8(SqueezeControlChars(ExpandEnvironmentVars(subject))),
-        "--body", Cp1252ToUtf8(ExpandEnvironmentVars(body))};
+        "--utf8", "--subject", Cp1252ToUtf8(SqueezeControlChars(ExpandEnvironmentVars(subject)))};
+    const std::string bodyText = Cp1252ToUtf8(ExpandEnvironmentVars(body));
+    std::string bodyFile;
+    if (bodyText.size() <= kLongestBodyArgument) {
+        arguments.push_back("--body");
+        arguments.push_back(bodyText);
+    } else if (bodyFile = BodyFile(bodyText); bodyFile.empty()) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailMAPIError,
+                          "Cannot write the message for \"" + std::string(kMailProgram) + "\".");
+        return false;
+    }
+    if (!bodyFile.empty()) {
+        arguments.push_back("--attach");
+        arguments.push_back(bodyFile);
+    }
     auto attach = [&](const std::string& name) {
         const std::string fileName = ExpandEnvironmentVars(name);
         if (!fileName.empty() && FileExists(fileName)) {
@@ -62,13 +106,10 @@ bool SendMAPIMail(const std::vector<std::string>& recipients, std::string_view s
         arguments.push_back(Cp1252ToUtf8(recipient));
     }
 
-    const TChildOutcome outcome = RunAndWait("xdg-email", arguments);
-    if (!outcome.Started) {
-        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailMAPIError, "Cannot open the MAPI dll.");
-        return false;
-    }
-    if (outcome.ExitCode != 0) {
-        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailMAPIError, "Cannot send the MAPI message.");
+    const TChildOutcome outcome = RunAndWait(std::string(kMailProgram), arguments);
+    if (!outcome.Started || outcome.ExitCode != 0) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailMAPIError,
+                          MailProgramFailure(std::string(kMailProgram), outcome));
         return false;
     }
     return true;
@@ -87,15 +128,9 @@ bool SendShellMail(std::string_view recipients, std::string_view subject, std::s
         "?Subject=" + EncodeMailtoText(ExpandEnvironmentVars(subject)) + "&Body=" +
         EncodeMailtoText(ExpandEnvironmentVars(body) + "\r\n\r\n\r\n" + std::string(reportText));
     const TChildOutcome outcome = RunAndWait("xdg-open", {url});
-    if (!outcome.Started) {
+    if (!outcome.Started || outcome.ExitCode != 0) {
         SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailShellError,
-                          std::strerror(outcome.StartError));
-        return false;
-    }
-    if (outcome.ExitCode != 0) {
-        SetZivovaDuvError(
-            TZivovaDuvErrorCode::eeEmailShellError,
-            "\"xdg-open\" ended with exit code " + std::to_string(outcome.ExitCode) + ".");
+                          MailProgramFailure("xdg-open", outcome));
         return false;
     }
     return true;

@@ -12,8 +12,10 @@ namespace zivovaduv {
 
 // Opens the mail program's new message to Recipients with Subject, Body and the existing
 // files of Files and ExtraFiles, each linked under its display name in the process's
-// private folder. Subject and body have environment variables expanded. A program that
-// cannot start or ends with a non-zero code is recorded as eeEmailMAPIError.
+// private folder. Subject and body have environment variables expanded; a body too long for
+// the program's command line (a report appended to it) goes as the attached file
+// "Message.txt" instead. A program that cannot start or ends with a non-zero code is recorded
+// as eeEmailMAPIError, naming the program.
 bool SendMAPIMail(const std::vector<std::string>& recipients, std::string_view subject,
                   std::string_view body, const std::vector<std::string>& files,
                   const std::vector<std::string>& extraFiles,
@@ -24,7 +26,7 @@ bool SendMAPIMailTo(std::string_view recipients, std::string_view subject, std::
                     const std::vector<std::string>& files, const TDisplayNameFunction& displayName);
 
 // Opens "mailto:" Recipients with Subject and Body followed by the report text; failures
-// are recorded as eeEmailShellError.
+// are recorded as eeEmailShellError, naming the program.
 bool SendShellMail(std::string_view recipients, std::string_view subject, std::string_view body,
                    std::string_view reportText);
 

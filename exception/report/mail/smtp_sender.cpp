@@ -10,6 +10,7 @@
 #include "exception/report/mail/mime_message.h"
 #include "exception/report/net/client_smtp.h"
 #include "exception/report/net/mx_lookup.h"
+#include "exception/report/net/net_deadlines.h"
 
 namespace zivovaduv {
 
@@ -43,10 +44,17 @@ std::string LoginLine(std::string_view text) {
     return Base64EncodeString(text) + "\r\n";
 }
 
+// The conversation goes to the log; the user is shown why it ended, which is what comes
+// before it.
 void RecordSMTPError(const std::exception& error) {
     const auto* own = dynamic_cast<const Exception*>(&error);
-    SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailSMTPError,
-                      own != nullptr ? "[SMTP] " + own->Message() : "General 'SMTP' error.");
+    if (own == nullptr) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailSMTPError, "General 'SMTP' error.");
+        return;
+    }
+    const std::string message = "[SMTP] " + own->Message();
+    SetZivovaDuvError(TZivovaDuvErrorCode::eeEmailSMTPError, message,
+                      message.substr(0, message.find("\r\nSocket log:")));
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ bool SendSMTPMessage(const TSMTPMessage& message, std::string_view recipient,
     const TZivovaDuvModuleOptions& options = environment.Options();
     status.SetSendStatus(options.Text(kTextConnecting));
     try {
-        TZivovaDuvClientSMTP smtp(message.Host, message.Port, kSMTPTimeoutMs);
+        TZivovaDuvClientSMTP smtp(message.Host, message.Port, NetDeadlines().ReplyMs);
         smtp.Connect();
         const std::string from = FromHeader(message.From, environment.OwnerName());
         const std::string envelope = EnvelopeAddress(from);
@@ -86,7 +94,7 @@ bool SendSMTPMessage(const TSMTPMessage& message, std::string_view recipient,
             smtp.SendCommand("RSET", {250});
             smtp.SendCommand("AUTH LOGIN", {334});
             smtp.SendCommand(LoginLine(message.UserID), {334});
-            smtp.SendCommand(LoginLine(message.Password), {235});
+            smtp.SendCommand(LoginLine(message.Password), {235}, "********");
         }
         smtp.SendCommand("MAIL FROM:<" + envelope + ">", {250});
 
@@ -130,7 +138,7 @@ bool SendSMTPMessages(const TSMTPMessage& message, TMailEnvironment& environment
                 expanded.UserID.clear();
                 expanded.Password.clear();
                 try {
-                    expanded.Host = ResolveMXRecord(recipients[i], kSMTPTimeoutMs);
+                    expanded.Host = ResolveMXRecord(recipients[i], NetDeadlines().ReplyMs);
                 } catch (const std::exception& error) {
                     // Only this recipient is lost; the others may still be reached.
                     RecordSMTPError(error);

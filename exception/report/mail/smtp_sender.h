@@ -27,12 +27,10 @@ struct TSMTPMessage {
     std::uint16_t Port = 25;
 };
 
-// How long the mail server and the DNS servers may keep the client waiting.
-inline constexpr std::uint32_t kSMTPTimeoutMs = 30000;
-
-// One conversation per recipient; true when at least one mail went through. Failures are
-// recorded as the library's last error (eeEmailSMTPError); the send-progress dialog is asked
-// to close at the end.
+// One conversation per recipient; true when at least one mail went through. Each step waits
+// only as long as NetDeadlines allow. Failures are recorded as the library's last error
+// (eeEmailSMTPError) with the whole conversation, and shown by the reason alone; the
+// send-progress dialog is asked to close at the end.
 bool SendSMTPMessages(const TSMTPMessage& message, TMailEnvironment& environment);
 
 // One conversation with Message.Host for Recipient. Subject and body are taken as they are.

@@ -6,35 +6,87 @@ namespace zivovaduv {
 
 namespace {
 
+// Longer commands are logged by their first line and size.
+constexpr std::size_t kLoggedCommandLimit = 512;
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
+enum class TLineKind { Final, Continuation, Other };
 
-void TZivovaDuvClientSMTP::Connect() {
-    TZivovaDuvClientSocket::Connect();
-    if (!CheckReply({220})) {
-        RaiseError(SocketLog());
+TLineKind KindOf(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
     }
+    if (line.size() < 3 || !IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) {
+        return TLineKind::Other;
+    }
+    if (line.size() == 3 || line[3] == ' ') {
+        return TLineKind::Final;
+    }
+    return line[3] == '-' ? TLineKind::Continuation : TLineKind::Other;
 }
 
-bool TZivovaDuvClientSMTP::CheckReply(std::initializer_list<std::uint16_t> accepted) {
-    std::string reply;
-    ReadReply(reply);
+std::string LoggedCommand(std::string_view line) {
+    if (line.size() <= kLoggedCommandLimit) {
+        return std::string(line);
+    }
+    const std::string_view first = line.substr(0, std::min(line.find("\r\n"), std::size_t{200}));
+    return std::string(first) + " [" + std::to_string(line.size()) + " bytes]\r\n";
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> SMTPReplyCode(std::string_view reply) {
     std::uint32_t code = 0;
     std::size_t digits = 0;
-    // Codes have three digits; more only have to stay out of every accepted value.
     while (digits < reply.size() && IsDigit(reply[digits])) {
         code = std::min<std::uint32_t>(code * 10 + static_cast<std::uint32_t>(reply[digits] - '0'),
                                        100000);
         ++digits;
     }
-    return digits > 0 && std::find(accepted.begin(), accepted.end(), code) != accepted.end();
+    return digits > 0 ? std::optional(code) : std::nullopt;
+}
+
+TZivovaDuvClientSocket::TReplyState SMTPReplyState(std::string_view text) {
+    using enum TZivovaDuvClientSocket::TReplyState;
+    const std::size_t lastBreak = text.rfind('\n');
+    if (lastBreak == std::string_view::npos) {
+        return Open;
+    }
+    const std::string_view complete = text.substr(0, lastBreak);
+    const std::size_t previousBreak = complete.rfind('\n');
+    const std::string_view lastLine =
+        previousBreak == std::string_view::npos ? complete : complete.substr(previousBreak + 1);
+    switch (KindOf(lastLine)) {
+        case TLineKind::Continuation:
+            return Continues;
+        case TLineKind::Final:
+            // A final line followed by the start of another is no whole reply.
+            return lastBreak + 1 == text.size() ? Whole : Open;
+        case TLineKind::Other:
+            return Open;
+    }
+    return Open;
+}
+
+void TZivovaDuvClientSMTP::Connect() {
+    TZivovaDuvClientSocket::Connect();
+    if (!CheckReply({220})) {
+        RaiseRefusal();
+    }
+}
+
+bool TZivovaDuvClientSMTP::CheckReply(std::initializer_list<std::uint16_t> accepted) {
+    ReadReply(lastReply_);
+    const std::optional<std::uint32_t> code = SMTPReplyCode(lastReply_);
+    return code && std::find(accepted.begin(), accepted.end(), *code) != accepted.end();
 }
 
 bool TZivovaDuvClientSMTP::SendCommand(std::string_view command,
-                                       std::initializer_list<std::uint16_t> accepted) {
+                                       std::initializer_list<std::uint16_t> accepted,
+                                       std::string_view logAs) {
     if (command.empty()) {
         return false;
     }
@@ -43,26 +95,27 @@ bool TZivovaDuvClientSMTP::SendCommand(std::string_view command,
         line += "\r\n";
     }
     bool result = false;
+    lastReply_.clear();
     if (SendString(line) == line.size()) {
-        AppendLog(line);
+        AppendLog(logAs.empty() ? LoggedCommand(line) : std::string(logAs) + "\r\n");
         result = CheckReply(accepted);
     }
     if (!result) {
-        RaiseError(SocketLog());
+        RaiseRefusal();
     }
     return result;
 }
 
-bool TZivovaDuvClientSMTP::ReplyComplete(std::string_view text) const {
-    if (!text.ends_with('\n')) {
-        return false;
+void TZivovaDuvClientSMTP::RaiseRefusal() {
+    std::string_view reply = lastReply_;
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) {
+        reply.remove_suffix(1);
     }
-    const std::string_view body = text.substr(0, text.size() - 1);
-    const std::size_t previous = body.rfind('\n');
-    const std::string_view last =
-        previous == std::string_view::npos ? body : body.substr(previous + 1);
-    return last.size() >= 3 && IsDigit(last[0]) && IsDigit(last[1]) && IsDigit(last[2]) &&
-           (last.size() == 3 || last[3] == ' ' || last[3] == '\r');
+    RaiseError(reply.empty() ? SocketLog() : std::string(reply));
+}
+
+TZivovaDuvClientSocket::TReplyState TZivovaDuvClientSMTP::ReplyState(std::string_view text) const {
+    return SMTPReplyState(text);
 }
 
 }  // namespace zivovaduv

@@ -9,28 +9,61 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <cstring>
+
+#include "exception/report/net/net_deadlines.h"
 
 namespace zivovaduv {
 
 namespace {
 
 constexpr std::size_t kSendChunk = 1024;
-// A reply is taken as finished when nothing more arrives for this long.
-constexpr int kSilenceMs = 1000;
+// A reply that cannot tell its end is taken as finished when nothing more arrives for this
+// long.
+constexpr std::chrono::milliseconds kSilence{1000};
+// The log keeps this much of one reply: enough for any real one.
+constexpr std::size_t kLoggedReplyBytes = 4096;
+// The reason of a receive error when the peer ended the connection in order.
+constexpr char kClosedByPeer[] = "Connection closed by the peer";
 
 std::string Quoted(const char* text) {
     return std::string("\"") + text + "\"";
 }
 
-// Waits for a connect that a signal interrupted, or that is still under way, to finish.
-int FinishInterruptedConnect(int handle) {
-    pollfd entry{handle, POLLOUT, 0};
-    while (poll(&entry, 1, -1) < 0) {
-        if (errno != EINTR) {
-            return errno;
+std::chrono::milliseconds Milliseconds(std::uint32_t value) {
+    return std::chrono::milliseconds(value);
+}
+
+using TTimePoint = std::chrono::steady_clock::time_point;
+
+// Polls Handle for Events until Deadline, through interruptions: 1 when ready, 0 when the
+// deadline passed, -1 on a failure of poll itself.
+int PollUntil(int handle, short events, TTimePoint deadline) {
+    pollfd entry{handle, events, 0};
+    for (;;) {
+        const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now())
+                                   .count();
+        const int ready =
+            poll(&entry, 1, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
+        if (ready >= 0) {
+            return ready;
         }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+// Waits for a connect under way to finish by Deadline: its error, ETIMEDOUT when it did not.
+int FinishConnect(int handle, TTimePoint deadline) {
+    const int ready = PollUntil(handle, POLLOUT, deadline);
+    if (ready == 0) {
+        return ETIMEDOUT;
+    }
+    if (ready < 0) {
+        return errno;
     }
     int error = 0;
     socklen_t size = sizeof error;
@@ -58,7 +91,10 @@ void TZivovaDuvClientSocket::Connect() {
     if (connected_) {
         return;
     }
-    const int handle = socket(AF_INET, (stream_ ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    const auto deadline = TClock::now() + Milliseconds(NetDeadlines().ConnectMs);
+    // Non-blocking for good: every wait on the socket is a poll with a deadline.
+    const int handle =
+        socket(AF_INET, (stream_ ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (handle < 0) {
         RaiseError("Invalid socket: " + Quoted(std::strerror(errno)) + ".");
     }
@@ -81,7 +117,7 @@ void TZivovaDuvClientSocket::Connect() {
 
     int error = 0;
     if (connect(handle, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0) {
-        error = errno == EINTR || errno == EINPROGRESS ? FinishInterruptedConnect(handle) : errno;
+        error = errno == EINPROGRESS || errno == EINTR ? FinishConnect(handle, deadline) : errno;
     }
     if (error != 0) {
         close(handle);
@@ -90,6 +126,7 @@ void TZivovaDuvClientSocket::Connect() {
     handle_ = handle;
     connected_ = true;
     peerGone_ = false;
+    peerError_ = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&address_.sin_addr);
     socketLog_ = "Connected to " + std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." +
                  std::to_string(bytes[2]) + "." + std::to_string(bytes[3]) + " port " +
@@ -101,6 +138,7 @@ void TZivovaDuvClientSocket::Disconnect() {
     handle_ = -1;
     connected_ = false;
     peerGone_ = false;
+    peerError_ = 0;
     address_ = {};
     address_.sin_family = AF_INET;
     if (handle >= 0 && close(handle) != 0) {
@@ -125,22 +163,31 @@ std::ptrdiff_t TZivovaDuvClientSocket::SendBuffer(const void* buffer, std::size_
             return -1;
         }
         if (errno != EINTR) {
-            RaiseTransferError("send", errno);
+            RaiseTransferError("send", std::strerror(errno));
         }
     }
 }
 
 std::size_t TZivovaDuvClientSocket::SendString(std::string_view text) {
+    const TZivovaDuvNetDeadlines& deadlines = NetDeadlines();
+    const auto transferEnd = TClock::now() + Milliseconds(deadlines.TransferMs);
     std::size_t sent = 0;
     while (sent < text.size()) {
         const std::size_t chunk = std::min(kSendChunk, text.size() - sent);
         std::size_t done = 0;
         while (done < chunk) {
             const std::ptrdiff_t count = SendBuffer(text.data() + sent + done, chunk - done);
-            if (count <= 0) {
+            if (count == 0) {
                 break;
             }
-            done += static_cast<std::size_t>(count);
+            if (count > 0) {
+                done += static_cast<std::size_t>(count);
+                continue;
+            }
+            const auto stallEnd = TClock::now() + Milliseconds(deadlines.StallMs);
+            if (!WaitWritable(std::min(stallEnd, transferEnd))) {
+                RaiseTransferError("send", std::strerror(ETIMEDOUT));
+            }
         }
         sent += done;
         if (OnProgress) {
@@ -170,28 +217,17 @@ std::ptrdiff_t TZivovaDuvClientSocket::Receive(void* buffer, std::ptrdiff_t leng
             return -1;
         }
         if (errno != EINTR) {
-            RaiseTransferError("recv", errno);
+            RaiseTransferError("recv", std::strerror(errno));
         }
     }
 }
 
-bool TZivovaDuvClientSocket::WaitReadable(int timeoutMs) {
+bool TZivovaDuvClientSocket::WaitReadable(TClock::time_point deadline) {
     if (!connected_ || peerGone_) {
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    pollfd entry{handle_, POLLIN, 0};
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        const int ready = poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (ready > 0) {
-            break;
-        }
-        if (ready == 0 || errno != EINTR) {
-            return false;
-        }
+    if (PollUntil(handle_, POLLIN, deadline) <= 0) {
+        return false;
     }
     if (Receive(nullptr, -1) > 0) {
         return true;
@@ -202,56 +238,83 @@ bool TZivovaDuvClientSocket::WaitReadable(int timeoutMs) {
     socklen_t size = sizeof error;
     getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &size);
     peerGone_ = true;
+    peerError_ = error;
     return false;
 }
 
-void TZivovaDuvClientSocket::ReadAvailable(std::string& text) {
+bool TZivovaDuvClientSocket::WaitWritable(TClock::time_point deadline) {
+    // An error or a hang-up counts as writable: the next send says what happened.
+    return connected_ && PollUntil(handle_, POLLOUT, deadline) != 0;
+}
+
+TZivovaDuvClientSocket::TReadEnd TZivovaDuvClientSocket::Read(std::string& text) {
     text.clear();
+    const auto deadline = TClock::now() + Milliseconds(timeoutMs_);
+    TReplyState state = TReplyState::Open;
     for (;;) {
         const std::ptrdiff_t waiting = Receive(nullptr, -1);
-        if (waiting <= 0) {
-            return;
+        if (waiting > 0) {
+            // One byte past the limit tells a reply that is too long from one that fits.
+            std::string chunk(
+                std::min(static_cast<std::size_t>(waiting), kMaxReplyBytes + 1 - text.size()),
+                '\0');
+            const std::ptrdiff_t received =
+                Receive(chunk.data(), static_cast<std::ptrdiff_t>(chunk.size()));
+            if (received > 0) {
+                chunk.resize(static_cast<std::size_t>(received));
+                LogReceived(text.size(), chunk);
+                text += chunk;
+                if (text.size() > kMaxReplyBytes) {
+                    return TReadEnd::TooLong;
+                }
+                state = ReplyState(text);
+                if (state == TReplyState::Whole) {
+                    return TReadEnd::Whole;
+                }
+            }
         }
-        std::string chunk(static_cast<std::size_t>(waiting), '\0');
-        const std::ptrdiff_t received = Receive(chunk.data(), waiting);
-        if (received <= 0) {
-            return;
+        const bool silenceEnds = !text.empty() && state == TReplyState::Open;
+        const auto until = silenceEnds ? std::min(deadline, TClock::now() + kSilence) : deadline;
+        if (!WaitReadable(until)) {
+            if (silenceEnds) {
+                return TReadEnd::Silence;
+            }
+            return peerGone_ ? TReadEnd::PeerGone : TReadEnd::TimedOut;
         }
-        chunk.resize(static_cast<std::size_t>(received));
-        text += chunk;
-        AppendLog(chunk);
-        if (ReplyComplete(text) || !WaitReadable(kSilenceMs)) {
-            return;
-        }
+    }
+}
+
+void TZivovaDuvClientSocket::LogReceived(std::size_t before, std::string_view chunk) {
+    if (before >= kLoggedReplyBytes) {
+        return;
+    }
+    AppendLog(chunk.substr(0, kLoggedReplyBytes - before));
+    if (before + chunk.size() > kLoggedReplyBytes) {
+        AppendLog(" [the rest of the reply is not logged]\r\n");
     }
 }
 
 void TZivovaDuvClientSocket::ReadWithTimeout(std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        ReadAvailable(text);
-        if (!text.empty() || peerGone_ || !connected_) {
-            return;
-        }
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
-        if (elapsed >= static_cast<long long>(timeoutMs_)) {
-            return;
-        }
-        WaitReadable(static_cast<int>(timeoutMs_ - elapsed));
-    }
+    Read(text);
 }
 
 void TZivovaDuvClientSocket::ReadReply(std::string& text) {
-    ReadWithTimeout(text);
-    if (text.empty()) {
-        RaiseError("Socket timeout.");
+    switch (Read(text)) {
+        case TReadEnd::Whole:
+        case TReadEnd::Silence:
+            return;
+        case TReadEnd::TimedOut:
+            RaiseError("Socket timeout.");
+        case TReadEnd::TooLong:
+            RaiseTransferError("recv", std::strerror(EMSGSIZE));
+        case TReadEnd::PeerGone:
+            RaiseTransferError("recv", peerError_ != 0 ? std::strerror(peerError_) : kClosedByPeer);
     }
 }
 
-bool TZivovaDuvClientSocket::ReplyComplete(std::string_view text) const {
-    return !stream_ && !text.empty();
+TZivovaDuvClientSocket::TReplyState TZivovaDuvClientSocket::ReplyState(
+    std::string_view text) const {
+    return !stream_ && !text.empty() ? TReplyState::Whole : TReplyState::Open;
 }
 
 std::string TZivovaDuvClientSocket::ErrorMessageWithLog(std::string message) const {
@@ -276,10 +339,10 @@ void TZivovaDuvClientSocket::Fail(std::string message) {
     throw EZivovaDuvSocketError(message);
 }
 
-void TZivovaDuvClientSocket::RaiseTransferError(const char* call, int error) {
+void TZivovaDuvClientSocket::RaiseTransferError(const char* call, const std::string& reason) {
     // The message takes the conversation before the socket closes, as closing empties it.
     std::string message =
-        ErrorMessageWithLog("Error into " + Quoted(call) + ": " + Quoted(std::strerror(error)));
+        ErrorMessageWithLog("Error into " + Quoted(call) + ": " + Quoted(reason.c_str()));
     close(handle_);
     handle_ = -1;
     connected_ = false;

@@ -15,14 +15,20 @@ std::string ResolveMXRecord(std::string_view emailAddress, std::uint32_t timeout
     if (!query.empty()) {
         for (const std::string& server : GetDNSServers()) {
             for (std::uint32_t attempt = 0; attempt < 3; ++attempt) {
-                TZivovaDuvClientSocket socket(server, DNSSettings().Port, false,
-                                              base + 100 * attempt);
-                socket.Connect();
-                if (socket.SendString(query) != query.size()) {
+                std::string answer;
+                try {
+                    TZivovaDuvClientSocket socket(server, DNSSettings().Port, false,
+                                                  base + 100 * attempt);
+                    socket.Connect();
+                    if (socket.SendString(query) != query.size()) {
+                        continue;
+                    }
+                    socket.ReadWithTimeout(answer);
+                } catch (const EZivovaDuvSocketError&) {
+                    // A server out of reach is one more that did not answer: the next one,
+                    // and last the fallback, are still asked.
                     continue;
                 }
-                std::string answer;
-                socket.ReadWithTimeout(answer);
                 std::string host = ParseMXReply(answer);
                 if (!host.empty()) {
                     return host;

@@ -86,6 +86,8 @@ void TSendProgress::SetBar(std::int32_t value) {
 void TSendProgress::UploadProgress(std::uint8_t step, std::uint32_t total, std::uint32_t done) {
     switch (step) {
         case 0:
+            // An upload is one message, whatever the number of files it carries.
+            FStatus.SetMessage(1, 1);
             FStatus.SetSendStatus(FOptions.GetExpandedText(kTextConnecting));
             break;
         case 1:

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "exception/capture/errors.h"
 #include "exception/report/trackers/tracker_senders.h"
 
 namespace zivovaduv {
@@ -27,7 +28,12 @@ TBugTrackerResult THTTPSendReport::Send(const TBugReportValues& values, THTTPRes
         FConnectionClass(values.TrackerURL, values.ProxyURL);
     connection->Open();
     const TBugTrackerResult result = Dialogue(*connection, values, response);
-    connection->Close();
+    try {
+        connection->Close();
+    } catch (const EZivovaDuvError&) {
+        // A connection that never opened cannot close; the dialogue already said where the
+        // filing failed.
+    }
     return result;
 }
 

@@ -68,20 +68,21 @@ TBugTrackerOutcome SendToBugTracker(const TBugTrackerSendContext& context) {
         return std::make_unique<THTTPConnection>(url, proxy, sink, options);
     };
     const TBugTrackerResult result = SendHTTPReport(connectionClass, tracker, values);
-    context.CloseSendProgress();
 
     TBugTrackerOutcome outcome;
     outcome.Success = result == btSent || result == btClosed;
+    if (!outcome.Success) {
+        // Recorded while the progress window is still up, so that the user is shown it.
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeWebTrakerError,
+                          BugTrackerResultText(options, result));
+    }
+    context.CloseSendProgress();
     // Said also without the progress window: otherwise the pipeline would tell the user the
     // report was sent when nothing was filed.
     if (result == btClosed) {
         HostSeams().MessageBox(options.GetExpandedText(0), options.GetExpandedText(146),
                                TMessageBoxKind::Information);
         outcome.MessageShown = true;
-    }
-    if (!outcome.Success) {
-        SetZivovaDuvError(TZivovaDuvErrorCode::eeWebTrakerError,
-                          BugTrackerResultText(options, result));
     }
     return outcome;
 }

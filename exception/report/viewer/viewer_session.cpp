@@ -53,9 +53,25 @@ void PlayScript(QWidget* dialog) {
     }
 }
 
+// A message box never grows past the screen: a long text shows its first lines, and the
+// whole of it is behind the box's details button. The text is shown as it is, never read as
+// markup (a mail server's reply holds "<address>").
+void SetBoxText(QMessageBox& box, const QString& text) {
+    constexpr qsizetype kShownLines = 20;
+    constexpr qsizetype kShownCharacters = 1200;
+    box.setTextFormat(Qt::PlainText);
+    const QStringList lines = text.split('\n');
+    if (lines.size() <= kShownLines && text.size() <= kShownCharacters) {
+        box.setText(text);
+        return;
+    }
+    box.setText(lines.mid(0, kShownLines).join('\n').left(kShownCharacters) + "\n...");
+    box.setDetailedText(text);
+}
+
 TViewerOutcome ShowMessageBox(const TViewerShowRequest& request) {
-    QMessageBox box(QMessageBox::Critical, RequestText(request, 3),
-                    FromLibraryText(request.Text(kFieldMessage)), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, RequestText(request, 3), QString(), QMessageBox::Ok);
+    SetBoxText(box, FromLibraryText(request.Text(kFieldMessage)));
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.button(QMessageBox::Ok)->setObjectName("ctl2");
     TViewerOutcome outcome;
@@ -73,9 +89,9 @@ TViewerOutcome ShowMessageBox(const TViewerShowRequest& request) {
 TViewerOutcome ShowLibraryMessageBox(const TViewerShowRequest& request) {
     const bool ask = request.Head.BoxKind == 0;
     QMessageBox box(request.Head.BoxKind == 1 ? QMessageBox::Information : QMessageBox::Critical,
-                    FromLibraryText(request.Text(kFieldCaption)),
-                    FromLibraryText(request.Text(kFieldMessage)),
+                    FromLibraryText(request.Text(kFieldCaption)), QString(),
                     ask ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    SetBoxText(box, FromLibraryText(request.Text(kFieldMessage)));
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (ask) {
         box.button(QMessageBox::Yes)->setObjectName("ctl6");

@@ -4,18 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 #include "exception/capture/utils/strings.h"
+#include "exception/report/net/net_deadlines.h"
 
 namespace zivovaduv {
 
 namespace {
-
-// The old system gave up on a connection after a minute and on a silent peer after half
-// of one.
-constexpr long kConnectTimeoutSeconds = 60;
-constexpr long kStallSeconds = 30;
 
 std::string WithoutLineBreak(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
@@ -36,9 +33,15 @@ TCurlTransfer::TCurlTransfer() {
     SetOption(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     SetOption(CURLOPT_FOLLOWLOCATION, 0L);
     SetOption(CURLOPT_NOSIGNAL, 1L);
-    SetOption(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    SetOption(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    SetOption(CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    const TZivovaDuvNetDeadlines& deadlines = NetDeadlines();
+    SetOption(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(deadlines.ConnectMs));
+    SetOption(CURLOPT_TIMEOUT_MS, static_cast<long>(deadlines.TransferMs));
+    // libcurl's own low-speed check averages over several seconds, so a peer that took the
+    // request at once and then went silent would be waited for seconds past the stall time.
+    FStall = std::chrono::milliseconds(deadlines.StallMs);
+    SetOption(CURLOPT_NOPROGRESS, 0L);
+    SetOption(CURLOPT_XFERINFOFUNCTION, &TCurlTransfer::OnTransferInfo);
+    SetOption(CURLOPT_XFERINFODATA, this);
     SetOption(CURLOPT_ERRORBUFFER, FErrorBuffer);
     // Servers are checked against the system's certificates; SSL_CERT_FILE names another
     // store, as it does for every OpenSSL program.
@@ -109,7 +112,12 @@ int TCurlTransfer::Perform() {
     FLastLine.clear();
     FErrorBuffer[0] = '\0';
     FBodySent = 0;
-    return FCurlRoutines->EasyPerform(FCurl);
+    FRequestSent = false;
+    FStalled = false;
+    FMoved = 0;
+    FLastMove = std::chrono::steady_clock::now();
+    const int code = FCurlRoutines->EasyPerform(FCurl);
+    return FStalled ? CURLE_OPERATION_TIMEDOUT : code;
 }
 
 TInternetError TCurlTransfer::Error(int curlCode) const {
@@ -127,7 +135,38 @@ TInternetError TCurlTransfer::Error(int curlCode) const {
 }
 
 std::string TCurlTransfer::HeaderValue(std::string_view name) const {
-    std::string_view headers = FRawHeaders;
+    return FindHeaderValue(FRawHeaders, name);
+}
+
+bool TCurlTransfer::AnswerUnreadable(int curlCode) const {
+    return FRequestSent && FStatusCode == 0 &&
+           (curlCode == CURLE_UNSUPPORTED_PROTOCOL || curlCode == CURLE_WEIRD_SERVER_REPLY);
+}
+
+std::optional<THTTPStatusLine> ParseHTTPStatusLine(std::string_view line) {
+    if (!line.starts_with("HTTP/")) {
+        return std::nullopt;
+    }
+    THTTPStatusLine status;
+    const std::size_t codeStart = line.find(' ');
+    if (codeStart == std::string_view::npos) {
+        return status;
+    }
+    const std::size_t codeEnd = line.find(' ', codeStart + 1);
+    const std::string_view code = line.substr(
+        codeStart + 1, codeEnd == std::string_view::npos ? codeEnd : codeEnd - codeStart - 1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (error == std::errc() && end == code.data() + code.size() && value > 0) {
+        status.Code = value;
+    }
+    if (codeEnd != std::string_view::npos) {
+        status.Text = std::string(line.substr(codeEnd + 1));
+    }
+    return status;
+}
+
+std::string FindHeaderValue(std::string_view headers, std::string_view name) {
     while (!headers.empty()) {
         const std::size_t end = headers.find("\r\n");
         const std::string_view line = headers.substr(0, end);
@@ -148,19 +187,11 @@ std::size_t TCurlTransfer::OnHeader(char* data, std::size_t size, std::size_t co
     const std::size_t length = size * count;
     const std::string line = WithoutLineBreak(std::string_view(data, length));
     // FTP answer lines start with their number, so only HTTP ever starts an answer here.
-    if (line.rfind("HTTP/", 0) == 0) {
+    if (const std::optional<THTTPStatusLine> status = ParseHTTPStatusLine(line)) {
         // A new answer starts (after an interim one, too): forget the previous one's lines.
         transfer->FRawHeaders.clear();
-        const std::size_t codeStart = line.find(' ');
-        const std::size_t codeEnd =
-            codeStart == std::string::npos ? std::string::npos : line.find(' ', codeStart + 1);
-        const std::string code = codeStart == std::string::npos
-                                     ? ""
-                                     : line.substr(codeStart + 1, codeEnd == std::string::npos
-                                                                      ? std::string::npos
-                                                                      : codeEnd - codeStart - 1);
-        transfer->FStatusCode = std::atoi(code.c_str());
-        transfer->FStatusText = codeEnd == std::string::npos ? "" : line.substr(codeEnd + 1);
+        transfer->FStatusCode = status->Code;
+        transfer->FStatusText = status->Text;
     }
     if (transfer->FStatusCode != 0) {
         transfer->FRawHeaders.append(data, length);
@@ -198,8 +229,25 @@ std::size_t TCurlTransfer::OnRead(char* data, std::size_t size, std::size_t coun
     return block;
 }
 
+int TCurlTransfer::OnTransferInfo(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                                  curl_off_t uploaded) {
+    auto* transfer = static_cast<TCurlTransfer*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != transfer->FMoved) {
+        transfer->FMoved = downloaded + uploaded;
+        transfer->FLastMove = now;
+        return 0;
+    }
+    if (now - transfer->FLastMove < transfer->FStall) {
+        return 0;
+    }
+    transfer->FStalled = true;
+    return 1;
+}
+
 int TCurlTransfer::OnPrerequest(void* self, char*, char*, int, int) {
     auto* transfer = static_cast<TCurlTransfer*>(self);
+    transfer->FRequestSent = true;
     if (transfer->FOnConnected) {
         transfer->FOnConnected();
     }

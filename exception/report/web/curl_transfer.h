@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +12,22 @@
 #include "exception/report/web/internet_errors.h"
 
 // One libcurl handle set up the way every web request of the library runs: HTTP/1.1, the
-// agent "ZivovaDuv", no automatic redirects, connect and stall time-outs close to the old
-// system defaults, and the server's answer lines captured for the error texts.
+// agent "ZivovaDuv", no automatic redirects, the connect, stall and transfer deadlines of
+// NetDeadlines, and the server's answer lines captured for the error texts.
 namespace zivovaduv {
+
+struct THTTPStatusLine {
+    // 0 when the code cannot be read as a number.
+    std::int32_t Code = 0;
+    std::string Text;
+};
+
+// An HTTP answer's status line ("HTTP/1.1 200 OK"); none for a line that is no status line.
+std::optional<THTTPStatusLine> ParseHTTPStatusLine(std::string_view line);
+
+// The value of the header Name (in any case) in Headers, lines ended by CR LF; empty when
+// absent.
+std::string FindHeaderValue(std::string_view headers, std::string_view name);
 
 class TCurlTransfer {
   public:
@@ -48,6 +63,9 @@ class TCurlTransfer {
     // 0 (CURLE_OK) on success.
     int Perform();
     TInternetError Error(int curlCode) const;
+    // True when the request went out and the transfer ended because the server's answer could
+    // not be read as one: its status is not a number.
+    bool AnswerUnreadable(int curlCode) const;
 
     // Of the last answer: status, its text, every header line and one header's value.
     std::int32_t StatusCode() const { return FStatusCode; }
@@ -62,6 +80,9 @@ class TCurlTransfer {
     static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnRead(char* data, std::size_t size, std::size_t count, void* self);
     static int OnPrerequest(void* self, char*, char*, int, int);
+    // Ends the transfer once no byte has moved either way for the stall time.
+    static int OnTransferInfo(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                              curl_off_t uploaded);
 
     const TCurlRoutines* FCurlRoutines = nullptr;
     CURL* FCurl = nullptr;
@@ -76,6 +97,11 @@ class TCurlTransfer {
     std::function<void(std::size_t)> FOnChunk;
     std::function<void()> FOnConnected;
 
+    bool FRequestSent = false;
+    std::chrono::milliseconds FStall{0};
+    curl_off_t FMoved = 0;
+    std::chrono::steady_clock::time_point FLastMove;
+    bool FStalled = false;
     std::int32_t FStatusCode = 0;
     std::string FStatusText;
     std::string FRawHeaders;

@@ -109,6 +109,10 @@ THTTPConnectionBase::~THTTPConnectionBase() = default;
 
 void THTTPConnectionBase::Open() {
     Progress(hpConnecting, 0);
+    // Without libcurl there is no connection and no error: each request then fails.
+    if (CurlRoutines() == nullptr) {
+        return;
+    }
     FTransfer = std::make_unique<TCurlTransfer>();
     if (!FTransfer->Valid()) {
         FTransfer.reset();
@@ -329,8 +333,9 @@ bool THTTPConnectionBase::RunPass(THTTPResponse& response, const std::string& ob
     });
     FTransfer->SetOnConnected({});
     const int code = FTransfer->Perform();
-    // Anything that went wrong once an answer had started counts as the answer as read.
-    if (code != CURLE_OK && FTransfer->StatusCode() == 0) {
+    // Anything that went wrong once an answer had started counts as the answer as read, and
+    // so does an answer whose status cannot be read: the status stays 0.
+    if (code != CURLE_OK && FTransfer->StatusCode() == 0 && !FTransfer->AnswerUnreadable(code)) {
         const TInternetError error = FTransfer->Error(code);
         response.ErrorCode = error.Code;
         response.ErrorText = error.Text;

@@ -45,8 +45,8 @@ class THTTPConnectionBase {
     THTTPConnectionBase(const THTTPConnectionBase&) = delete;
     THTTPConnectionBase& operator=(const THTTPConnectionBase&) = delete;
 
-    // Raises EZivovaDuvError "Cannot create an HTTP connection with the host: %s" when no
-    // transfer handle can be had.
+    // Does nothing more without libcurl (each request then fails); raises EZivovaDuvError
+    // "Cannot create an HTTP connection with the host: %s" when libcurl gives no handle.
     virtual void Open();
     virtual void Close();
     virtual void Progress(std::uint8_t step, std::int32_t percent);

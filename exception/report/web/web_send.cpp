@@ -61,10 +61,13 @@ bool SendHTTPUpload(const TWebSendContext& context, bool secure) {
         url.Host, url.Path, context.Options.WebUserID(), context.Options.WebPassword(),
         UploadPort(context.Options, url, secure ? 443 : 80), secure, context.Attachments,
         DisplayNames(context), fields, context.Progress, errorText);
-    context.CloseSendProgress();
-    return ReportWebResult(
+    // Recorded while the progress window is still up, so that the user is shown the failure
+    // as for a mail.
+    const bool sent = ReportWebResult(
         secure ? TZivovaDuvErrorCode::eeWebHTTPSError : TZivovaDuvErrorCode::eeWebHTTPError,
         secure ? "HTTPS" : "HTTP", result, errorText);
+    context.CloseSendProgress();
+    return sent;
 }
 
 bool SendFTPUpload(const TWebSendContext& context) {
@@ -75,8 +78,9 @@ bool SendFTPUpload(const TWebSendContext& context) {
         FTPUploadFiles(url.Host, url.Path, context.Options.WebUserID(),
                        context.Options.WebPassword(), UploadPort(context.Options, url, 21),
                        context.Attachments, DisplayNames(context), context.Progress, errorText);
+    const bool sent = ReportWebResult(TZivovaDuvErrorCode::eeWebFTPError, "FTP", result, errorText);
     context.CloseSendProgress();
-    return ReportWebResult(TZivovaDuvErrorCode::eeWebFTPError, "FTP", result, errorText);
+    return sent;
 }
 
 }  // namespace zivovaduv

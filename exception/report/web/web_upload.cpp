@@ -126,7 +126,7 @@ std::int32_t HTTPUploadFiles(std::string_view host, std::string_view path, std::
 
     const int code = transfer.Perform();
     std::int32_t result = 0;
-    if (code != CURLE_OK && transfer.StatusCode() == 0) {
+    if (code != CURLE_OK && transfer.StatusCode() == 0 && !transfer.AnswerUnreadable(code)) {
         const TInternetError error = transfer.Error(code);
         errorText = error.Text;
         return error.Code;

@@ -1,6 +1,7 @@
 // The program run as a clerk runs it: a child process on a private X display (Xvfb), typed at
 // with xdotool, on a program folder of its own with the demo databases embedded.
 #include "platform/text_file.h"
+#include "tests/support/demo_program_folder.h"
 #include "tests/support/private_display.h"
 #include "tests/support/wait_until.h"
 
@@ -19,13 +20,6 @@
 namespace velkoran::testing {
 namespace {
 
-const QStringList kDemoSettings = {"IP DO SERVIDOR CENTRAL.........................: ",
-                                   "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
-                                   "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
-                                   "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
-                                   "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
-                                   "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"};
-
 std::unique_ptr<PrivateDisplay> display;
 
 class ProgramProcessTest : public ::testing::Test {
@@ -36,9 +30,7 @@ class ProgramProcessTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(display->Name().isEmpty()) << "no X display for the program";
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_EQ(QProcess::execute(VELKORAN_DBTOOL, {"--demo", folder_.filePath("data")}), 0);
-        ASSERT_TRUE(QFile::copy(VELKORAN_PROGRAM, folder_.filePath("velkoran")));
-        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"), kDemoSettings));
+        ASSERT_TRUE(MakeDemoProgramFolder(folder_.path(), VELKORAN_PROGRAM, VELKORAN_DBTOOL));
     }
     void TearDown() override {
         for (const auto& program : programs_) {

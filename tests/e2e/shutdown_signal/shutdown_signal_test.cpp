@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "tests/support/demo_program_folder.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -18,17 +18,8 @@ class ShutdownSignalTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(VELKORAN_DBTOOL),
-                                    {QStringLiteral("--demo"), folder_.filePath("data")}),
-                  0);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELKORAN_PROGRAM), folder_.filePath("velkoran")));
-        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"),
-                               {"IP DO SERVIDOR CENTRAL.........................: ",
-                                "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
-                                "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
-                                "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
-                                "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
-                                "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"}));
+        ASSERT_TRUE(MakeDemoProgramFolder(folder_.path(), QStringLiteral(VELKORAN_PROGRAM),
+                                          QStringLiteral(VELKORAN_DBTOOL)));
     }
 
     // Waits up to half a minute for the show handler's trace file, which tells that the

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include "exception/capture/utils/last_error.h"
 #include "exception/capture/utils/paths.h"
+#include "exception/capture/utils/strings.h"
 #include "exception/report/mail/email_report.h"
 #include "mail_fixtures.h"
 
@@ -49,15 +51,17 @@ TEST_F(DesktopMail, MailProgramGetsUTF8TextsAndTheFilesUnderTheirDisplayNames) {
     EXPECT_EQ(linked.st_ino, original.st_ino);
 }
 
-TEST_F(DesktopMail, MailProgramFailuresAreRecorded) {
+// The failure names the program, so that support knows what to mend on the machine.
+TEST_F(DesktopMail, MailProgramFailuresAreRecordedByTheProgramsName) {
     programs.ExitWith("xdg-email", 3);
     EXPECT_FALSE(SendMAPIMail({"a@example.test"}, "s", "b", {}, {}, ExtractFileName));
     EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeEmailMAPIError);
-    EXPECT_EQ(LastZivovaDuvError().Message, "Cannot send the MAPI message.");
+    EXPECT_EQ(LastZivovaDuvError().Message, "\"xdg-email\" ended with exit code 3.");
 
     programs.Remove("xdg-email");
     EXPECT_FALSE(SendMAPIMail({"a@example.test"}, "s", "b", {}, {}, ExtractFileName));
-    EXPECT_EQ(LastZivovaDuvError().Message, "Cannot open the MAPI dll.");
+    EXPECT_EQ(LastZivovaDuvError().Message,
+              "Cannot start \"xdg-email\": No such file or directory.");
 }
 
 TEST_F(DesktopMail, MailtoCarriesTheEncodedSubjectAndBodyWithTheReport) {
@@ -117,6 +121,27 @@ TEST_F(EmailReport, TheMailProgramFallsBackToMailtoAndRetriesRepeatBoth) {
     EXPECT_EQ(programs.Calls("xdg-open").size(), 3u);
     EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeEmailShellError);
     EXPECT_TRUE(host.window.shown.empty());
+}
+
+// A real report appended to the message is far longer than one argument of a program may be:
+// the mail program gets the whole text as a file, byte for byte.
+TEST_F(EmailReport, AReportOfAnySizeReachesTheMailProgramWhole) {
+    host.options.SetAppendReportToMessage(true);
+    host.textToSend.clear();
+    for (int line = 0; host.textToSend.size() < 150 * 1024; ++line) {
+        host.textToSend += "  3." + std::to_string(line) + " Linha do relat\xF3rio : valor\r\n";
+    }
+    ASSERT_TRUE(SendEmailReport(host));
+    const Calls calls = programs.Calls("xdg-email");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::count(calls[0].begin(), calls[0].end(), "--body"), 0);
+    const std::vector<std::string>& call = calls[0];
+    const auto attached = std::find(call.begin(), call.end(), GetTempFolder() + "mail/Message.txt");
+    ASSERT_NE(attached, call.end());
+    EXPECT_EQ(*(attached - 1), "--attach");
+    EXPECT_EQ(ReadFile(*attached),
+              "Corpo\r\n\r\n\r\n" + FastReplaceAll(host.textToSend, "\xF3", "\xC3\xB3"));
+    EXPECT_EQ(call.back(), "a@example.test");
 }
 
 TEST_F(EmailReport, SMTPModeOpensTheProgressDialogAndSendsTheReportInTheBody) {

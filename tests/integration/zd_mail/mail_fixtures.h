@@ -74,12 +74,13 @@ class FakeReportHost : public TEmailReportHost {
         return retries-- > 0;
     }
     std::vector<std::string> AttachedFiles() const override { return attached; }
-    std::string TextToSend() const override { return "Text to send"; }
+    std::string TextToSend() const override { return textToSend; }
     std::string ReportText() const override { return "Report text"; }
 
     TZivovaDuvModuleOptions options;
     RecordingProgressWindow window;
     std::vector<std::string> attached;
+    std::string textToSend = "Text to send";
     std::vector<std::string> events;
     bool vetoSending = false;
     int retries = 0;

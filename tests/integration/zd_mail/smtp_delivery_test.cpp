@@ -184,9 +184,14 @@ TEST_F(SMTPDelivery, OneRecipientThroughIsSuccessAndEachFailureIsRecorded) {
     message.Recipients = "refuse@example.test; first@example.test";
     EXPECT_TRUE(SendSMTPMessages(message, host));
     EXPECT_NE(smtp.Message(2).find("To: <first@example.test>"), std::string::npos);
+    // The refusal first, then the conversation that led to it.
     const TZivovaDuvLastError refused = LastZivovaDuvError();
     EXPECT_EQ(refused.Code, TZivovaDuvErrorCode::eeEmailSMTPError);
-    EXPECT_EQ(refused.Message.rfind("[SMTP] Connected to 127.0.0.1 port ", 0), 0u);
+    EXPECT_EQ(refused.Message.rfind("[SMTP] 550 5.1.1 No such user\r\nSocket log:\r\n"
+                                    "Connected to 127.0.0.1 port ",
+                                    0),
+              0u)
+        << refused.Message;
     EXPECT_TRUE(
         refused.Message.ends_with("RCPT TO:<refuse@example.test>\r\n"
                                   "550 5.1.1 No such user\r\n"))

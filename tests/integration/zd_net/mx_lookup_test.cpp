@@ -95,6 +95,20 @@ TEST_F(MXLookup, BadRepliesCountAsNotFoundAndEveryServerIsAskedThreeTimes) {
     EXPECT_EQ(flaky.Queries(), 2);
 }
 
+// A server the system cannot even send to (the loopback broadcast address refuses a plain
+// socket) is one more that did not answer: the fallback is still asked.
+TEST_F(MXLookup, AServerOutOfReachLeavesTheOthersToAsk) {
+    std::ofstream(resolvConf) << "nameserver 127.255.255.255\n";
+    const std::string question = Question("example.test");
+    ScriptedUDPResponder fallback([&](const std::string&, int) {
+        return Header(0x8180, 1) + question +
+               Record(kToQuestion, 15, MXData(10, Labels("mx.example.test")));
+    });
+    UseServersOn(fallback.Port());
+    EXPECT_EQ(ResolveMXRecord("a@example.test", 300), "mx.example.test");
+    EXPECT_EQ(fallback.Queries(), 1);
+}
+
 TEST_F(MXLookup, ADomainThatIsNoNameIsNotAsked) {
     ScriptedUDPResponder responder([](const std::string&, int) { return std::string(); });
     UseServersOn(responder.Port());

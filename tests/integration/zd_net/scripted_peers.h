@@ -35,7 +35,11 @@ inline int BoundLoopbackSocket(int type, std::uint16_t& port) {
 class ScriptedConnection {
   public:
     explicit ScriptedConnection(int handle) : handle_(handle) {}
-    void Send(const std::string& text) { send(handle_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // False once the client is gone.
+    bool Send(const std::string& text) {
+        return send(handle_, text.data(), text.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(text.size());
+    }
     void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     // The next line with its CR LF; empty when the client sent none within two seconds.
     std::string ReadLine() {
@@ -59,20 +63,42 @@ class ScriptedConnection {
         }
     }
 
+    // Reads and drops what the client sends until it closes the connection; false when it has
+    // not within TimeoutMs.
+    bool WaitClosed(int timeoutMs) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd entry{handle_, POLLIN, 0};
+            if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0) {
+                return false;
+            }
+            char chunk[65536];
+            if (recv(handle_, chunk, sizeof chunk, 0) <= 0) {
+                return true;
+            }
+        }
+    }
+
   private:
     int handle_;
     std::string buffered_;
 };
 
-// Accepts one connection and runs Script on it; the connection closes when the script ends.
+// Accepts one connection within AcceptTimeoutMs and runs Script on it; the connection closes
+// when the script ends.
 class ScriptedTCPServer {
   public:
-    explicit ScriptedTCPServer(std::function<void(ScriptedConnection&)> script) {
+    explicit ScriptedTCPServer(std::function<void(ScriptedConnection&)> script,
+                               int acceptTimeoutMs = 10000) {
         listener_ = BoundLoopbackSocket(SOCK_STREAM, port_);
         listen(listener_, 1);
-        thread_ = std::thread([this, script = std::move(script)] {
+        thread_ = std::thread([this, script = std::move(script), acceptTimeoutMs] {
             pollfd entry{listener_, POLLIN, 0};
-            if (poll(&entry, 1, 10000) <= 0) {
+            if (poll(&entry, 1, acceptTimeoutMs) <= 0) {
                 return;
             }
             const int handle = accept(listener_, nullptr, nullptr);
@@ -91,6 +117,38 @@ class ScriptedTCPServer {
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::thread thread_;
+};
+
+// A loopback listener that takes no connection: its backlog is full, so the system drops
+// every further connection attempt and a connect to it never completes.
+class FullBacklogListener {
+  public:
+    FullBacklogListener() {
+        listener_ = BoundLoopbackSocket(SOCK_STREAM, port_);
+        listen(listener_, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port_);
+        for (int& filler : fillers_) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+        // The fillers' handshakes finish before the test's own attempt.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ~FullBacklogListener() {
+        for (int filler : fillers_) {
+            close(filler);
+        }
+        close(listener_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    int fillers_[2] = {-1, -1};
+    std::uint16_t port_ = 0;
 };
 
 // Answers the N-th datagram (from 0) with what Answer gives for it; an empty answer sends

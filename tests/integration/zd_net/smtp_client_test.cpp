@@ -28,7 +28,7 @@ std::string SocketErrorOf(Action action) {
     return {};
 }
 
-TEST(SMTPClient, GreetingsThatAreNotAcceptedRaiseTheConversation) {
+TEST(SMTPClient, GreetingsThatAreNotAcceptedRaiseTheGreetingAndTheConversation) {
     struct Case {
         const char* name;
         std::string greeting;
@@ -41,7 +41,9 @@ TEST(SMTPClient, GreetingsThatAreNotAcceptedRaiseTheConversation) {
             peer.ReadLine();
         });
         TZivovaDuvClientSMTP smtp("127.0.0.1", server.Port(), 5000);
-        EXPECT_EQ(SocketErrorOf([&] { smtp.Connect(); }), ConnectLine(server.Port()) + c.greeting)
+        EXPECT_EQ(SocketErrorOf([&] { smtp.Connect(); }),
+                  c.greeting.substr(0, c.greeting.size() - 2) + "\r\nSocket log:\r\n" +
+                      ConnectLine(server.Port()) + c.greeting)
             << c.name;
     }
 }
@@ -70,7 +72,7 @@ TEST(SMTPClient, AMultiLineReplyCountsByItsFirstCodeAndEndsAtItsFinalLine) {
                                     "250-mail.test\r\n250-SIZE 1000\r\n250 AUTH LOGIN\r\n");
 }
 
-TEST(SMTPClient, CommandsGetOneLineEndAndARefusalRaisesTheWholeLog) {
+TEST(SMTPClient, CommandsGetOneLineEndAndARefusalRaisesItsReplyAndTheWholeLog) {
     std::vector<std::string> received;
     ScriptedTCPServer server([&](ScriptedConnection& peer) {
         peer.Send("220 ready\r\n");
@@ -87,11 +89,11 @@ TEST(SMTPClient, CommandsGetOneLineEndAndARefusalRaisesTheWholeLog) {
     const std::string refusal =
         SocketErrorOf([&] { smtp.SendCommand("RCPT TO:<a@b>\r\n", {250}); });
     EXPECT_EQ(received, (std::vector<std::string>{"NOOP\r\n", "RCPT TO:<a@b>\r\n"}));
-    EXPECT_EQ(refusal, ConnectLine(server.Port()) +
+    EXPECT_EQ(refusal, "550 not here\r\nSocket log:\r\n" + ConnectLine(server.Port()) +
                            "220 ready\r\nNOOP\r\n250 ok\r\nRCPT TO:<a@b>\r\n550 not here\r\n");
 }
 
-TEST(SMTPClient, SilenceAndAClosedPeerEndInATimeout) {
+TEST(SMTPClient, SilenceEndsInATimeoutAndAClosedPeerIsNamed) {
     ScriptedTCPServer silent([](ScriptedConnection& peer) { peer.ReadLine(); });
     TZivovaDuvClientSMTP quiet("127.0.0.1", silent.Port(), 300);
     EXPECT_EQ(SocketErrorOf([&] { quiet.Connect(); }),
@@ -102,7 +104,8 @@ TEST(SMTPClient, SilenceAndAClosedPeerEndInATimeout) {
     TZivovaDuvClientSMTP hungUp("127.0.0.1", closing.Port(), 60000);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SocketErrorOf([&] { hungUp.Connect(); }),
-              "Socket timeout.\r\nSocket log:\r\n" + ConnectLine(closing.Port()));
+              "Error into \"recv\": \"Connection closed by the peer\"\r\nSocket log:\r\n" +
+                  ConnectLine(closing.Port()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 

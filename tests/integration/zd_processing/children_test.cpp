@@ -279,7 +279,9 @@ TEST_F(ChildProcess, TheReportGoesToTheSMTPServerOfTheOptions) {
     EXPECT_NE(message.find("Erro no pedido"), std::string::npos);
 }
 
-// A site sends its reports elsewhere, or at all, by the library's INI file, without a build.
+// A site sends its reports elsewhere, or at all, through its provider's login, by the
+// library's INI file, without a build; a line it cannot take changes nothing, and the library's
+// log says at start which lines it took and which it refused.
 TEST_F(ChildProcess, TheLibrarysIniFileSetsTheOptionsOverTheStoredOnes) {
     test::SMTPPeer smtp;
     ASSERT_NE(smtp.Port(), 0);
@@ -292,12 +294,28 @@ TEST_F(ChildProcess, TheLibrarysIniFileSetsTheOptionsOverTheStoredOnes) {
     fs::create_directories(folder_ / "data" / "ZivovaDuv");
     std::ofstream(folder_ / "data" / "ZivovaDuv" / "ZivovaDuv.ini")
         << "[cases]\r\nEmailSendMode=2\r\nSMTPPort=" << smtp.Port()
-        << "\r\nEmailRecipients=suporte@farmacia.test\r\n";
+        << "\r\nEmailRecipients=suporte@farmacia.test\r\nSMTPUserID=farmacia\r\n"
+           "SMTPPassword=s3nha\r\nDialogType=9\r\nSMTPHots=10.0.0.5\r\n";
     const TRun run = Run("unhandled");
     EXPECT_TRUE(LogWritten()) << run.Out << run.Err;
     const std::string message = smtp.Message(1);
     EXPECT_NE(message.find("suporte@farmacia.test"), std::string::npos) << run.Err;
     EXPECT_EQ(message.find("ninguem@farmacia.test"), std::string::npos);
+    EXPECT_NE(smtp.Raw(1).find("AUTH LOGIN\r\nZmFybWFjaWE=\r\nczNuaGE=\r\n"), std::string::npos);
+
+    const std::string libraryLog = ReadText(folder_ / "data" / "ZivovaDuv" / "cases.log");
+    for (const std::string& line : {
+             std::string("ZivovaDuv.ini [cases] line 2 taken: EmailSendMode=2\r\n"),
+             std::string("ZivovaDuv.ini [cases] line 6 taken: SMTPPassword=********\r\n"),
+             std::string("ZivovaDuv.ini [cases] line 7 refused, the stored value stays: "
+                         "DialogType=9 (not a number from 0 to 3)\r\n"),
+             std::string("ZivovaDuv.ini [cases] line 8 refused, the stored value stays: "
+                         "SMTPHots=10.0.0.5 (no such setting)\r\n"),
+         }) {
+        EXPECT_NE(libraryLog.find(line), std::string::npos) << line << libraryLog;
+    }
+    EXPECT_EQ(libraryLog.find("s3nha"), std::string::npos);
+    EXPECT_EQ(libraryLog.find("line 2 taken"), libraryLog.rfind("line 2 taken")) << libraryLog;
 }
 
 TEST_F(ChildProcess, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesTo) {

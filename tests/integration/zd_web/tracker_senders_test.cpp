@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,8 +9,10 @@
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/last_error.h"
+#include "exception/report/net/net_deadlines.h"
 #include "exception/report/trackers/http_send_report.h"
 #include "exception/report/trackers/send_to_bug_tracker.h"
+#include "tests/integration/zd_net/scripted_peers.h"
 #include "tests/integration/zd_web/python_peer.h"
 
 namespace zivovaduv {
@@ -166,6 +169,37 @@ TEST_F(TrackerTest, ServerDownIsALoginFailure) {
         EXPECT_EQ(
             SendHTTPReport(kPlainConnection, traits.Tracker, Values(ClosedLoopbackPort(), traits)),
             btLogin)
+            << traits.Kind;
+    }
+}
+
+// A tracker that takes the login and then says nothing ends the filing at the stall deadline.
+TEST_F(TrackerTest, ATrackerThatHangsIsALoginFailureWithinTheDeadline) {
+    NetDeadlines() = {500, 1000, 60000, 1000};
+    test::ScriptedTCPServer peer(
+        [](test::ScriptedConnection& tracker) { tracker.WaitClosed(5000); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        SendHTTPReport(kPlainConnection, TBugTracker::Mantis, Values(peer.Port(), kTrackers[0])),
+        btLogin);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    NetDeadlines() = {};
+}
+
+// Without libcurl a connection opens nothing: the login, the first request, fails, and that
+// is the result, not the failure to close a connection that never opened.
+TEST_F(TrackerTest, WithoutTheTransferLibraryTheLoginFails) {
+    class TUnopened final : public THTTPConnectionBase {
+      public:
+        using THTTPConnectionBase::THTTPConnectionBase;
+        void Open() override {}
+    };
+    const THTTPConnectionFactory unopened = [](std::string_view url, std::string_view proxy) {
+        return std::make_unique<TUnopened>(url, proxy);
+    };
+    for (const TrackerTraits& traits : kTrackers) {
+        EXPECT_EQ(SendHTTPReport(unopened, traits.Tracker, Values(ClosedLoopbackPort(), traits)),
+                  btLogin)
             << traits.Kind;
     }
 }

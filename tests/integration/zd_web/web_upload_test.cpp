@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "exception/capture/utils/last_error.h"
+#include "exception/report/net/net_deadlines.h"
 #include "exception/report/web/internet_errors.h"
 #include "exception/report/web/web_send.h"
+#include "tests/integration/zd_net/scripted_peers.h"
 #include "tests/integration/zd_web/python_peer.h"
 
 namespace zivovaduv {
@@ -120,6 +124,53 @@ TEST_F(UploadTest, HTTPAnswersOtherThan200AreTheResult) {
             << c.Path;
         EXPECT_EQ(errorText, c.Text);
     }
+}
+
+// A host that never lets the connection up, or takes the upload and then says nothing, ends
+// the upload within its deadline; an answer whose status is no number is one too.
+TEST_F(UploadTest, HTTPPeersThatDoNotAnswerEndWithinTheDeadline) {
+    NetDeadlines() = {500, 1000, 60000, 1000};
+    struct Case {
+        std::string Name;
+        std::function<void(test::ScriptedConnection&)> Script;
+        std::int32_t Result;
+        std::string Text;
+    };
+    const auto readHead = [](test::ScriptedConnection& peer) {
+        for (std::string line = peer.ReadLine(); !line.empty() && line != "\r\n";
+             line = peer.ReadLine()) {
+        }
+    };
+    for (const Case& c : std::vector<Case>{
+             {"accepts and never answers", [](test::ScriptedConnection& peer) { peer.Pause(1800); },
+              kInternetTimeout, "The request has timed out."},
+             {"answers a status that is no number",
+              [&](test::ScriptedConnection& peer) {
+                  readHead(peer);
+                  peer.Send("HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n");
+                  peer.Pause(300);
+              },
+              kUploadStatusNotNumber, ""},
+         }) {
+        test::ScriptedTCPServer peer(c.Script);
+        std::string errorText;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(HTTPUploadFiles("127.0.0.1", "site/upload.php", "", "", peer.Port(), false,
+                                  {FZip}, {"a.zip"}, {}, Recorder(), errorText),
+                  c.Result)
+            << c.Name;
+        EXPECT_EQ(errorText, c.Text) << c.Name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+            << c.Name;
+    }
+    test::FullBacklogListener unreachable;
+    std::string errorText;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HTTPUploadFiles("127.0.0.1", "site/upload.php", "", "", unreachable.Port(), false,
+                              {FZip}, {"a.zip"}, {}, Recorder(), errorText),
+              kInternetTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    NetDeadlines() = {};
 }
 
 TEST_F(UploadTest, FTPUploadStoresByteIdenticalFilesInTheFolder) {

@@ -78,6 +78,9 @@ class TRecordingUi : public TReportUi {
         request.SendChosen = true;
         request.DialogType = 0;
     }
+    void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override {
+        recorder_.Add("Request", &record);
+    }
     bool DialogOnScreen() const override { return dialogOnScreen.load(); }
     std::function<void(TDialogRequest&)> OnDialog;
     std::atomic<bool> dialogOnScreen{false};

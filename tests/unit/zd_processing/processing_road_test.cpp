@@ -142,6 +142,21 @@ TEST_F(ProcessingTest, EventsRunOnTheRaisingThreadInRoadOrderWithTheirSections) 
     }
 }
 
+// The question how to reproduce the error follows the detailed dialog when the options ask for
+// it, but not for a report already in the log: that one is neither logged nor sent again.
+TEST_F(ProcessingTest, TheReproduceQuestionIsAskedOnlyForAReportNotYetInTheLog) {
+    options_->SetDialogType(3);
+    options_->SetLogOptions(kLogNoDuplicateErrors | kLogAskReproduceSteps);
+    std::vector<bool> asked;
+    for (int time = 0; time < 2; ++time) {
+        recorder_.Clear();
+        Dispatch(EOrderError("Lote vencido"));
+        const std::vector<std::string> names = recorder_.Names();
+        asked.push_back(std::find(names.begin(), names.end(), "Request") != names.end());
+    }
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+}
+
 TEST_F(ProcessingTest, AnExceptionRaisedInsideAnEventHandlerIsNotReported) {
     bool inner = true;
     OnNotify = [&](TZivovaDuvExceptionRecord&, bool&) { inner = Dispatch(EOrderError("inner")); };

@@ -212,11 +212,11 @@ TEST_F(SendPipeline, UploadProgressShowsTheStepTextsAndTheShareSent) {
     progress.UploadProgress(2, 2600, 2600);
     EXPECT_EQ(dialogs.Calls(), (std::vector<std::string>{
                                    "open 0",
-                                   "status Message 0/0: Connecting with server...",
-                                   "status Message 0/0: Connected with server.",
-                                   "status Message 0/0: Sending message...",
+                                   "status Message 1/1: Connecting with server...",
+                                   "status Message 1/1: Connected with server.",
+                                   "status Message 1/1: Sending message...",
                                    "position 39",
-                                   "status Message 0/0: Sending message...",
+                                   "status Message 1/1: Sending message...",
                                    "position 100",
                                }));
 }

@@ -1,0 +1,243 @@
+// The program sends its error reports over a network that misbehaves the way a pharmacy's does:
+// a mail server that never answers, one that greets and then stalls, one that hangs up in the
+// middle of the mail, an address whose connection never comes up, an upload server that takes
+// the report and hangs. The program runs on a private X display with the demo databases; every
+// peer is on loopback. Each send ends within its deadline, the program's window goes on
+// answering meanwhile (its own frozen-window watchdog, set to two seconds, never fires), the
+// clerk is shown why in an "Error." box that fits on the screen, and the library's log records
+// it.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+#include "platform/text_file.h"
+#include "tests/integration/zd_net/scripted_peers.h"
+#include "tests/support/demo_program_folder.h"
+#include "tests/support/private_display.h"
+#include "tests/support/wait_until.h"
+
+namespace velkoran::testing {
+namespace {
+
+using zivovaduv::test::FullBacklogListener;
+using zivovaduv::test::ScriptedConnection;
+using zivovaduv::test::ScriptedTCPServer;
+
+// How long a peer waits for the program to reach it: start, login and the report come first.
+constexpr int kPeerWaitMs = 180000;
+
+std::unique_ptr<PrivateDisplay> display;
+
+QString ReadAll(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? QString::fromLatin1(in.readAll()) : QString();
+}
+
+// What became of one send the clerk asked for.
+struct TFailedSend {
+    bool Ended = false;
+    double Seconds = 0;  // from the report in the log to the failure in the library's log
+    QString Logged;      // the library's log line of the failure
+    int BoxHeight = 0;   // of the "Error." box, 0 when none was seen
+};
+
+class SendFaultsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { display = std::make_unique<PrivateDisplay>(); }
+    static void TearDownTestSuite() { display.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(display->Name().isEmpty()) << "no X display for the program";
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_TRUE(MakeDemoProgramFolder(folder_.path(), VELKORAN_PROGRAM, VELKORAN_DBTOOL));
+        // A limit file that holds no number fails the next new order with a report.
+        ASSERT_TRUE(writeLines(folder_.filePath("qdemaxped.txt"), {"muitos"}));
+    }
+    void TearDown() override {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished();
+        }
+    }
+
+    QString LibraryFolder() const { return folder_.filePath("share/ZivovaDuv"); }
+
+    // The support's settings over the build's: where reports go, and a watchdog that reports a
+    // main window silent for two seconds.
+    void SetLibrarySettings(const QStringList& lines) {
+        ASSERT_TRUE(QDir().mkpath(LibraryFolder()));
+        ASSERT_TRUE(writeLines(LibraryFolder() + "/ZivovaDuv.ini",
+                               QStringList{"[velkoran]", "FreezeTimeout=2"} + lines));
+    }
+
+    // Starts the program, logs MARIA in and opens a new order, which fails; the clerk chooses
+    // to send the report and, four seconds after it appears, closes each message box.
+    void StartAndRaise() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display->Name());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("XDG_DATA_HOME", folder_.filePath("share"));
+        environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
+        environment.insert("ZIVOVADUV_VIEWER", VELKORAN_VIEWER);
+        environment.insert("ZIVOVADUV_VIEWER_SCRIPT", "click:ctl1000;wait:4000;click:ctl2");
+        program_.setProcessEnvironment(environment);
+        program_.setWorkingDirectory(folder_.path());
+        program_.start(folder_.filePath("velkoran"), {});
+        ASSERT_TRUE(program_.waitForStarted());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return QFile::exists(folder_.filePath("DiagIni.txt")) && WindowShown("Dispensa");
+            },
+            60));
+        display->Type("maria");
+        display->Type("1234");
+        ASSERT_TRUE(WaitUntil([] { return WindowShown("MARIA"); }, 30));
+        QThread::msleep(1500);
+        display->Xdotool({"key", "alt+a"});
+    }
+
+    static bool WindowShown(const QString& name) {
+        return !display->Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
+    }
+
+    QString ReportLog() const {
+        QString text;
+        QDirIterator files(LibraryFolder(), {"*.zdl"}, QDir::Files);
+        while (files.hasNext()) {
+            text += ReadAll(files.next());
+        }
+        return text;
+    }
+    QString LibraryLog() const { return ReadAll(LibraryFolder() + "/velkoran.log"); }
+
+    // Waits for the report to be logged and then for the send to fail with Code, watching for
+    // the "Error." box meanwhile.
+    TFailedSend WaitForFailedSend(const QString& code, int seconds) {
+        TFailedSend send;
+        if (!WaitUntil([&] { return ReportLog().contains("2.5 Type"); }, 90)) {
+            return send;
+        }
+        QElapsedTimer sending;
+        sending.start();
+        const QRegularExpression failure("[^\n]*\\[WARNING\\] - Code: " + code + "[^\n]*");
+        send.Ended = WaitUntil(
+            [&] {
+                if (send.BoxHeight == 0) {
+                    const QString box =
+                        display->Xdotool({"search", "--onlyvisible", "--name", "^Error\\.$"});
+                    if (!box.isEmpty()) {
+                        const QString geometry =
+                            display->Xdotool({"getwindowgeometry", box.section('\n', 0, 0)});
+                        const auto size =
+                            QRegularExpression("Geometry: (\\d+)x(\\d+)").match(geometry);
+                        send.BoxHeight = size.hasMatch() ? size.captured(2).toInt() : -1;
+                    }
+                }
+                const auto found = failure.match(LibraryLog());
+                if (found.hasMatch()) {
+                    send.Logged = found.captured(0);
+                    send.Seconds = double(sending.elapsed()) / 1000;
+                }
+                return found.hasMatch() && send.BoxHeight != 0;
+            },
+            seconds + 20);
+        return send;
+    }
+
+    // The deadline held, the clerk saw the box, the library's log says Shown, and the program's
+    // window never stopped answering.
+    void ExpectToldWithin(const TFailedSend& send, const QString& shown, double seconds) {
+        ASSERT_TRUE(send.Ended) << "no failure in the library's log:\n"
+                                << LibraryLog().toStdString();
+        EXPECT_LT(send.Seconds, seconds) << send.Logged.toStdString();
+        EXPECT_TRUE(send.Logged.contains("Message: \"" + shown)) << send.Logged.toStdString();
+        EXPECT_GT(send.BoxHeight, 0);
+        EXPECT_LT(send.BoxHeight, 1024);
+        // The watchdog would have reported a main window silent for two seconds by now.
+        QThread::msleep(5000);
+        EXPECT_FALSE(ReportLog().contains("EFrozenApplication"));
+        EXPECT_EQ(program_.state(), QProcess::Running);
+    }
+
+    QTemporaryDir folder_;
+    QProcess program_;
+};
+
+QStringList MailTo(std::uint16_t port) {
+    return {"EmailSendMode=2", "SMTPHost=127.0.0.1", QStringLiteral("SMTPPort=%1").arg(port)};
+}
+
+TEST_F(SendFaultsTest, AMailServerThatNeverAnswers) {
+    ScriptedTCPServer server([](ScriptedConnection& peer) { peer.WaitClosed(kPeerWaitMs); },
+                             kPeerWaitMs);
+    SetLibrarySettings(MailTo(server.Port()));
+    StartAndRaise();
+    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 30), "[SMTP] Socket timeout.", 36);
+}
+
+TEST_F(SendFaultsTest, AMailServerThatGreetsAndThenStalls) {
+    ScriptedTCPServer server(
+        [](ScriptedConnection& peer) {
+            peer.Send("220 mail.farmacia.test ready\r\n");
+            peer.WaitClosed(kPeerWaitMs);
+        },
+        kPeerWaitMs);
+    SetLibrarySettings(MailTo(server.Port()));
+    StartAndRaise();
+    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 30), "[SMTP] Socket timeout.", 36);
+}
+
+TEST_F(SendFaultsTest, AMailServerThatHangsUpInTheMiddleOfTheMail) {
+    ScriptedTCPServer server(
+        [](ScriptedConnection& peer) {
+            peer.Send("220 mail.farmacia.test ready\r\n");
+            for (std::string line = peer.ReadLine(); !line.empty(); line = peer.ReadLine()) {
+                if (line == "DATA\r\n") {
+                    peer.Send("354 go ahead\r\n");
+                    peer.ReadLine();
+                    return;
+                }
+                peer.Send("250 ok\r\n");
+            }
+        },
+        kPeerWaitMs);
+    SetLibrarySettings(MailTo(server.Port()));
+    StartAndRaise();
+    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 10), "[SMTP] Error into \"", 6);
+}
+
+TEST_F(SendFaultsTest, AMailServerWhoseConnectionNeverComesUp) {
+    FullBacklogListener listener;
+    SetLibrarySettings(MailTo(listener.Port()));
+    StartAndRaise();
+    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 10),
+                     "[SMTP] Connection error: \"Connection timed out\"", 16);
+}
+
+// The upload server takes the report and says nothing: the upload ends at the stall deadline,
+// and the zip is kept beside the log, as the options ask.
+TEST_F(SendFaultsTest, AnUploadServerThatTakesTheReportAndHangs) {
+    ScriptedTCPServer server([](ScriptedConnection& peer) { peer.WaitClosed(kPeerWaitMs); },
+                             kPeerWaitMs);
+    SetLibrarySettings(
+        {"EmailSendMode=0", "WebSendMode=1",
+         QStringLiteral("WebURL=http://127.0.0.1:%1/suporte/upload.php").arg(server.Port()),
+         "ThreadOptions=120"});
+    StartAndRaise();
+    ExpectToldWithin(WaitForFailedSend("eeWebHTTPError", 30),
+                     "HTTP error code: 12002 (The request has timed out.)", 36);
+    const QStringList kept = QDir(LibraryFolder()).entryList({"*_BugReport*.zip"}, QDir::Files);
+    EXPECT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+}
+
+}  // namespace
+}  // namespace velkoran::testing
