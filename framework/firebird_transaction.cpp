@@ -20,6 +20,8 @@ namespace velkoran {
 namespace {
 
 const short kUtf8 = 4;  // character set id of UTF8, the attachment's character set
+// Seconds a statement waits for a row that another transaction holds.
+constexpr char kLockTimeoutSeconds = 5;
 
 [[noreturn]] void Fail(const ISC_STATUS* status) {
     QStringList lines;
@@ -250,8 +252,16 @@ FirebirdTransaction::FirebirdTransaction(const QSqlDatabase& database) {
         throw EDatabaseError(QStringLiteral("The connection is not open"));
     }
     std::memcpy(&database_, handle.constData(), sizeof database_);
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                               isc_tpb_rec_version, isc_tpb_wait};
+    // A row another station holds is waited for, but not for ever: the wait ends with the
+    // engine's lock time-out error, which the caller reports, instead of freezing the screen.
+    static const char tpb[] = {isc_tpb_version3,
+                               isc_tpb_write,
+                               isc_tpb_read_committed,
+                               isc_tpb_rec_version,
+                               isc_tpb_wait,
+                               isc_tpb_lock_timeout,
+                               1,
+                               kLockTimeoutSeconds};
     ISC_STATUS_ARRAY status{};
     isc_start_transaction(status, &transaction_, 1, &database_, static_cast<short>(sizeof tpb),
                           tpb);

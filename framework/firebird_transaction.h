@@ -10,8 +10,8 @@
 
 namespace velkoran {
 
-// A read-committed transaction that waits on locks, on the attachment of an open Qt
-// connection. Qt's driver starts its transactions with the engine's default (snapshot); the
+// A read-committed transaction that waits on locks for a few seconds, on the attachment of an open
+// Qt connection. Qt's driver starts its transactions with the engine's default (snapshot); the
 // system's connections are read-committed, so statements that change data run here, through
 // the client library, on the same attachment.
 class FirebirdTransaction {

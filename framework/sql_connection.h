@@ -66,8 +66,8 @@ class TSQLConnection {
     // The same with "?" placeholders and the values in their order.
     int ExecuteValues(const QString& sql, const std::vector<QVariant>& values);
 
-    // A read-committed transaction that waits on locks; statements run through Execute join
-    // it until Commit or Rollback.
+    // A read-committed transaction that waits on locks (5 seconds at most); statements run
+    // through Execute join it until Commit or Rollback.
     void StartTransaction();
     void Commit();
     void Rollback();
