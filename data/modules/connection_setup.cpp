@@ -17,4 +17,14 @@ void PointAtServer(TSQLConnection& connection, const QString& serverSetting, con
     PointModuleConnection(connection, ProgramFolder(), serverSetting, path);
 }
 
+QString DatabaseShownName(const TSQLConnection& connection) {
+    const FirebirdTarget target = connection.Target();
+    if (target.embedded)
+        return target.database;
+    const QString server = target.port < 0
+                               ? target.host
+                               : target.host + QLatin1Char('/') + QString::number(target.port);
+    return server + QLatin1Char(':') + target.database;
+}
+
 }  // namespace velkoran

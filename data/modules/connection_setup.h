@@ -21,6 +21,10 @@ void DesignConnection(TSQLConnection& connection, const ConnectionDesign& design
 // Nothing is opened here.
 void PointAtServer(TSQLConnection& connection, const QString& serverSetting, const QString& path);
 
+// The database a connection reaches, as a message names it for the clerk or support: the
+// embedded file, or the server (with its port, when not the default) and the alias there.
+QString DatabaseShownName(const TSQLConnection& connection);
+
 // The module paths that follow the server settings.
 inline constexpr char kCentralPath[] = ":C:\\velkoran\\dados\\velkoran.bd";
 inline constexpr char kInterfacePath[] = ":C:\\velkoran\\interfac\\velkoran.bd";

@@ -5,9 +5,11 @@
 #include "data/rules/central_rules.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
+#include "framework/module_helpers.h"
 #include "platform/prompts.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace velkoran {
@@ -81,6 +83,55 @@ QString ErrorClass(const Exception& error) {
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
         return database->ClassName();
     return QStringLiteral("Exception");
+}
+
+void ShowSaveFailure(const Exception& error) {
+    ShowMessage(
+        QStringLiteral("IMPORTANTE: Não foi possível salvar o pedido no banco de dados local"
+                       "\rClasse: ") +
+        ErrorClass(error) + QStringLiteral("\rErro: ") + error.Message());
+}
+
+// The central table the copy goes into, opened on the order's key as the central dataset reads
+// it, for the columns the copied values must fit; false when it cannot be opened.
+bool OpenCentralTable(TClientDataSet& table, const TParams& key) {
+    TSQLDataSet& sql = *table.Provider->DataSet;
+    try {
+        ReopenDetail(table,
+                     QStringLiteral("select ") + DesignedColumns("TDM", sql) +
+                         QStringLiteral(" from ") + table.Name +
+                         QStringLiteral(" where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
+                     key);
+    } catch (const Exception&) {
+        return false;
+    }
+    return table.Active();
+}
+
+// Each value converted to the central column of its name. A value the column cannot take, as
+// it is or as its text, is reported and left out, and the copy goes on with the next field.
+void TransferFields(const TClientDataSet& central, QStringList& names,
+                    std::vector<QVariant>& values,
+                    const std::function<void(const QString&, const Exception&)>& failed) {
+    QStringList kept;
+    std::vector<QVariant> converted;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        try {
+            const TField& column = central.FieldByName(names[i]);
+            QVariant value;
+            try {
+                value = column.Converted(values[i]);
+            } catch (const Exception&) {
+                value = column.Converted(QVariant(values[i].toString()));
+            }
+            kept << names[i];
+            converted.push_back(value);
+        } catch (const Exception& error) {
+            failed(names[i], error);
+        }
+    }
+    names = kept;
+    values = converted;
 }
 
 // The rows a SELECT gives, each as its values.
@@ -177,29 +228,52 @@ void SaveOrderToServer(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
     TSQLConnection& central = dm.SQLConnection1;
     for (TClientDataSet* shown : {&dm.PEDIFORM, &dm.COMPEDID})
         IgnoringErrors([shown] { shown->Close(); });
-    const QStringList orderFields = FieldNames(order);
-    std::vector<QVariant> values = RecordValues(order);
-    MakeCentralCopy(orderFields, values);
+    const QString station = order.FieldByName(QStringLiteral("ESTACAO")).AsString();
+    const QString number = order.FieldByName(QStringLiteral("NPEDIDO")).AsString();
     // The old copy that cannot go would leave the new one beside it: either fails the save.
     try {
-        DeleteServerOrderRows(dm, order.FieldByName(QStringLiteral("ESTACAO")).AsString(),
-                              order.FieldByName(QStringLiteral("NPEDIDO")).AsString());
+        DeleteServerOrderRows(dm, station, number);
+    } catch (const Exception& error) {
+        ShowSaveFailure(error);
+        throw;
+    }
+    const TParams key = OrderKey(station, number);
+    if (!OpenCentralTable(dm.PEDIDOS, key)) {
+        ShowMessage(QStringLiteral("A tabela PEDIDOS está fechada. Operação cancelada"));
+        throw EDatabaseError(QStringLiteral("A tabela PEDIDOS está fechada"));
+    }
+    QStringList orderFields = FieldNames(order);
+    std::vector<QVariant> values = RecordValues(order);
+    MakeCentralCopy(orderFields, values);
+    TransferFields(dm.PEDIDOS, orderFields, values, [](const QString& name, const Exception&) {
+        ShowMessage(QStringLiteral("Erro tentando tranferir o campo ") + name);
+    });
+    try {
         InsertRow(central, QStringLiteral("PEDIDOS"), orderFields, values);
     } catch (const Exception& error) {
-        ShowMessage(
-            QStringLiteral("IMPORTANTE: Não foi possível salvar o pedido no banco de dados local"
-                           "\rClasse: ") +
-            ErrorClass(error) + QStringLiteral("\rErro: ") + error.Message());
+        ShowSaveFailure(error);
         throw;
     }
 
     TClientDataSet& items = dm2.ITENS;
     if (items.Active()) {
         Show(progress, QStringLiteral("Atualizando a tabela ITENS."));
-        const QStringList itemFields = FieldNames(items);
+        if (!OpenCentralTable(dm.ITENS, key)) {
+            ShowMessage(QStringLiteral("A tabela ITENS está fechada. Operação cancelada"));
+            throw EDatabaseError(QStringLiteral("A tabela ITENS está fechada"));
+        }
         for (items.First(); !items.Eof(); items.Next()) {
+            QStringList itemFields = FieldNames(items);
+            std::vector<QVariant> itemValues = RecordValues(items);
+            TransferFields(dm.ITENS, itemFields, itemValues,
+                           [](const QString& name, const Exception& error) {
+                               ShowMessage(QStringLiteral("ERRO NA ATUALIZAÇÃO DO ITENS\r"
+                                                          "NOME DO CAMPO: ") +
+                                           name + QStringLiteral("\rCLASSE: ") + ErrorClass(error) +
+                                           QStringLiteral("\rERRO: ") + error.Message());
+                           });
             try {
-                InsertRow(central, QStringLiteral("ITENS"), itemFields, RecordValues(items));
+                InsertRow(central, QStringLiteral("ITENS"), itemFields, itemValues);
             } catch (const Exception& error) {
                 ShowMessage(QStringLiteral("ERRO NA ATUALIZAÇÃO DO ITENS\rCLASSE: ") +
                             ErrorClass(error) + QStringLiteral("\rERRO: ") + error.Message());
@@ -208,6 +282,8 @@ void SaveOrderToServer(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
         }
     }
     Show(progress, QStringLiteral("Fechando as tabelas do Banco de Dados."));
+    for (TClientDataSet* shown : {&dm.PEDIDOS, &dm.ITENS})
+        IgnoringErrors([shown] { shown->Close(); });
 }
 
 bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {

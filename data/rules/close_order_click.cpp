@@ -1,5 +1,6 @@
 #include "data/rules/close_order_click.h"
 
+#include "data/modules/connection_setup.h"
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
@@ -79,7 +80,22 @@ bool RecentOrderOfPatientStops(TDM& dm, const TClientDataSet& order, int revisit
     return true;
 }
 
-// Items of an order whose batch is no longer valid, listed on the screen.
+bool NamesNoBatch(const TClientDataSet& items) {
+    return TextOf(items, "NUMLOTEMEDICAM") == QLatin1String(".");
+}
+
+// The item has, or has now been given, a valid batch with enough balance. A batch just taken
+// for a remainder row was taken without looking at its balance: it is checked once more, which
+// confirms it or splits the row again.
+bool ItemBatchValid(const TClientDataSet& items, CloseOrderView& view) {
+    const bool hadNoBatch = NamesNoBatch(items);
+    if (!view.ItemBatchValid())
+        return false;
+    return !hadNoBatch || NamesNoBatch(items) || view.ItemBatchValid();
+}
+
+// Items of an order whose batch is no longer valid, listed on the screen. A split appends the
+// remainder row behind the others: the walk goes on until the rows it added are checked too.
 bool ShortItemsStop(TDM2& dm2, const TClientDataSet& order, CloseOrderView& view) {
     if (TextOf(order, "TIPOPEDIDO").toUpper() != QLatin1String("PEDIDO"))
         return false;
@@ -87,8 +103,9 @@ bool ShortItemsStop(TDM2& dm2, const TClientDataSet& order, CloseOrderView& view
     QStringList lines;
     TClientDataSet& items = dm2.ITENS;
     if (items.Active()) {
-        for (items.First(); !items.Eof(); items.Next()) {
-            if (view.FindItemStockMovement() || view.ItemBatchValid())
+        for (int row = 1; row <= items.RecordCount(); ++row) {
+            items.SetRecNo(row);
+            if (view.FindItemStockMovement() || ItemBatchValid(items, view))
                 continue;
             lines << QStringLiteral(" ") +
                          TextOf(items, "DESCRICAO").leftJustified(kDescriptionColumn, u' ') +
@@ -106,6 +123,13 @@ bool ShortItemsStop(TDM2& dm2, const TClientDataSet& order, CloseOrderView& view
     return true;
 }
 
+void SetOrderFlags(TClientDataSet& order, const QString& flags) {
+    if (order.State() == TDataSetState::dsBrowse)
+        order.Edit();
+    order.FieldByName(QStringLiteral("VETF")).SetAsString(flags);
+    order.Post();
+}
+
 bool Stop(const QString& message) {
     ShowMessage(message);
     return false;
@@ -113,9 +137,8 @@ bool Stop(const QString& message) {
 
 // The central database cannot be reached: the close is refused with the path it was looking for.
 bool CentralUnreachableStop(const TDM& dm) {
-    const QStringList params = dm.SQLConnection1.Params;
     return Stop(QStringLiteral("Não foi possível acessar o Banco de Dados\r\"") +
-                (params.size() > 1 ? params[1].mid(9) : QString()) +
+                DatabaseShownName(dm.SQLConnection1) +
                 QStringLiteral("\" neste momento.\rTente fechar este pedido novamente mais "
                                "tarde."));
 }
@@ -133,6 +156,8 @@ bool CentralReachable(TDM& dm) {
 
 bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseOrderView& view) {
     TClientDataSet& order = dm2.PEDIDOS;
+    if (view.ItemBelowMinimumShown())
+        return false;
     if (RecentOrderOfPatientStops(dm, order, settings.PatientRevisitDays))
         return false;
     // The batch check is the first to need the central database: when it cannot be reached,
@@ -193,8 +218,13 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseO
     dm.EstLote.Close();
     view.HideStockPanel();
     TheOrderScreen().EndSupervisorUnlock();
-    // The order's own pending changes go with it; the closed flag goes only into the central
-    // copy, so a refusal below leaves the order open.
+    // The totals go to the central copy as the items now stand: a quantity changed, or a row
+    // split over two batches, since they were last computed.
+    view.RecalcOrderTotals();
+    // The order's own pending changes go with it; the closed flag goes into the central copy,
+    // and into the work area only once that copy is committed, so that a close that fails or
+    // is cut short leaves the order open. An order refused as unprinted keeps the flag, as the
+    // close posts it before that check: it no longer counts as an order never closed.
     try {
         order.CheckBrowseMode();
     } catch (const Exception&) {
@@ -202,9 +232,11 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseO
     }
     if (settings.MandatoryRequisitionPrint == QLatin1String("Sim") &&
         TextOf(order, "VETF").left(1) == QLatin1String("1") &&
-        (type == QLatin1String("Pedido") || type == QLatin1String("Repos")))
+        (type == QLatin1String("Pedido") || type == QLatin1String("Repos"))) {
+        IgnoringErrors([&order] { SetOrderFlags(order, WithClosedFlag(TextOf(order, "VETF"))); });
         return Stop(QStringLiteral("ATENÇÃO: O pedido ") + shown +
                     QStringLiteral(" NÃO FOI IMPRESSO AINDA (6)."));
+    }
 
     IgnoringErrors([&view] { view.EnableOpenOrder(); });
     if (number.isEmpty())

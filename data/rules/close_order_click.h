@@ -25,6 +25,12 @@ class CloseOrderView {
     virtual bool FindItemStockMovement() = 0;
     // The item's batch is still valid with enough balance.
     virtual bool ItemBatchValid() = 0;
+    // The quantities as the clerk left them, the one still being typed included: the first
+    // item below the smallest quantity is shown with its message and the cursor on it, and
+    // the answer is true.
+    virtual bool ItemBelowMinimumShown() { return false; }
+    // Every item's amounts and the order's totals computed again from the quantities.
+    virtual void RecalcOrderTotals() {}
 
     // Panel_EstoqueInsuficiente with its memo: hidden and emptied, or shown with the lines
     // (at Left 120, Top 105, Width 532, Height 352) and focused.
@@ -46,8 +52,8 @@ class CloseOrderView {
 // The "&Fechar Pedido" button: the checks of the current work-area order, each stopping with
 // its message, then the close into the central database (CloseOrderIntoCentral). Gives true
 // when the order was closed. A refused or failed close leaves the work-area order as it was:
-// open, editable, without the closed flag. Answering No to the replacement question changes
-// nothing.
+// open, editable, without the closed flag; only the refusal for an unprinted order posts the
+// closed flag first, and leaves it. Answering No to the replacement question changes nothing.
 bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseOrderView& view);
 
 }  // namespace velkoran

@@ -184,9 +184,11 @@ void PostMovement(TDM& dm, TDM2& dm2, OrderMovements& order, const QString& kind
         forecast = outstanding.forecast;
         current = outstanding.current;
     }
-    const bool batch = BatchExists(order, item);
-    if (!batch) {
+    // A movement on a batch the stock does not hold (a remainder row still on ".") would
+    // count stock that no batch ever gave: the clerk is told, and nothing is written.
+    if (!BatchExists(order, item)) {
         ShowMissingBatch(item);
+        return;
     }
 
     TPreparedStatements& statements = order.statements;
@@ -205,7 +207,7 @@ void PostMovement(TDM& dm, TDM2& dm2, OrderMovements& order, const QString& kind
                            ":CODIGO, :LOTE, :FORNECEDOR, :DESCRICAO, :LABORATORIO, :QUANTIDADE, "
                            ":UNIDADE, :USADOESTPREV, :USADOESTCOR)"),
             movement);
-        if (batch && (forecast || current)) {
+        if (forecast || current) {
             // An empty balance counts as 0, as the field would read it.
             QStringList changes;
             if (forecast)

@@ -29,7 +29,7 @@ void ReopenOrderItems(TDM2& dm2, const QString& station, const QString& number) 
 }
 
 // The first item below the smallest quantity is shown to the clerk; true when there is one.
-bool ShowItemBelowMinimum(TForm1& form, TDM2& dm2) {
+bool ShowFirstItemBelowMinimum(TForm1& form, TDM2& dm2) {
     const TClientDataSet& items = dm2.Itens2;
     for (dm2.Itens2.First(); !items.Eof(); dm2.Itens2.Next()) {
         if (Column(items, "QDE").AsFloat() >= kMinimumItemQuantity)
@@ -67,23 +67,34 @@ void DeleteLeadingBlankItems(TDM2& dm2) {
 
 }  // namespace
 
-void CheckItemQuantities(TForm1& form) {
+bool ShowItemBelowMinimum(TForm1& form) {
     CommitTypedItemValue(form);
     TDM2* dm2 = DM2;
+    if (dm2 == nullptr || !dm2->ITENS.Active() || dm2->ITENS.IsEmpty())
+        return false;
+    // The quantities are read back from the work area: the one the clerk is still typing
+    // into the grid must be there too.
+    const TDataSetState state = dm2->ITENS.State();
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
+        IgnoringErrors([dm2] { dm2->ITENS.Post(); });
+    const QString station = Column(dm2->ITENS, "ESTACAO").AsString();
+    const QString number = Column(dm2->ITENS, "NPEDIDO").AsString();
+    if (station.isEmpty() || number.isEmpty())
+        return false;
+    ReopenOrderItems(*dm2, station, number);
+    const bool shown = ShowFirstItemBelowMinimum(form, *dm2);
+    dm2->Itens2.Close();
+    return shown;
+}
+
+void CheckItemQuantities(TForm1& form) {
+    if (ShowItemBelowMinimum(form))
+        return;
+    TDM2* dm2 = DM2;
     if (dm2 != nullptr && dm2->ITENS.Active() && !dm2->ITENS.IsEmpty()) {
-        // The quantities are read back from the work area: the one the clerk is still typing
-        // into the grid must be there too.
-        const TDataSetState state = dm2->ITENS.State();
-        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
-            IgnoringErrors([dm2] { dm2->ITENS.Post(); });
         const QString station = Column(dm2->ITENS, "ESTACAO").AsString();
         const QString number = Column(dm2->ITENS, "NPEDIDO").AsString();
         if (!station.isEmpty() && !number.isEmpty()) {
-            ReopenOrderItems(*dm2, station, number);
-            if (ShowItemBelowMinimum(form, *dm2)) {
-                dm2->Itens2.Close();
-                return;
-            }
             ReopenOrderItems(*dm2, station, number);
             DeleteLeadingBlankItems(*dm2);
             dm2->Itens2.Close();

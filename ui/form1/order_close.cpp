@@ -5,7 +5,9 @@
 #include "data/rules/batch_choice.h"
 #include "data/rules/close_order_click.h"
 #include "data/rules/stock_movement.h"
+#include "ui/form1/exit_button.h"
 #include "ui/form1/order_state.h"
+#include "ui/form1/order_totals.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/small_panels.h"
 
@@ -23,6 +25,8 @@ class WindowCloseView : public CloseOrderView {
 
     bool FindItemStockMovement() override { return velkoran::FindItemStockMovement(*DM, *DM2); }
     bool ItemBatchValid() override { return Lote_Valido(*DM, *DM2); }
+    bool ItemBelowMinimumShown() override { return ShowItemBelowMinimum(form_); }
+    void RecalcOrderTotals() override { RecalcEveryItem(); }
 
     void HideInsufficientStock() override { form_.insufficientStock->HideLines(); }
     void ShowInsufficientStock(const QStringList& lines) override {

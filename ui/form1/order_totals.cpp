@@ -37,6 +37,27 @@ void SetComponentPrice(TClientDataSet& items) {
     SetMoney(items, "PRECO_DESC", discounted ? total - total * discount / kWholePercent : total);
 }
 
+// The current item's amounts from its quantity, each step on its own.
+void RecalcItemLine(TClientDataSet& items) {
+    IgnoringErrors([&items] {
+        items.Edit();
+        SetMoney(items, "VALTOT", Money(items, "VALUNIT") * Money(items, "QDE"));
+        SetMoney(items, "CUSTOT", Money(items, "CUSTOUNITR") * Money(items, "QDE"));
+        items.Post();
+    });
+    IgnoringErrors([&items] {
+        items.Edit();
+        SetMoney(items, "DESCDIN",
+                 Money(items, "VALTOT") * Money(items, "DESCPERC") / kWholePercent);
+        items.Post();
+    });
+    IgnoringErrors([&items] {
+        items.Edit();
+        SetMoney(items, "VALFINAL", Money(items, "VALTOT") - Money(items, "DESCDIN"));
+        items.Post();
+    });
+}
+
 }  // namespace
 
 void ReopenComponentNamed(const QString& name) {
@@ -74,34 +95,19 @@ void CalcItemDiscount() {
 void RecalcOrderTotals() {
     TClientDataSet& items = DM2->ITENS;
     TClientDataSet& orders = DM2->PEDIDOS;
-    if (!items.Active())
+    // Without an order there is nothing to total; Edit would start one.
+    if (!items.Active() || !orders.Active() || orders.IsEmpty())
         return;
     if (items.IsEmpty()) {
         IgnoringErrors([&orders] {
             orders.Edit();
-            for (const char* column : {"PRECOTOTAL", "CUSTO", "DESCONTO", "DESCPERC"})
+            for (const char* column : {"PRECOTOTAL", "PRECOFINAL", "CUSTO", "DESCONTO", "DESCPERC"})
                 SetMoney(orders, column, 0);
             orders.Post();
         });
         return;
     }
-    IgnoringErrors([&items] {
-        items.Edit();
-        SetMoney(items, "VALTOT", Money(items, "VALUNIT") * Money(items, "QDE"));
-        SetMoney(items, "CUSTOT", Money(items, "CUSTOUNITR") * Money(items, "QDE"));
-        items.Post();
-    });
-    IgnoringErrors([&items] {
-        items.Edit();
-        SetMoney(items, "DESCDIN",
-                 Money(items, "VALTOT") * Money(items, "DESCPERC") / kWholePercent);
-        items.Post();
-    });
-    IgnoringErrors([&items] {
-        items.Edit();
-        SetMoney(items, "VALFINAL", Money(items, "VALTOT") - Money(items, "DESCDIN"));
-        items.Post();
-    });
+    RecalcItemLine(items);
 
     const TBookmark current = items.GetBookmark();
     double prices = 0;
@@ -127,10 +133,27 @@ void RecalcOrderTotals() {
         SetMoney(orders, "PRECOTOTAL", prices);
         SetMoney(orders, "CUSTO", costs);
         SetMoney(orders, "DESCONTO", discounts);
+        // What the receipt charges as the total: the items' prices less their discounts.
+        SetMoney(orders, "PRECOFINAL", prices - discounts);
         if (prices > 0)
             SetMoney(orders, "DESCPERC", kWholePercent * discounts / prices);
         orders.Post();
     });
+}
+
+void RecalcEveryItem() {
+    TClientDataSet& items = DM2->ITENS;
+    if (!items.Active())
+        return;
+    if (!items.IsEmpty()) {
+        const TBookmark current = items.GetBookmark();
+        for (int row = 1; row <= items.RecordCount(); ++row) {
+            items.SetRecNo(row);
+            RecalcItemLine(items);
+        }
+        IgnoringErrors([&items, current] { items.GotoBookmark(current); });
+    }
+    RecalcOrderTotals();
 }
 
 }  // namespace velkoran

@@ -16,5 +16,8 @@ double LastAcceptedItemDiscount();
 
 // The totals of every item and of the current order, recomputed from the items.
 void RecalcOrderTotals();
+// The same after the amounts of every item, not only the current one, are computed again from
+// its quantity.
+void RecalcEveryItem();
 
 }  // namespace velkoran

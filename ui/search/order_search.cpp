@@ -1,5 +1,6 @@
 #include "ui/search/order_search.h"
 
+#include "data/modules/connection_setup.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/restore_order.h"
@@ -22,8 +23,7 @@ QString ClassOf(const Exception& error) {
 }  // namespace
 
 QString CentralDatabasePath(const TDM& dm) {
-    const QStringList& params = dm.SQLConnection1.Params;
-    return params.size() > 1 ? params[1].mid(9) : QString();
+    return DatabaseShownName(dm.SQLConnection1);
 }
 
 bool OrderSearch::BitBtn7Click() {

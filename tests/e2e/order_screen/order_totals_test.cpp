@@ -48,6 +48,8 @@ TEST_F(OrderTotalsTest, TheOrderAddsUpItsItems) {
     EXPECT_DOUBLE_EQ(Order("PRECOTOTAL"), 10.5);
     EXPECT_DOUBLE_EQ(Order("CUSTO"), 3.5);
     EXPECT_DOUBLE_EQ(Order("DESCONTO"), 0.6);
+    // What the receipt charges: the prices less the discounts.
+    EXPECT_DOUBLE_EQ(Order("PRECOFINAL"), 9.9);
     // The work area keeps the percentage in its column's two decimals.
     EXPECT_NEAR(Order("DESCPERC"), 100 * 0.6 / 10.5, 0.005);
 }

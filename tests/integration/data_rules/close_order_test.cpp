@@ -210,10 +210,6 @@ const std::vector<RefusalCase>& RefusalCases() {
              t.settings_.FiscalPrinterChoice = "Utiliza ECF ATS";
              t.settings_.DavEcfActive = "Sim";
          }},
-        {"unprinted",
-         {{"VETF", "100000000"}},
-         "ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (6).",
-         [](RefusalTest& t) { t.settings_.MandatoryRequisitionPrint = "Sim"; }},
         {"recent patient",
          {},
          "COMPARE OS DADOS DESTE PEDIDO COM OS DADOS \rDO PEDIDO 02.3 DO DIA 31/05/26\rANTES DE "
@@ -229,20 +225,22 @@ const std::vector<RefusalCase>& RefusalCases() {
          }},
         {"database unreachable",
          {},
-         "Não foi possível acessar o Banco de Dados\r\":C:\\velkoran\\ausente\\velkoran.bd\" "
+         "Não foi possível acessar o Banco de Dados\r\"127.0.0.1/1:ausente\" "
          "neste momento.\rTente fechar este pedido novamente mais tarde.",
          [](RefusalTest& t) {
              t.dm_->SQLConnection1.Close();
-             t.dm_->SQLConnection1.SetParamValue("Database", ":C:\\velkoran\\ausente\\velkoran.bd");
+             t.dm_->SQLConnection1.SetParamValue("Database",
+                                                 "127.0.0.1/1:C:\\velkoran\\ausente\\velkoran.bd");
          }},
         // The batch check of a "Pedido" is the first step to need the central database.
         {"database unreachable at the batch check",
          {},
-         "Não foi possível acessar o Banco de Dados\r\":C:\\velkoran\\ausente\\velkoran.bd\" "
+         "Não foi possível acessar o Banco de Dados\r\"127.0.0.1/1:ausente\" "
          "neste momento.\rTente fechar este pedido novamente mais tarde.",
          [](RefusalTest& t) {
              t.dm_->SQLConnection1.Close();
-             t.dm_->SQLConnection1.SetParamValue("Database", ":C:\\velkoran\\ausente\\velkoran.bd");
+             t.dm_->SQLConnection1.SetParamValue("Database",
+                                                 "127.0.0.1/1:C:\\velkoran\\ausente\\velkoran.bd");
              t.view_.movementLookUp = [&t] { return FindItemStockMovement(*t.dm_, *t.dm2_); };
          }},
     };
@@ -269,6 +267,25 @@ TEST_P(RefusalTest, LeavesTheOrderOpen) {
 
 INSTANTIATE_TEST_SUITE_P(EachCheck, RefusalTest,
                          ::testing::Range(0, static_cast<int>(RefusalCases().size())));
+
+// An order refused as unprinted stays open in the work area but keeps the closed flag the
+// close posts before that check, so that leaving it or starting another order does not warn
+// of an order never closed; nothing is written centrally.
+TEST_F(CloseTest, AnUnprintedOrderIsRefusedWithItsClosedFlagPosted) {
+    CreateModules(OrderWithItems({{"VETF", "100000000"}}));
+    settings_.MandatoryRequisitionPrint = "Sim";
+    const QString central = OrderRows(kCentral);
+
+    EXPECT_FALSE(Close());
+
+    EXPECT_EQ(prompts_.texts().join('|').toStdString(),
+              "ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (6).");
+    EXPECT_EQ(Rows(kInterface, "select VETF from PEDIDOS where NPEDIDO = 7"),
+              QStringList{"110000000"});
+    EXPECT_EQ(OrderRows(kInterface), "PEDIDOS=1 ITENS=3 ENTREGAR=1");
+    EXPECT_EQ(OrderRows(kCentral), central);
+    EXPECT_EQ(Movements(), 0);
+}
 
 TEST_F(CloseTest, NoOrderAndShortBatchesStopTheClose) {
     CreateModules(OrderWithItems());

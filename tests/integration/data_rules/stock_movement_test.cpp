@@ -181,8 +181,8 @@ TEST_F(StockTest, AnItemGetsOneNormalMovementOnly) {
     EXPECT_EQ(Balances("L1"), "7/10");
 }
 
-// The movement is kept when its batch is not registered, and the user is told which it is.
-TEST_F(StockTest, AMissingBatchIsReportedAndTheMovementStillWritten) {
+// A batch the stock does not hold gets no movement: the user is told which it is.
+TEST_F(StockTest, AMissingBatchIsReportedAndNoMovementWritten) {
     Execute(kCentral, "delete from ESTLOTE where LOTE = 'L1'");
     OpenWorkAreaOrders();
     PostStockMovement(*dm_, *dm2_, "Previsto", "Não");
@@ -191,7 +191,7 @@ TEST_F(StockTest, AMissingBatchIsReportedAndTheMovementStillWritten) {
                           "Código....: 7891000100\rLote......: L1\rFornecedor: FORN A\r"
                           "Local.....: Almoxarifado\rESTE COMPONENTE NÃO ESTÁ REGISTRADO OU SEU "
                           "REGISTRO ESTÁ INCOMPLETO NA TABELA DE POSIÇÃO DO ESTOQUE"});
-    EXPECT_EQ(Movements(), QStringList{"41 3 L1 1 0"});
+    EXPECT_TRUE(Movements().isEmpty());
 }
 
 // The balance and the movement go together: a balance the database refuses leaves no
