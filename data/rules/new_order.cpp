@@ -108,6 +108,13 @@ int NextOrderNumber(TDM2& dm2, const QString& station) {
 
 }  // namespace
 
+void SetFirstPaymentForm(TClientDataSet& orders) {
+    TClientDataSet& payments = DM5->FormaPag;
+    payments.Open();
+    Column(orders, "FORMAPAGAMENTO").SetValue(Column(payments, "FORMAPAGTO").Value());
+    payments.Close();
+}
+
 bool OrderClosed(const TClientDataSet& orders) {
     return Column(orders, "VETF").AsString().mid(1, 1) == QLatin1String("1");
 }
@@ -187,6 +194,10 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
         orders.Cancel();
         return;
     }
+    // However the order was started (the health-unit dialog edits an empty work area into a
+    // new order too), it is never saved without its form of payment.
+    SetFirstPaymentForm(orders);
+    Column(orders, "PRECOFINAL").SetAsFloat(0);
     screen.EnableOrderButtons();
     screen.EnableOrderFields();
     ChooseOrderCashier(dm2, orders);

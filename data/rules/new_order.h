@@ -11,6 +11,9 @@ class TDM2;
 void NewOrderGuards(TDM2& dm2, TClientDataSet& orders);
 void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders);
 
+// The first form of payment of the payment table into the new order.
+void SetFirstPaymentForm(TClientDataSet& orders);
+
 // "VetF" character 2 is "1" once the order has been closed, which the guards take as printed.
 bool OrderClosed(const TClientDataSet& orders);
 // An order or a restocking, the types that must be printed and that move stock.

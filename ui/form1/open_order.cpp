@@ -2,7 +2,7 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
-#include "data/modules/tdm5.h"
+#include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
 #include "platform/program_folder.h"
 #include "platform/prompts.h"
@@ -53,11 +53,12 @@ void OpenNewOrder(TForm1& form) {
     DM->EstLote.Close();
     form.stock.Painel_Estoque->hide();
     orders.Append();
+    // The insert's guards refuse, or a step of its defaults fails, by cancelling the new row,
+    // after showing why: the action ends there, and the order shown is left as it was.
+    if (orders.State() != TDataSetState::dsInsert)
+        return;
 
-    TClientDataSet& payments = DM5->FormaPag;
-    payments.Open();
-    Column(orders, "FORMAPAGAMENTO").SetValue(Column(payments, "FORMAPAGTO").Value());
-    payments.Close();
+    SetFirstPaymentForm(orders);
     form.orderDate.MonthCalendar1()->setSelectedDate(
         Column(orders, "DATAPEDIDO").AsDateTime().date());
     IgnoringErrors([&form, &dm2] {

@@ -1,4 +1,5 @@
 #include "data/modules/order_screen.h"
+#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
@@ -62,8 +63,8 @@ TEST_F(OpenOrderTest, OpeningShowsTheOrderAndTheProductEntry) {
     // The number follows the highest of the station in the work area and the central database.
     EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.8");
     EXPECT_TRUE(Form().order.LabelNumPedido->isVisible());
-    // The order being started is counted once it is posted.
-    EXPECT_EQ(Form().order.LQdePed->text(), "Qde Pedidos abertos: 1");
+    // The order being started is open too: the quote and the new order.
+    EXPECT_EQ(Form().order.LQdePed->text(), "Qde Pedidos abertos: 2");
     EXPECT_EQ(Form().productEntry.PainelPesqItem->geometry(), QRect(104, 85, 585, 176));
     EXPECT_TRUE(Form().productEntry.PainelPesqItem->isVisible());
     EXPECT_FALSE(Form().buttons.BotAddItem->isEnabled());
@@ -111,6 +112,44 @@ TEST_F(OpenOrderTest, TheNavigatorMovesThroughTheOpenOrders) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.6");
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+}
+
+// "&Abrir Pedido" ends where its insert refuses or fails, after the one message that says why:
+// the order shown keeps its payment form and no new order is left half-made.
+class RefusedNewOrderTest : public OpenOrderTest {
+  protected:
+    void OpenOver(const char* mandatoryPrint) {
+        WriteSettings({{"IMPRESSAO OBRIGATORIA DA REQUISICAO............:", mandatoryPrint}});
+        StartAtLoginPanel();
+        AddWorkAreaOrder("01", 4, "MARIA", "Pedido", "", "R");
+        UpdateInterface("update PEDIDOS set FORMAPAGAMENTO = 'DINHEIRO' where NPEDIDO = ?", {4});
+        TypeLogin("maria", "1234");
+    }
+    void ExpectNothingChangedAfter(const QString& message) {
+        const qsizetype before = prompts_.texts().size();
+        EXPECT_NO_THROW(Form().buttons.BotAddItem->click());
+        QCoreApplication::processEvents();
+        const QStringList shown = prompts_.texts().mid(before);
+        ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown[0].startsWith(message)) << shown[0].toStdString();
+        EXPECT_NE(DM2->PEDIDOS.State(), TDataSetState::dsInsert);
+        EXPECT_EQ(DM2->PEDIDOS.RecordCount(), 1);
+        EXPECT_EQ(DM2->PEDIDOS.FieldByName("FORMAPAGAMENTO").AsString(), "DINHEIRO");
+        EXPECT_FALSE(Form().productEntry.PainelPesqItem->isVisible());
+        EXPECT_EQ(Interface("select count(*) from PEDIDOS").toInt(), 1);
+    }
+};
+
+TEST_F(RefusedNewOrderTest, TheUnprintedOrderGuardEndsTheAction) {
+    OpenOver("Sim");
+    ExpectNothingChangedAfter("ATENÇÃO: O pedido 01.4 NÃO FOI IMPRESSO AINDA (5).");
+}
+
+TEST_F(RefusedNewOrderTest, AnUnreachableCentralDatabaseEndsTheActionWithTheCause) {
+    OpenOver("Nao");
+    DM->SQLConnection1.Close();
+    DM->SQLConnection1.SetParamValue("Database", "127.0.0.1/1:C:\\velkoran\\dados\\x.bd");
+    ExpectNothingChangedAfter("Não foi possível obter o número do novo pedido: ");
 }
 
 struct LimitCase {
