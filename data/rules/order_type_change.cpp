@@ -98,6 +98,9 @@ OrderTypeCombo OrderTypeChange::Undo(TDM2& dm2, const OrderTypeCombo& combo) con
 
 OrderTypeCombo OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo) {
     TClientDataSet& orders = dm2.PEDIDOS;
+    // The change starts from the type the order holds, not from what the combo showed when it
+    // was entered: the clerk may have moved to another order since.
+    Enter(Column(orders, "TIPOPEDIDO").AsString());
     const RuleInputs inputs = CurrentRuleInputs();
     OrderTypeCombo shown = combo;
     ApplyOrderAndItems(dm2, combo.Text);

@@ -23,7 +23,8 @@ class OrderTypeChange {
     void Enter(const QString& text);
     // Leaving it after a change: the current item is posted and put back in edit.
     void Exit(TDM2& dm2, const QString& text) const;
-    // A type chosen in the combo goes to the order. A cancellation is asked for, and refused
+    // A type chosen in the combo goes to the order; the change starts from the type the order
+    // holds. A cancellation is asked for, and refused
     // or not confirmed it puts back the type the change started from; the dates are stamped
     // again when the site says so; a confirmed (closed or pre-sold) order cannot become a
     // quote; cancelling a closed order or restocking offers to put its stock back.

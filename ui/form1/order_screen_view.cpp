@@ -5,6 +5,7 @@
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/order_totals.h"
+#include "ui/form1/order_type_combo.h"
 #include "ui/form1/search_panels.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
@@ -13,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 
 namespace velkoran {
@@ -70,10 +72,10 @@ void OrderScreenView::RecalcOrderTotals() {
 
 void OrderScreenView::SetOrderTypeChoices(const QStringList& types) {
     QComboBox& combo = *form_.order.DBComboBox5;
-    const QString current = combo.currentText();
+    const QSignalBlocker blocker(&combo);
     combo.clear();
     combo.addItems(types);
-    combo.setCurrentText(current);
+    ShowOrderType(combo);
 }
 
 void OrderScreenView::ShowOrderNumber(const QString& text) {
