@@ -71,7 +71,14 @@ void TPainelSenha::AskForCode() {
 }
 
 void TPainelSenha::CheckCode() {
-    if (SupervisorCodeAccepted(Edit1->text(), CurrentRuleInputs().SupervisorKeyNumber)) {
+    const RuleInputs inputs = CurrentRuleInputs();
+    if (EditLockComplete(inputs.OrderEditLock)) {
+        // Where closed orders are locked completely, no code lifts the lock.
+        ShowMessage(QStringLiteral(
+            "Este pedido já foi fechado e não pode ser alterado: a alteração de pedidos fechados "
+            "está bloqueada completamente."));
+        OrderEditUnlocked = false;
+    } else if (SupervisorCodeAccepted(Edit1->text(), inputs.SupervisorKeyNumber)) {
         OrderEditUnlocked = true;
     } else {
         ShowMessage(QStringLiteral("Senha incorreta"));

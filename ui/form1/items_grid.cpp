@@ -4,6 +4,8 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/batch_choice.h"
 #include "framework/dataset_table_model.h"
+#include "platform/exceptions.h"
+#include "platform/format_settings.h"
 #include "platform/prompts.h"
 #include "ui/focus_handlers.h"
 #include "ui/form1/exit_button.h"
@@ -16,9 +18,13 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QValidator>
+
+#include <iterator>
 
 namespace velkoran {
 
@@ -30,6 +36,34 @@ constexpr int kSteeringLandings = 4;
 
 TField& ItemColumn(const char* name) {
     return DM2->ITENS.FieldByName(QLatin1String(name));
+}
+
+// The characters a number field takes while it is typed: digits, signs, the exponent mark
+// and the decimal separator; whether they make a number is seen when the value is given.
+class NumberCharacters : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const QString allowed =
+            QStringLiteral("0123456789+-eE") + processFormatSettings().decimalSeparator;
+        for (const QChar c : input) {
+            if (!allowed.contains(c))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
+bool IsNumberField(const TField& field) {
+    switch (field.DataType()) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The grid's handlers. As the grid's delegate it also sees the keys of the cell editor.
@@ -71,6 +105,46 @@ class ItemsGrid : public QStyledItemDelegate {
             return;
         }
         grid_.setCurrentIndex(model->index(CurrentRow(), column));
+    }
+
+    // The cell editor opens only on an order that may be edited, however the clerk asks for it
+    // (a click on the current cell, a key); a number column takes only the characters of a
+    // number, as they are typed.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (!Bound() || !form_.OrderEditAllowed())
+            return nullptr;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const TField* field = FieldOfColumn(index.column());
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line != nullptr && field != nullptr && IsNumberField(*field))
+            line->setValidator(new NumberCharacters(line));
+        return editor;
+    }
+
+    // Text that still does not convert is refused with a message; the cell keeps the focus and
+    // its value, and the next edit starts afresh.
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        // Read first: putting the item in edit shows its stored value in the editor again.
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        const QString text = line != nullptr ? line->text() : QString();
+        try {
+            QStyledItemDelegate::setModelData(editor, model, index);
+        } catch (const EConvertError&) {
+            const QString column =
+                model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+            QMetaObject::invokeMethod(
+                const_cast<ItemsGrid*>(this),
+                [this, text, column, index] {
+                    ShowMessage(QStringLiteral("\"") + text +
+                                QStringLiteral("\" não é um valor válido para \"") + column +
+                                QStringLiteral("\". Favor corrigir."));
+                    FocusItemsGrid(form_);
+                    grid_.setCurrentIndex(index);
+                },
+                Qt::QueuedConnection);
+        }
     }
 
   protected:
@@ -119,6 +193,19 @@ class ItemsGrid : public QStyledItemDelegate {
 
     // Without the data modules (a window on its own) the grid shows nothing and does nothing.
     bool Bound() const { return grid_.model() != nullptr && DM2 != nullptr; }
+
+    const TField* FieldOfColumn(int column) const {
+        static const char* const kFields[] = {"DESCRICAO",      "QDE",         "UNIDADE",
+                                              "NUMLOTEMEDICAM", "LABORATORIO", "DATAPROXPED"};
+        if (DM2 == nullptr || column < 0 || column >= int(std::size(kFields)))
+            return nullptr;
+        return DM2->ITENS.FindField(QLatin1String(kFields[column]));
+    }
+
+    bool LastRow() const {
+        const TClientDataSet& items = DM2->ITENS;
+        return !items.Active() || items.IsEmpty() || items.RecNo() >= items.RecordCount();
+    }
 
     int CurrentRow() const {
         if (grid_.currentIndex().isValid())
@@ -239,8 +326,23 @@ class ItemsGrid : public QStyledItemDelegate {
             EnterPressed();
             return true;
         }
-        if (key.text() == QLatin1String("(") || key.text() == QLatin1String("-"))
+        // A new item is taken in the product entry: Insert, and Down below the last item, open
+        // it as "(" does, on an order that may be edited.
+        const bool newRow =
+            key.modifiers() == Qt::NoModifier &&
+            (key.key() == Qt::Key_Insert || (key.key() == Qt::Key_Down && LastRow()));
+        if (newRow) {
+            if (editor != nullptr)
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (form_.OrderEditAllowed())
+                OpenProductEntry(form_);
+            return true;
+        }
+        if (key.text() == QLatin1String("(") || key.text() == QLatin1String("-")) {
+            if (!form_.OrderEditAllowed())
+                return true;
             OpenProductEntry(form_);
+        }
         return false;
     }
 

@@ -67,6 +67,15 @@ void GuardedFocus(QWidget* target) {
     }
 }
 
+void ShowOpenOrderCount(TForm1& form) {
+    const TClientDataSet& orders = DM2->PEDIDOS;
+    // The order being entered is open too, before its first post.
+    const int open = !orders.Active() ? 0
+                                      : orders.RecordCount() +
+                                            (orders.State() == TDataSetState::dsInsert ? 1 : 0);
+    form.order.LQdePed->setText(QStringLiteral("Qde Pedidos abertos: ") + QString::number(open));
+}
+
 void ShowOrderState(TForm1& form, bool preSaleLocksType) {
     TDM2& dm2 = *DM2;
     TClientDataSet& orders = dm2.PEDIDOS;
@@ -88,21 +97,21 @@ void ShowOrderState(TForm1& form, bool preSaleLocksType) {
         Form3->Values.Address2.clear();
     }
 
-    {
-        // The focus this routine moves itself leaves guarded fields of a closed order; those
-        // moves must not ask for the supervisor's code. An unlock the clerk already has stays.
-        const bool unlocked = OrderEditUnlocked;
-        OrderEditUnlocked = true;
-        MoveStateFocus(form, form.buttons.BitBtn5);
-        if (DM4 != nullptr)
-            DM4->CliEsp.Close();
-        form.EnableOrderButtons();
-        form.password->hide();
-        MoveStateFocus(form, form.buttons.BitBtn7);
-        form.password->hide();
-        MoveStateFocus(form, form.buttons.FechPedidos);
-        OrderEditUnlocked = unlocked;
-    }
+    // The focus this routine moves itself leaves guarded fields of a closed order; those moves
+    // must not ask for the supervisor's code. The order shown starts locked: a supervisor's
+    // unlock of the order shown before ends here.
+    OrderEditUnlocked = true;
+    MoveStateFocus(form, form.buttons.BitBtn5);
+    OrderEditUnlocked = false;
+    if (DM4 != nullptr)
+        DM4->CliEsp.Close();
+    form.EnableOrderButtons();
+    form.password->hide();
+    MoveStateFocus(form, form.buttons.BitBtn7);
+    form.password->hide();
+    OrderEditUnlocked = true;
+    MoveStateFocus(form, form.buttons.FechPedidos);
+    OrderEditUnlocked = false;
     if (form.search.PainelPesqPedido3->isVisible() && form.search.GradePesqPedido3->hasFocus()) {
         const bool found = DM != nullptr && DM->ITENS.Active() && !DM->ITENS.IsEmpty();
         form.search.DBGridItens3->setGeometry(kFoundItemsGeometry);
@@ -112,9 +121,10 @@ void ShowOrderState(TForm1& form, bool preSaleLocksType) {
     const bool preSale = Column(orders, "NPED").AsInteger() != 0;
     form.order.DBComboBox5->setEnabled(!(preSale && preSaleLocksType));
 
-    IgnoringErrors([&orders] { orders.Edit(); });
-    form.order.LQdePed->setText(QStringLiteral("Qde Pedidos abertos: ") +
-                                QString::number(orders.RecordCount()));
+    // Edit on an empty work area would start an order of its own.
+    if (!orders.IsEmpty())
+        IgnoringErrors([&orders] { orders.Edit(); });
+    ShowOpenOrderCount(form);
 }
 
 }  // namespace velkoran

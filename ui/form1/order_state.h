@@ -11,6 +11,10 @@ class TForm1;
 // warned that the order he left is unprinted is put back on it.
 void ShowOrderState(TForm1& form, bool preSaleLocksType);
 
+// "Qde Pedidos abertos: " and the orders of the work area, the one being entered included; it
+// follows every change of the work area's orders.
+void ShowOpenOrderCount(TForm1& form);
+
 // Moves the focus when the control can take it; a hidden or disabled control leaves the focus
 // where it is.
 void GuardedFocus(QWidget* target);

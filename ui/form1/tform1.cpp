@@ -2,12 +2,16 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "framework/db_controls.h"
+#include "platform/exceptions.h"
+#include "ui/data_source_watch.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/focus_handlers.h"
 #include "ui/form1/client_header.h"
 #include "ui/form1/items_grid.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_close.h"
+#include "ui/form1/order_state.h"
 #include "ui/form1/order_type_combo.h"
 #include "ui/form1/order_type_keys.h"
 #include "ui/form1/prescriber_fields.h"
@@ -20,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -69,8 +74,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderClose(*this);
     searchPanels = ConnectSearchPanels(*this);
     ConnectItemsGrid(*this);
-    if (DM2 != nullptr)
+    if (DM2 != nullptr) {
         bindOrderNavigator(order, DM2->DS_PEDIDOS);
+        new DataSourceWatch(order.LQdePed, DM2->DS_PEDIDOS, [this] { ShowOpenOrderCount(*this); });
+    }
     ConnectClientFields(*this);
     ConnectPrescriberFields(*this);
     FocusWindowWhenPanelsHide(this, client);
@@ -130,10 +137,26 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    CommitFocusedEditor();
     if (OnClose) {
         OnClose();
     }
     event->accept();
+}
+
+void TForm1::CommitFocusedEditor() {
+    // The text being typed into a field of the order is part of what the close keeps; a text
+    // the field cannot take is given up, as the window closes all the same.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        if (auto* binder =
+                focused->findChild<TDBEditBinder*>(QString(), Qt::FindDirectChildrenOnly)) {
+            try {
+                binder->UpdateRecord();
+            } catch (const Exception&) {
+            }
+        }
+    }
+    CommitTypedItemValue(*this);
 }
 
 }  // namespace velkoran

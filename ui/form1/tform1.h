@@ -89,6 +89,8 @@ class TForm1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The focused field's or grid cell's typed text, given to the order.
+    void CommitFocusedEditor();
     void SetOrderButtonsEnabled(bool enabled);
     void SetOrderFieldsEnabled(bool enabled);
     void clickCancelButton();

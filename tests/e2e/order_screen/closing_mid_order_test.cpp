@@ -81,17 +81,23 @@ TEST_F(ClosingMidOrderTest, LeavingBySairKeepsTheOrderAndTheQuantityBeingTyped) 
     ExpectKeptAndReleased();
 }
 
-// A quantity typed that is no number is reported; the window closes all the same, the order
-// is kept with the quantity the item had and the station is released.
-TEST_F(ClosingMidOrderTest, AQuantityThatIsNoNumberIsReportedAndTheWindowCloses) {
+// The quantity cell takes only the characters of a number: a letter typed is dropped. Text
+// made of them that still is no number is not taken; either way the window closes, the order
+// is kept with the quantity the item holds and the station is released.
+TEST_F(ClosingMidOrderTest, ALetterTypedIntoTheQuantityIsDropped) {
     TypingTheFirstQuantity("5x");
-
     Form().close();
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_EQ(StoredOrder(), "01.8 MARIA 5.00000000");
+    EXPECT_EQ(Station("EMUSO", "01"), "");
+}
 
+TEST_F(ClosingMidOrderTest, AQuantityThatIsNoNumberIsNotTakenAndTheWindowCloses) {
+    TypingTheFirstQuantity("5e");
+    Form().close();
     EXPECT_FALSE(Form().isVisible());
     EXPECT_EQ(StoredOrder(), "01.8 MARIA 1.00000000");
     EXPECT_EQ(Station("EMUSO", "01"), "");
-    EXPECT_EQ(prompts_.texts().size(), 1) << Shown();
 }
 
 // Closed while the product entry waits for the first item, the new order holds only its

@@ -4,6 +4,7 @@
 #include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/unit/platform/qt_printers.h"
 #include "ui/edit_lock/password_panel.h"
@@ -112,6 +113,29 @@ TEST_F(ItemsGridTest, TypingAQuantityGivesTheItemItsBatch) {
               "3.00000000 DIP2401 13.50000000");
     // Only the current item is computed again; the other one was stored without a total.
     EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
+}
+
+// The quantity cell takes the characters of a number only, as they are typed; a text of them
+// that is still no number is refused with a message, without a report, and the cell takes the
+// next quantity typed.
+TEST_F(ItemsGridTest, TheQuantityCellTakesNumbersOnly) {
+    OpenOrderWith({Dipyrone(1)});
+    OnQuantityColumn();
+
+    Type("2a");
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "2.00000000");
+
+    OnQuantityColumn();
+    EXPECT_NO_THROW(Type("1e"));
+    WaitUntil([this] { return !prompts_.texts().isEmpty(); });
+    EXPECT_EQ(prompts_.texts(),
+              QStringList{"\"1e\" não é um valor válido para \"Quant.\". Favor corrigir."});
+    EXPECT_EQ(Grid().currentIndex().column(), kItemQuantity);
+
+    OnQuantityColumn();
+    Type("3");
+    EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "3.00000000");
 }
 
 // Enter moves on by the column being left; the description column is never stayed in, so
@@ -319,6 +343,26 @@ TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
     QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_FALSE(Form().password->isVisible());
     EXPECT_EQ(StoredItems(), both.mid(0, 1));
+}
+
+// Where closed orders are locked completely, not even the supervisor's code of the day opens
+// one: the clerk is told so, and the order stays locked.
+TEST_F(ItemsGridTest, ACompleteLockTakesNoCode) {
+    WriteSettings({{"BLOQUEIO DA ALTERACAO DO PEDIDO APOS IMPRESSAO.:", "Bloquear completamente"}});
+    OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"}}, "01");
+    const QRect cell = Grid().visualRect(Grid().model()->index(0, kItemQuantity));
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(Form().password->isVisible());
+
+    // The code of Friday 11 December with the key number of the program folder.
+    const int key = readFirstLine(ProgramPath("adic.txt")).value_or(QString()).toInt();
+    Form().password->Edit1->setText(QString::number(1112 + key));
+    QTest::keyClick(Form().password->Edit1, Qt::Key_Return);
+
+    ASSERT_EQ(prompts_.texts().size(), 1);
+    EXPECT_TRUE(prompts_.texts()[0].contains("bloqueada completamente"));
+    EXPECT_FALSE(OrderEditUnlocked);
+    EXPECT_FALSE(Form().password->isVisible());
 }
 
 // The quantity still being typed into the grid counts as well.
