@@ -139,6 +139,9 @@ void SearchPanels::EnableOrderFields() {
 }
 
 void SearchPanels::HideProductEntry() {
+    // What was typed has been used: the next item starts from an empty entry, however the
+    // panel is opened again.
+    form_.productEntry.EditCodProd->clear();
     HideKeepingFocusAway(form_.productEntry.PainelPesqItem);
 }
 

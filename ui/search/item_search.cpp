@@ -2,6 +2,7 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/sql_helpers.h"
 #include "data/schema/catalog.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
@@ -55,6 +56,10 @@ void CopyProduct(const TDataSet& product, TClientDataSet& item, const QString& u
     F(item, "VALUNIT").SetValue(F(product, "PRECOR").Value());
 }
 
+int DcbWidth() {
+    return schema::FindTable(QStringLiteral("COMPONEN"))->column(QStringLiteral("DCB"))->size;
+}
+
 bool AlreadyOnOrder(const TClientDataSet& items, const QString& code) {
     if (!items.Active())
         return false;
@@ -69,32 +74,49 @@ bool AlreadyOnOrder(const TClientDataSet& items, const QString& code) {
 }  // namespace
 
 bool ItemSearch::EditCodProdKeyPress(QChar key, const QString& text) {
-    switch (ProductEntryAction(key, text)) {
-        case EntryAction::None:
-            return false;
-        case EntryAction::Cancel:
-            if (dm2_.ITENS.Active())
-                dm2_.ITENS.Cancel();
-            view_.EnableOrderButtons();
-            view_.EnableOrderFields();
-            view_.HideProductEntry();
-            view_.FocusItemsGrid();
-            return true;
-        case EntryAction::LookupByCode:
-            view_.HideProductEntry();
-            LookupComponentByDCB(text);
-            return true;
-        case EntryAction::SearchByDescription:
-            view_.HideProductEntry();
-            SearchStockByDescription(text);
-            return true;
+    const EntryAction action = ProductEntryAction(key, text);
+    if (action == EntryAction::None)
+        return false;
+    if (action == EntryAction::Cancel) {
+        CancelEntry();
+        return true;
     }
-    return false;
+    view_.HideProductEntry();
+    try {
+        if (action == EntryAction::LookupByCode)
+            LookupComponentByDCB(text);
+        else
+            SearchStockByDescription(text);
+    } catch (...) {
+        // A look-up that fails leaves the screen as Esc does, the buttons enabled, before the
+        // fault is reported.
+        CancelEntry();
+        throw;
+    }
+    return true;
+}
+
+void ItemSearch::CancelEntry() {
+    if (dm2_.ITENS.Active())
+        IgnoringErrors([this] { dm2_.ITENS.Cancel(); });
+    dm_.Estoq.Close();
+    view_.HideComponentOptionsPanel();
+    view_.EnableOrderButtons();
+    view_.EnableOrderFields();
+    view_.HideProductEntry();
+    view_.FocusItemsGrid();
 }
 
 bool ItemSearch::LookupComponentByDCB(const QString& text) {
     const QString code = text.left(kCodeWidth);
     TClientDataSet& product = dm_.COMPONEN;
+    // A code longer than the register's codes cannot be one of them.
+    if (code.size() > DcbWidth()) {
+        ShowMessage(QStringLiteral("Código ") + code +
+                    QStringLiteral(" não encontrado no Cad. de Produtos."));
+        view_.ReturnToProductEntry();
+        return false;
+    }
     TParams params;
     params.SetValue(QStringLiteral("DCB"), code);
     ReopenDetail(product,

@@ -61,6 +61,8 @@ class ItemSearch {
 
   private:
     void BackToItems();
+    // The entry panel closed as Esc closes it: the new item dropped, the screen usable again.
+    void CancelEntry();
 
     TDM& dm_;
     TDM2& dm2_;
