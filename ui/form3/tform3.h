@@ -116,6 +116,7 @@ class TForm3 : public QDialog {
     void ShowListColumns();
     void SetListEnabled(bool enabled);
     void WriteTypedName();
+    QString PhoneForNewUnit() const;
     QString OrderText(const char* column) const;
     void StartClientRegister();
     void Focus(QWidget* widget);

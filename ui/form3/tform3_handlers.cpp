@@ -1,5 +1,6 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/sql_helpers.h"
 #include "framework/db_controls.h"
 #include "platform/prompts.h"
 #include "platform/win_exec.h"
@@ -120,6 +121,23 @@ void TForm3::SetListEnabled(bool enabled) {
         widget->setEnabled(enabled);
 }
 
+// The order's telephone, unless it came with another unit chosen before: that one's number is
+// not the new unit's.
+QString TForm3::PhoneForNewUnit() const {
+    const QString phone = OrderText("FONE");
+    if (phone.isEmpty())
+        return phone;
+    TParams params;
+    params.SetValue(QStringLiteral("FONE"), phone);
+    params.SetValue(QStringLiteral("NOME"), OrderText("NOME"));
+    const QVariant other =
+        QueryValue(DM->SQLQuery1,
+                   QStringLiteral("select first 1 CODIGO from CLIENTES where TIPO = 5 and "
+                                  "FONE = :FONE and NOME <> :NOME"),
+                   params);
+    return IsNullValue(other) ? phone : QString();
+}
+
 // The new unit is a health unit, so that it shows in the lists that follow.
 void TForm3::BotCliInsertClick() {
     PainelResumoCliente->setGeometry(8, 30, 531, 349);
@@ -128,7 +146,7 @@ void TForm3::BotCliInsertClick() {
     TClientDataSet& clients = DM->CLIENTES;
     clients.Append();
     clients.FieldByName(QStringLiteral("NOME")).SetAsString(OrderText("NOME"));
-    clients.FieldByName(QStringLiteral("FONE")).SetAsString(OrderText("FONE"));
+    clients.FieldByName(QStringLiteral("FONE")).SetAsString(PhoneForNewUnit());
     clients.FieldByName(QStringLiteral("ATENDENTE")).SetAsString(OrderText("RECEBIDOPOR"));
     clients.FieldByName(QStringLiteral("TIPO")).SetAsInteger(5);
     Focus(Nome);

@@ -10,11 +10,9 @@ struct PrescriberScreen;
 
 // What the order screen remembers of its prescriber-name field: the order (station and
 // number) on which the field was last entered, whether it was entered, and whether the clerk
-// typed in it since. The unit field stores its order here too.
+// typed in it since.
 class NameFieldMemory {
   public:
-    // Remembers the current order of the work-area orders.
-    void StoreOrder(const TClientDataSet& order);
     // The name field was entered on the current order.
     void Enter(const TClientDataSet& order);
     // The name's text changed: typing on the remembered order marks it typed; a change that
@@ -25,6 +23,8 @@ class NameFieldMemory {
     bool typed = false;
 
   private:
+    // Remembers the current order of the work-area orders.
+    void StoreOrder(const TClientDataSet& order);
     bool IsStored(const TClientDataSet& order) const;
 
     QString station_;

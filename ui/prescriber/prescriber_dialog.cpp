@@ -30,8 +30,10 @@ struct RequiredField {
     const char* column;
     const char* caption;
 };
+// The registration number and the speciality are the register's key.
 const RequiredField kRequired[] = {{"NOME", "Nome"},
                                    {"CRM", "Nº Registro"},
+                                   {"ESPECIALIDADE", "Especialidade"},
                                    {"CONSELHOPROFISSIONAL", "Conselho"},
                                    {"UFCONSELHO", "U.F."}};
 

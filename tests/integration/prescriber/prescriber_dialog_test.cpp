@@ -182,8 +182,9 @@ TEST_F(PrescriberDialogTest, OkWithAFieldMissingSaysWhichAndKeepsWhatWasTyped) {
     EXPECT_EQ(StoredCouncil("65432"), QStringList({"CRO", "RS"}));
 }
 
-// The speciality is part of the register's key: a row without one cannot be saved.
-TEST_F(PrescriberDialogTest, OkWhoseSaveFailsShowsTheErrorAndKeepsThePanelOpen) {
+// The speciality is part of the register's key: a row without one is not saved, and the clerk
+// is told what is missing in the screen's words.
+TEST_F(PrescriberDialogTest, AMissingSpecialityIsAskedForAndThePanelStaysOpen) {
     onDialog_ = [this](TPrescriberDialog& dialog) {
         dialog.BotInsert->click();
         EXPECT_EQ(dialog.EditNome->text(), "DR. NOVO");
@@ -193,7 +194,7 @@ TEST_F(PrescriberDialogTest, OkWhoseSaveFailsShowsTheErrorAndKeepsThePanelOpen) 
         Pick(dialog.ComboUF, "RS");
         dialog.BotOk->click();
         ASSERT_EQ(prompts_.texts().size(), 1);
-        EXPECT_TRUE(prompts_.texts()[0].contains("ESPECIALIDADE"));
+        EXPECT_EQ(prompts_.texts()[0], "Cadastro incompleto. Falta informar: Especialidade.");
         EXPECT_TRUE(dialog.PainelCad->isVisible());
         EXPECT_EQ(dialog.EditCRM->text(), "65432");
         EXPECT_EQ(Registered("65432"), 0);
