@@ -1,0 +1,267 @@
+// The order screen run as a clerk runs it: the program a child process on a private X display,
+// typed at and clicked with xdotool, on a program folder of its own with the demo databases;
+// what it stored is read with SQL afterwards.
+#include "tests/support/demo_program.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QFile>
+#include <QThread>
+
+#include <memory>
+
+namespace velkoran::testing {
+namespace {
+
+std::unique_ptr<PrivateDisplay> display;
+
+// The items grid's quantity cell of the first row, and the order's type combo, in the main
+// window's client area as designed.
+constexpr int kGridQuantityX = 8 + 250;
+constexpr int kGridFirstRowY = 166 + 36;
+constexpr int kTypeComboX = 238 + 55;
+constexpr int kTypeComboY = 6 + 11;
+constexpr int kClickPause = 700;
+
+const QString kAmoxicillin = QStringLiteral("7891000000028");
+const QString kDipyrone = QStringLiteral("7891000000011");
+
+class OrderRoadTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { display = std::make_unique<PrivateDisplay>(); }
+    static void TearDownTestSuite() { display.reset(); }
+
+    void SetUp() override {
+        program_ = std::make_unique<DemoProgram>(*display, VELKORAN_PROGRAM, VELKORAN_DBTOOL);
+        ASSERT_TRUE(program_->Ready());
+    }
+    void TearDown() override {
+        // Whatever a scenario did, nothing of it was a fault for support.
+        if (program_ != nullptr) {
+            EXPECT_TRUE(program_->Terminate()) << "the program did not end";
+            EXPECT_EQ(program_->ReportLog(), QString());
+        }
+    }
+
+    DemoProgram& P() { return *program_; }
+
+    void LogIn(const QStringList& settings = {}) {
+        P().WriteSettings(settings);
+        P().Start();
+        ASSERT_TRUE(P().LogIn("maria", "1234")) << "no order screen";
+    }
+
+    // Rows of the work area and of the central database, one text per row.
+    QStringList Local(const QString& select) const { return program_->Rows("interfac", select); }
+    QStringList Central(const QString& select) const { return program_->Rows("dados", select); }
+
+    // "&Abrir Pedido", then the product by its code in the product entry.
+    void OpenOrderWith(const QString& code) {
+        P().Key("alt+a");
+        AddProduct(code);
+    }
+    void AddProduct(const QString& code) {
+        ASSERT_TRUE(P().TypeIntoField(code));
+        P().Key("Return");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return !Local("select CODPROD as R from ITENS where CODPROD = '" + code + "'")
+                            .isEmpty();
+            },
+            15))
+            << "the item was not added";
+    }
+    // A click on the first item's quantity, apart from the clerk's last click: two clicks in a
+    // row would be a double click, which lists the product's batches.
+    void ClickQuantity() {
+        QThread::msleep(kClickPause);
+        P().Click(kGridQuantityX, kGridFirstRowY);
+    }
+    // A new quantity typed into the current item's quantity cell.
+    void TypeQuantity(const QString& quantity) {
+        ASSERT_TRUE(P().TypeIntoField(quantity));
+        P().Key("Return");
+    }
+    // The next message (its text is the in-process tests' to read), answered with its default
+    // button.
+    bool Next() { return P().Acknowledge(); }
+
+    std::unique_ptr<DemoProgram> program_;
+};
+
+// Ten boxes of a product whose earliest batch holds four: the item takes the four and a second
+// row the six, and the close gives that row a batch of its own. Every movement is on a batch
+// the stock holds, and the order's totals follow the quantities as they are at the close.
+TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
+    LogIn();
+    OpenOrderWith(kAmoxicillin);
+    TypeQuantity("10");
+    // The batch of four is short.
+    EXPECT_TRUE(Next());
+
+    P().Key("alt+f");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Central(
+                        "select NPEDIDO as R from PEDIDOS where "
+                        "ESTACAO = '01' and NPEDIDO > 7")
+                        .isEmpty();
+        },
+        20))
+        << "the order was not closed";
+    EXPECT_FALSE(P().MessageShown());
+
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST "
+                      "order by LOTE"),
+              (QStringList{"AMX2401 4.00", "AMX2402 6.00"}));
+    EXPECT_EQ(Central("select NUMLOTEMEDICAM || ' ' || cast(QDE as numeric(9, 2)) as R from ITENS "
+                      "where NPEDIDO > 7 order by NUMLOTEMEDICAM"),
+              (QStringList{"AMX2401 4.00", "AMX2402 6.00"}));
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(SALDOPREVISTO as numeric(9, 2)) as R from "
+                      "ESTLOTE where LOTE starting with 'AMX' order by LOTE"),
+              (QStringList{"AMX2401 0.00", "AMX2402 94.00"}));
+    EXPECT_EQ(Central("select PRECOTOTAL || ' ' || PRECOFINAL || ' ' || FORMAPAGAMENTO as R "
+                      "from PEDIDOS where NPEDIDO > 7"),
+              QStringList{"189.00 189.00 CARTAO DE DEBITO"});
+    EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
+}
+
+// An order of the work area as a close leaves it restored: closed (VETF "010"), one item of
+// two boxes of dipyrone on its batch, and in the central database the same order with its
+// forecast movement.
+void AddClosedOrder(const DemoProgram& program, int number, const QString& type = "Pedido") {
+    const QString order = QString::number(number);
+    program.Execute("interfac",
+                    "insert into PEDIDOS (ESTACAO, NPEDIDO, VENDEDOR, TIPOPEDIDO, VETF, IMPORTADO, "
+                    "FORMAPAGAMENTO) values ('01', " +
+                        order + ", 'MARIA', '" + type +
+                        "', '010', 'R', 'DINHEIRO');"
+                        "insert into ITENS (ESTACAO, NPEDIDO, ORDEM, CODPROD, DESCRICAO, QDE, "
+                        "UNIDADE, NUMLOTEMEDICAM, FABRICANTE, LABORATORIO, VALUNIT, VALTOT) "
+                        "values ('01', " +
+                        order +
+                        ", 1, '7891000000011', 'DIPIRONA SODICA 500MG CX 10 COMP', 2, 'CX', "
+                        "'DIP2401', 'DISTRIBUIDORA SAUDE LTDA', 'Almoxarifado', 4.5, 9);");
+    program.Execute("dados",
+                    "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, ENTREGUEPOR) values "
+                    "('01', " +
+                        order + ", '" + type +
+                        "', '010', '1');"
+                        "insert into ITENS (ESTACAO, NPEDIDO, ORDEM, CODPROD, DESCRICAO, QDE, "
+                        "NUMLOTEMEDICAM) values ('01', " +
+                        order +
+                        ", 1, '7891000000011', 'DIPIRONA SODICA 500MG CX 10 COMP', 2, 'DIP2401');"
+                        "insert into MOVEST (CODMOVEST, ESTACAO, NPEDIDO, CODPROD, LOTE, "
+                        "FORNECEDOR, DESCRICAO, LABORATORIO, QUANTIDADE, UNIDADE, USADOESTPREV, "
+                        "USADOESTCOR) values (" +
+                        order + "00, '01', " + order +
+                        ", '7891000000011', 'DIP2401', 'DISTRIBUIDORA SAUDE LTDA', "
+                        "'DIPIRONA SODICA 500MG CX 10 COMP', 'Almoxarifado', 2, 'CX', '1', '0');"
+                        "update ESTLOTE set SALDOPREVISTO = SALDOPREVISTO - 2 where LOTE = "
+                        "'DIP2401';");
+}
+
+// The supervisor's code of the day: day and month of today plus the key number of the
+// program folder.
+QString SupervisorCode(const DemoProgram& program) {
+    QFile key(program.Path("adic.txt"));
+    key.open(QIODevice::ReadOnly);
+    const int number = QString::fromLatin1(key.readLine()).trimmed().toInt();
+    return QString::number(QDate::currentDate().toString("ddMM").toInt() + number);
+}
+
+// Nothing of a closed order changes without the supervisor's code, however the clerk goes at
+// its items: a second click on the quantity, a key typed over it, Insert, Down below the last
+// row. Each time the code is asked for instead (a wrong code is refused).
+TEST_F(OrderRoadTest, AClosedOrdersItemsChangeOnlyWithTheSupervisorsCode) {
+    AddClosedOrder(P(), 20);
+    LogIn();
+    const QStringList attempts[] = {
+        {"click", "click", "9"}, {"click", "Insert"}, {"click", "Down"}};
+    for (const QStringList& attempt : attempts) {
+        SCOPED_TRACE(attempt.join(' ').toStdString());
+        for (const QString& step : attempt) {
+            if (step == "click") {
+                ClickQuantity();
+            } else {
+                P().Key(step);
+            }
+        }
+        // The keys after the attempt go to the code's field, not to the item.
+        P().Type("9");
+        P().Key("Return");
+        // "Senha incorreta".
+        EXPECT_TRUE(Next());
+        EXPECT_FALSE(P().MessageShown());
+    }
+    EXPECT_EQ(Local("select cast(QDE as numeric(9, 2)) || ' ' || NUMLOTEMEDICAM as R from ITENS"),
+              QStringList{"2.00 DIP2401"});
+}
+
+// With the supervisor's code the closed order's quantity changes; the unlock ends when another
+// order is shown: coming back to it asks for the code again.
+TEST_F(OrderRoadTest, AnUnlockLastsUntilAnotherOrderIsShown) {
+    AddClosedOrder(P(), 20);
+    AddClosedOrder(P(), 21);
+    LogIn();
+    ClickQuantity();
+    P().Type(SupervisorCode(P()));
+    P().Key("Return");
+    ClickQuantity();
+    TypeQuantity("5");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Local("select cast(QDE as numeric(9, 2)) as R from ITENS where NPEDIDO = 21") ==
+                   QStringList{"5.00"};
+        },
+        10));
+    EXPECT_FALSE(P().MessageShown());
+
+    // The navigator's "prior" and "next" buttons, under the items.
+    P().Click(8 + 60, 404 + 14);
+    P().Click(8 + 100, 404 + 14);
+    ClickQuantity();
+    P().Type("9");
+    P().Key("Return");
+    EXPECT_TRUE(Next());
+    EXPECT_EQ(Local("select cast(QDE as numeric(9, 2)) as R from ITENS where NPEDIDO = 21"),
+              QStringList{"5.00"});
+}
+
+// The type of a closed order, changed with the mouse: it cannot become a quote, and cancelling
+// it puts its stock back when the clerk agrees.
+TEST_F(OrderRoadTest, AClosedOrdersTypeRefusesAQuoteAndCancelsWithItsStockPutBack) {
+    AddClosedOrder(P(), 20);
+    LogIn();
+    const auto choose = [&](int downs) {
+        P().Click(kTypeComboX, kTypeComboY);
+        QThread::msleep(kClickPause);
+        P().Key("Home");
+        for (int i = 0; i < downs; ++i)
+            P().Key("Down");
+        P().Key("Return");
+    };
+
+    choose(1);
+    // "Este pedido já foi confirmado."
+    EXPECT_TRUE(Next());
+    EXPECT_EQ(Local("select TIPOPEDIDO as R from PEDIDOS"), QStringList{"Pedido"});
+
+    choose(2);
+    // The cancellation and the reversal, both agreed to.
+    EXPECT_TRUE(Next());
+    EXPECT_TRUE(Next());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Local("select TIPOPEDIDO as R from PEDIDOS") == QStringList{"Cancel"}; }, 10));
+    EXPECT_EQ(Central("select cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST where NPEDIDO "
+                      "= 20 order by CODMOVEST"),
+              (QStringList{"2.00", "-2.00"}));
+    EXPECT_EQ(Central("select cast(SALDOPREVISTO as numeric(9, 2)) as R from ESTLOTE where LOTE "
+                      "= 'DIP2401'"),
+              QStringList{"200.00"});
+}
+
+}  // namespace
+}  // namespace velkoran::testing
