@@ -158,9 +158,11 @@ QString DemoProgram::FocusedText() const {
     QProcess marker;
     marker.setProcessEnvironment(environment);
     marker.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-quiet"});
-    marker.write(kNothingCopied.toUtf8());
-    marker.closeWriteChannel();
     marker.waitForStarted();
+    // No event loop runs here to write the marker: it is written and closed before going on.
+    marker.write(kNothingCopied.toUtf8());
+    marker.waitForBytesWritten();
+    marker.closeWriteChannel();
     QString copied;
     const auto paste = [&] {
         QProcess reader;
@@ -181,7 +183,7 @@ QString DemoProgram::FocusedText() const {
             paste();
             return copied != kNothingCopied;
         },
-        5);
+        3);
     marker.kill();
     marker.waitForFinished(1000);
     return copied == kNothingCopied ? QString() : copied;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QThread>
 
 #include <memory>
@@ -24,6 +26,10 @@ constexpr int kGridFirstRowY = 166 + 36;
 constexpr int kTypeComboX = 238 + 55;
 constexpr int kTypeComboY = 6 + 11;
 constexpr int kClickPause = 700;
+// Buttons of the column on the right, and the patient's name field.
+const QPoint kCloseOrderButton{632 + 84, 49 + 16};
+const QPoint kSearchOrdersButton{632 + 84, 90 + 16};
+const QPoint kPatientField{122 + 118, 64 + 11};
 
 const QString kAmoxicillin = QStringLiteral("7891000000028");
 const QString kDipyrone = QStringLiteral("7891000000011");
@@ -261,6 +267,145 @@ TEST_F(OrderRoadTest, AClosedOrdersTypeRefusesAQuoteAndCancelsWithItsStockPutBac
     EXPECT_EQ(Central("select cast(SALDOPREVISTO as numeric(9, 2)) as R from ESTLOTE where LOTE "
                       "= 'DIP2401'"),
               QStringList{"200.00"});
+}
+
+// A quantity of 0 refuses the close with the item named, and nothing reaches the central
+// database; the quantity cell drops the letters typed into it, and a number typed afterwards
+// is taken and closes.
+TEST_F(OrderRoadTest, TheCloseTakesOnlyQuantitiesOfAtLeastTheSmallest) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    TypeQuantity("0");
+    // "Quantidade deve ser igual ou superior a R$ 0.01."
+    EXPECT_TRUE(Next());
+
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    // "Quantidade vendida do Produto ..."
+    EXPECT_TRUE(Next());
+    EXPECT_TRUE(Central("select NPEDIDO as R from PEDIDOS where NPEDIDO > 7").isEmpty());
+    EXPECT_TRUE(Central("select LOTE as R from MOVEST").isEmpty());
+
+    // Back on the quantity, the grid's steering says once more that 0 will not do.
+    ClickQuantity();
+    EXPECT_TRUE(Next());
+    P().Type("x3y");
+    P().Key("Return");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Local("select cast(QDE as numeric(9, 2)) as R from ITENS") ==
+                   QStringList{"3.00"};
+        },
+        10));
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Central("select NPEDIDO as R from PEDIDOS where NPEDIDO > 7").isEmpty(); },
+        20));
+    EXPECT_EQ(Central("select cast(PRECOTOTAL as numeric(9, 2)) || ' ' || "
+                      "cast(PRECOFINAL as numeric(9, 2)) as R from PEDIDOS where NPEDIDO > 7"),
+              QStringList{"13.50 13.50"});
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
+              QStringList{"DIP2401 3.00"});
+}
+
+// A product code longer than the register's codes is not found, and the screen is usable
+// afterwards: Esc leaves the entry and "Sai&r" ends the program.
+TEST_F(OrderRoadTest, ATooLongProductCodeIsNotFoundAndTheScreenStaysUsable) {
+    LogIn();
+    P().Key("alt+a");
+    ASSERT_TRUE(P().TypeIntoField("78910000000111234567"));
+    P().Key("Return");
+    // "Código ... não encontrado no Cad. de Produtos."
+    EXPECT_TRUE(Next());
+    P().Key("Escape");
+    P().Key("alt+r");
+    EXPECT_TRUE(P().Ended(20)) << "\"Sai&r\" did not end the program";
+}
+
+// The product entry opens empty for the next item: what was typed for the last one is not
+// used again.
+TEST_F(OrderRoadTest, TheProductEntryStartsEmptyForTheNextItem) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    // "(" in the items grid opens the product entry.
+    ClickQuantity();
+    P().Key("parenleft");
+    EXPECT_EQ(P().FocusedText(), QString());
+    P().Key("Return");
+    EXPECT_FALSE(P().WaitForMessage(2));
+    EXPECT_EQ(Local("select CODPROD as R from ITENS"), QStringList{kDipyrone});
+}
+
+// Searching the orders once the last open order is closed starts no order of its own.
+TEST_F(OrderRoadTest, SearchingAfterTheLastCloseStartsNoOrder) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    ASSERT_TRUE(WaitUntil([&] { return Local("select NPEDIDO as R from PEDIDOS").isEmpty(); }, 20));
+
+    P().Click(kSearchOrdersButton.x(), kSearchOrdersButton.y());
+    QThread::msleep(kClickPause);
+    P().Key("Escape");
+    ASSERT_TRUE(P().Terminate());
+    EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
+    EXPECT_TRUE(Local("select NPEDIDO as R from ITENS").isEmpty());
+}
+
+// The session ends while the clerk types the patient's name: the name is kept with the order.
+TEST_F(OrderRoadTest, TheNameBeingTypedIsKeptWhenTheSessionEnds) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    P().Click(kPatientField.x(), kPatientField.y());
+    ASSERT_TRUE(P().TypeIntoField("JOSE TESTE"));
+
+    ASSERT_TRUE(P().Terminate());
+
+    EXPECT_EQ(Local("select PACIENTE as R from PEDIDOS"), QStringList{"JOSE TESTE"});
+}
+
+// Another station holds the central copy of the order being closed again: the close gives up
+// within the lock time-out with its message, the order stays whole in the work area, and once
+// the row is free the close goes through.
+TEST_F(OrderRoadTest, AHeldCentralRowFailsTheCloseInTimeAndTheRetryCloses) {
+    AddClosedOrder(P(), 20);
+    LogIn();
+    DemoProgram::HeldTransaction other(P(), "dados",
+                                       "update PEDIDOS set OBS1 = 'OUTRA ESTACAO' where NPEDIDO "
+                                       "= 20;");
+    QElapsedTimer clock;
+    clock.start();
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    // "Já existe o pedido 01.20 no banco de dados. Deseja substituí-lo?"
+    EXPECT_TRUE(Next());
+    // "IMPORTANTE: Não foi possível salvar o pedido ..."
+    EXPECT_TRUE(P().Acknowledge("Return", 30));
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(Local("select NPEDIDO || ' ' || VETF as R from PEDIDOS"), QStringList{"20 010"});
+    EXPECT_EQ(Local("select CODPROD as R from ITENS"), QStringList{kDipyrone});
+    EXPECT_EQ(Central("select count(*) as R from MOVEST where NPEDIDO = 20"), QStringList{"1"});
+
+    other.Release();
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    EXPECT_TRUE(Next());
+    ASSERT_TRUE(WaitUntil([&] { return Local("select NPEDIDO as R from PEDIDOS").isEmpty(); }, 20));
+    EXPECT_EQ(Central("select ENTREGUEPOR || ' ' || coalesce(OBS1, '-') as R from PEDIDOS where "
+                      "NPEDIDO = 20"),
+              QStringList{"1 -"});
+}
+
+// With mandatory printing and an unprinted order shown, "&Abrir Pedido" is refused: no order
+// is started, and the order shown keeps its payment form.
+TEST_F(OrderRoadTest, ARefusedNewOrderLeavesTheOrderShownAsItWas) {
+    P().Execute("interfac",
+                "insert into PEDIDOS (ESTACAO, NPEDIDO, VENDEDOR, TIPOPEDIDO, VETF, IMPORTADO, "
+                "FORMAPAGAMENTO) values ('01', 20, 'MARIA', 'Pedido', '000', 'R', 'DINHEIRO');");
+    LogIn({"IMPRESSAO OBRIGATORIA DA REQUISICAO............: Sim"});
+    P().Key("alt+a");
+    // "ATENÇÃO: O pedido 01.20 NÃO FOI IMPRESSO AINDA (5)."
+    EXPECT_TRUE(Next());
+    EXPECT_FALSE(P().WaitForMessage(2));
+    ASSERT_TRUE(P().Terminate());
+    EXPECT_EQ(Local("select NPEDIDO || ' ' || FORMAPAGAMENTO as R from PEDIDOS"),
+              QStringList{"20 DINHEIRO"});
 }
 
 }  // namespace
