@@ -5,7 +5,6 @@
 #include "data/rules/central_rules.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
-#include "framework/module_helpers.h"
 #include "platform/prompts.h"
 
 #include <QStringList>
@@ -82,6 +81,8 @@ void RollbackQuietly(TSQLConnection& connection) {
 QString ErrorClass(const Exception& error) {
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
         return database->ClassName();
+    if (dynamic_cast<const EConvertError*>(&error) != nullptr)
+        return QStringLiteral("EConvertError");
     return QStringLiteral("Exception");
 }
 
@@ -92,26 +93,24 @@ void ShowSaveFailure(const Exception& error) {
         ErrorClass(error) + QStringLiteral("\rErro: ") + error.Message());
 }
 
-// The central table the copy goes into, opened on the order's key as the central dataset reads
-// it, for the columns the copied values must fit; false when it cannot be opened.
-bool OpenCentralTable(TClientDataSet& table, const TParams& key) {
-    TSQLDataSet& sql = *table.Provider->DataSet;
+// The columns of the central table the copy goes into, as the database has them (a site's
+// table may differ from the work area's), read into the query; false when the table cannot be
+// read.
+bool OpenCentralColumns(TSQLQuery& columns, const QString& table) {
     try {
-        ReopenDetail(table,
-                     QStringLiteral("select ") + DesignedColumns("TDM", sql) +
-                         QStringLiteral(" from ") + table.Name +
-                         QStringLiteral(" where ESTACAO = :ESTACAO and NPEDIDO = :NPEDIDO"),
-                     key);
+        columns.Close();
+        columns.SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 0"));
+        columns.Params = TParams();
+        columns.Open();
     } catch (const Exception&) {
         return false;
     }
-    return table.Active();
+    return columns.Active();
 }
 
 // Each value converted to the central column of its name. A value the column cannot take, as
 // it is or as its text, is reported and left out, and the copy goes on with the next field.
-void TransferFields(const TClientDataSet& central, QStringList& names,
-                    std::vector<QVariant>& values,
+void TransferFields(const TDataSet& central, QStringList& names, std::vector<QVariant>& values,
                     const std::function<void(const QString&, const Exception&)>& failed) {
     QStringList kept;
     std::vector<QVariant> converted;
@@ -237,15 +236,15 @@ void SaveOrderToServer(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
         ShowSaveFailure(error);
         throw;
     }
-    const TParams key = OrderKey(station, number);
-    if (!OpenCentralTable(dm.PEDIDOS, key)) {
+    TSQLQuery& columns = dm.SQLQuery1;
+    if (!OpenCentralColumns(columns, QStringLiteral("PEDIDOS"))) {
         ShowMessage(QStringLiteral("A tabela PEDIDOS está fechada. Operação cancelada"));
         throw EDatabaseError(QStringLiteral("A tabela PEDIDOS está fechada"));
     }
     QStringList orderFields = FieldNames(order);
     std::vector<QVariant> values = RecordValues(order);
     MakeCentralCopy(orderFields, values);
-    TransferFields(dm.PEDIDOS, orderFields, values, [](const QString& name, const Exception&) {
+    TransferFields(columns, orderFields, values, [](const QString& name, const Exception&) {
         ShowMessage(QStringLiteral("Erro tentando tranferir o campo ") + name);
     });
     try {
@@ -258,14 +257,14 @@ void SaveOrderToServer(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
     TClientDataSet& items = dm2.ITENS;
     if (items.Active()) {
         Show(progress, QStringLiteral("Atualizando a tabela ITENS."));
-        if (!OpenCentralTable(dm.ITENS, key)) {
+        if (!OpenCentralColumns(columns, QStringLiteral("ITENS"))) {
             ShowMessage(QStringLiteral("A tabela ITENS está fechada. Operação cancelada"));
             throw EDatabaseError(QStringLiteral("A tabela ITENS está fechada"));
         }
         for (items.First(); !items.Eof(); items.Next()) {
             QStringList itemFields = FieldNames(items);
             std::vector<QVariant> itemValues = RecordValues(items);
-            TransferFields(dm.ITENS, itemFields, itemValues,
+            TransferFields(columns, itemFields, itemValues,
                            [](const QString& name, const Exception& error) {
                                ShowMessage(QStringLiteral("ERRO NA ATUALIZAÇÃO DO ITENS\r"
                                                           "NOME DO CAMPO: ") +
@@ -281,9 +280,8 @@ void SaveOrderToServer(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
             }
         }
     }
+    columns.Close();
     Show(progress, QStringLiteral("Fechando as tabelas do Banco de Dados."));
-    for (TClientDataSet* shown : {&dm.PEDIDOS, &dm.ITENS})
-        IgnoringErrors([shown] { shown->Close(); });
 }
 
 bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {

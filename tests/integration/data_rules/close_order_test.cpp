@@ -68,6 +68,33 @@ TEST_F(CloseTest, CopiesEveryColumnAndEmptiesTheWorkArea) {
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 }
 
+// A central column that cannot take the work area's value (a site whose central table differs)
+// is named, field by field, and the rest of the order and its items is copied all the same.
+TEST_F(CloseTest, AFieldTheCentralTableCannotTakeIsNamedAndTheCopyGoesOn) {
+    CreateModules(OrderWithItems({{"OBS1", "LEVAR ATE AS 10H"}}));
+    Execute(kCentral, "alter table PEDIDOS drop OBS1");
+    Execute(kCentral, "alter table PEDIDOS add OBS1 integer");
+    Execute(kCentral, "alter table ITENS drop UNIDADE");
+    Execute(kCentral, "alter table ITENS add UNIDADE integer");
+    ASSERT_EQ(Rows(kInterface, "select count(*) from ITENS where UNIDADE > ''"),
+              QStringList{QString::number(kItems)});
+
+    ASSERT_TRUE(Close()) << prompts_.texts().join('|').toStdString();
+
+    const QStringList shown = prompts_.texts();
+    ASSERT_EQ(shown.size(), 1 + kItems) << shown.join('|').toStdString();
+    EXPECT_EQ(shown[0], "Erro tentando tranferir o campo OBS1");
+    for (int item = 1; item <= kItems; ++item) {
+        EXPECT_TRUE(shown[item].startsWith(
+            "ERRO NA ATUALIZAÇÃO DO ITENS\rNOME DO CAMPO: UNIDADE\rCLASSE: EConvertError\rERRO: "))
+            << shown[item].toStdString();
+    }
+    EXPECT_EQ(OrderRows(kCentral), "PEDIDOS=1 ITENS=3 ENTREGAR=0");
+    EXPECT_EQ(Rows(kCentral, "select coalesce(OBS1, -1) from PEDIDOS where NPEDIDO = 7"),
+              QStringList{"-1"});
+    EXPECT_EQ(Movements(), kItems);
+}
+
 struct DeliveryCase {
     const char* type;
     const char* state;
