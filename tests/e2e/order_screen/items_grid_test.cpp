@@ -202,9 +202,11 @@ TEST_F(ItemsGridTest, AnItemWithoutAValidBatchIsNamed) {
     EXPECT_EQ(Item("NUMLOTEMEDICAM"), ".");
 }
 
-TEST_F(ItemsGridTest, ParenthesisAndMinusOpenTheProductEntry) {
+// A new item is taken in the product entry however the clerk asks for one in the grid: "(",
+// "-", Insert, and Down below the last item; no blank row is added.
+TEST_F(ItemsGridTest, ParenthesisMinusInsertAndDownOpenTheProductEntry) {
     OpenOrderWith({Dipyrone(2)});
-    for (const char key : {'(', '-'}) {
+    for (const Qt::Key key : {Qt::Key_ParenLeft, Qt::Key_Minus, Qt::Key_Insert, Qt::Key_Down}) {
         SCOPED_TRACE(key);
         OnQuantityColumn();
         QTest::keyClick(&Grid(), key);
@@ -216,6 +218,7 @@ TEST_F(ItemsGridTest, ParenthesisAndMinusOpenTheProductEntry) {
         Form().EnableOrderFields();
     }
     EXPECT_EQ(Item("DESCRICAO"), kDipyroneName);
+    EXPECT_EQ(DM2->ITENS.RecordCount(), 1);
 }
 
 // Leaving the quantity: the product's controlled mark, the agreement's discount for the

@@ -169,6 +169,18 @@ TEST_F(HealthUnitTest, ANewUnitIsRegisteredAsAHealthUnitAndChosen) {
     EXPECT_EQ(form_->result(), QDialog::Accepted);
 }
 
+// The telephone of the unit chosen before is that unit's: a new unit typed over it starts
+// without a telephone.
+TEST_F(HealthUnitTest, ANewUnitDoesNotTakeThePhoneOfAnotherUnit) {
+    SetOrderName("UBS NOVA ESPERANCA", "5555-0301");
+    form_->FormActivate();
+    ASSERT_TRUE(ListShowing());
+    form_->BotCliInsertClick();
+    EXPECT_EQ(dm_->CLIENTES.FieldByName("NOME").AsString(), "UBS NOVA ESPERANCA");
+    EXPECT_EQ(dm_->CLIENTES.FieldByName("FONE").AsString(), "");
+    form_->BotCancCliClick();
+}
+
 TEST_F(HealthUnitTest, CancellingANewUnitRegistersNothing) {
     SetOrderName("UBS NOVA ESPERANCA");
     form_->FormActivate();
