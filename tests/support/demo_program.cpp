@@ -1,6 +1,7 @@
 #include "tests/support/demo_program.h"
 
 #include "platform/text_file.h"
+#include "tests/support/demo_program_folder.h"
 #include "tests/support/wait_until.h"
 
 #include <QDir>
@@ -20,22 +21,11 @@ const QString kNothingCopied = QStringLiteral("<nothing copied>");
 
 }  // namespace
 
-const QStringList DemoProgram::kDemoSettings = {
-    "IP DO SERVIDOR CENTRAL.........................: ",
-    "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
-    "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
-    "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
-    "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
-    "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"};
-
 DemoProgram::DemoProgram(const PrivateDisplay& display, const QString& program,
                          const QString& dbtool)
     : display_(display) {
-    ready_ =
-        !display_.Name().isEmpty() && folder_.isValid() &&
-        QProcess::execute(dbtool, {QStringLiteral("--demo"), Path(QStringLiteral("data"))}) == 0 &&
-        QFile::copy(program, Path(QStringLiteral("velkoran")));
-    WriteSettings();
+    ready_ = !display_.Name().isEmpty() && folder_.isValid() &&
+             MakeDemoProgramFolder(folder_.path(), program, dbtool);
 }
 
 DemoProgram::~DemoProgram() {

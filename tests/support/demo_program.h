@@ -11,10 +11,10 @@
 
 namespace velkoran::testing {
 
-// The program run as a clerk runs it: copied into a program folder of its own with the demo
-// databases embedded and the demo settings, started as a child process on a private X display,
-// typed at with xdotool. The databases are read and written with isql-fb through the engine
-// root the program shares, while it runs or after it ended.
+// The program run as a clerk runs it: in a program folder of its own (MakeDemoProgramFolder),
+// started as a child process on a private X display, typed at with xdotool. The databases are read
+// and written with isql-fb through the engine root the program shares, while it runs or after it
+// ended.
 //
 //   DemoProgram program(display, VELKORAN_PROGRAM, VELKORAN_DBTOOL);
 //   program.Start();
@@ -23,9 +23,6 @@ namespace velkoran::testing {
 //   EXPECT_EQ(program.Value("interfac", "select count(*) from PEDIDOS"), "1");
 class DemoProgram {
   public:
-    // The settings every demo folder has, one line each.
-    static const QStringList kDemoSettings;
-
     DemoProgram(const PrivateDisplay& display, const QString& program, const QString& dbtool);
     ~DemoProgram();
     DemoProgram(const DemoProgram&) = delete;

@@ -25,6 +25,8 @@
 #include <QValidator>
 
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace velkoran {
 
@@ -37,6 +39,11 @@ constexpr int kSteeringLandings = 4;
 TField& ItemColumn(const char* name) {
     return DM2->ITENS.FieldByName(QLatin1String(name));
 }
+
+// The grid's columns in the order of their indexes: field and title.
+const std::pair<const char*, const char*> kColumns[] = {
+    {"DESCRICAO", "Medicamento"}, {"QDE", "Quant."},        {"UNIDADE", "Unid"},
+    {"NUMLOTEMEDICAM", "Lote"},   {"LABORATORIO", "Local"}, {"DATAPROXPED", "Validade"}};
 
 // The characters a number field takes while it is typed: digits, signs, the exponent mark
 // and the decimal separator; whether they make a number is seen when the value is given.
@@ -160,14 +167,10 @@ class ItemsGrid : public QStyledItemDelegate {
   private:
     void Bind(TDataSource& items) {
         auto* rows = new TDataSetTableModel(items, &grid_);
-        auto* shown = new GridColumns(*rows,
-                                      {{QStringLiteral("DESCRICAO"), QStringLiteral("Medicamento")},
-                                       {QStringLiteral("QDE"), QStringLiteral("Quant.")},
-                                       {QStringLiteral("UNIDADE"), QStringLiteral("Unid")},
-                                       {QStringLiteral("NUMLOTEMEDICAM"), QStringLiteral("Lote")},
-                                       {QStringLiteral("LABORATORIO"), QStringLiteral("Local")},
-                                       {QStringLiteral("DATAPROXPED"), QStringLiteral("Validade")}},
-                                      &grid_);
+        std::vector<std::pair<QString, QString>> columns;
+        for (const auto& [field, title] : kColumns)
+            columns.emplace_back(QLatin1String(field), QString::fromUtf8(title));
+        auto* shown = new GridColumns(*rows, std::move(columns), &grid_);
         grid_.setModel(shown);
         grid_.setSelectionBehavior(QAbstractItemView::SelectItems);
         grid_.setSelectionMode(QAbstractItemView::SingleSelection);
@@ -195,11 +198,9 @@ class ItemsGrid : public QStyledItemDelegate {
     bool Bound() const { return grid_.model() != nullptr && DM2 != nullptr; }
 
     const TField* FieldOfColumn(int column) const {
-        static const char* const kFields[] = {"DESCRICAO",      "QDE",         "UNIDADE",
-                                              "NUMLOTEMEDICAM", "LABORATORIO", "DATAPROXPED"};
-        if (DM2 == nullptr || column < 0 || column >= int(std::size(kFields)))
+        if (DM2 == nullptr || column < 0 || column >= int(std::size(kColumns)))
             return nullptr;
-        return DM2->ITENS.FindField(QLatin1String(kFields[column]));
+        return DM2->ITENS.FindField(QLatin1String(kColumns[column].first));
     }
 
     bool LastRow() const {
