@@ -209,8 +209,10 @@ TEST_F(OrderRoadTest, AClosedOrdersItemsChangeOnlyWithTheSupervisorsCode) {
 // With the supervisor's code the closed order's quantity changes; the unlock ends when another
 // order is shown: coming back to it asks for the code again.
 TEST_F(OrderRoadTest, AnUnlockLastsUntilAnotherOrderIsShown) {
-    AddClosedOrder(P(), 20);
-    AddClosedOrder(P(), 21);
+    // Leaving an order or a restocking ends an unlock of its own; a stock move ("Remanej")
+    // leaves that to the order shown next.
+    AddClosedOrder(P(), 20, "Remanej");
+    AddClosedOrder(P(), 21, "Remanej");
     LogIn();
     ClickQuantity();
     P().Type(SupervisorCode(P()));
@@ -236,11 +238,16 @@ TEST_F(OrderRoadTest, AnUnlockLastsUntilAnotherOrderIsShown) {
               QStringList{"5.00"});
 }
 
-// The type of a closed order, changed with the mouse: it cannot become a quote, and cancelling
-// it puts its stock back when the clerk agrees.
+// The type of a closed order, changed with the mouse after another order's type was changed:
+// the change starts from the order's own type, so the closed order cannot become a quote, and
+// cancelling it puts its stock back when the clerk agrees.
 TEST_F(OrderRoadTest, AClosedOrdersTypeRefusesAQuoteAndCancelsWithItsStockPutBack) {
     AddClosedOrder(P(), 20);
+    P().Execute("interfac",
+                "insert into PEDIDOS (ESTACAO, NPEDIDO, VENDEDOR, TIPOPEDIDO, VETF, IMPORTADO) "
+                "values ('01', 21, 'MARIA', 'Pedido', '000', 'R');");
     LogIn();
+    // The popup list of the combo, opened with the mouse: Pedido, Orçam, Cancel, ...
     const auto choose = [&](int downs) {
         P().Click(kTypeComboX, kTypeComboY);
         QThread::msleep(kClickPause);
@@ -249,18 +256,28 @@ TEST_F(OrderRoadTest, AClosedOrdersTypeRefusesAQuoteAndCancelsWithItsStockPutBac
             P().Key("Down");
         P().Key("Return");
     };
+    const auto type = [&](int number) {
+        return Local("select TIPOPEDIDO as R from PEDIDOS where NPEDIDO = " +
+                     QString::number(number));
+    };
+
+    // The open order shown after the login becomes a quote.
+    choose(1);
+    ASSERT_TRUE(WaitUntil([&] { return type(21) == QStringList{"Orçam"}; }, 10));
+    // The navigator's "prior" button, under the items, shows the closed order.
+    P().Click(8 + 60, 404 + 14);
+    QThread::msleep(kClickPause);
 
     choose(1);
     // "Este pedido já foi confirmado."
     EXPECT_TRUE(Next());
-    EXPECT_EQ(Local("select TIPOPEDIDO as R from PEDIDOS"), QStringList{"Pedido"});
+    EXPECT_EQ(type(20), QStringList{"Pedido"});
 
     choose(2);
     // The cancellation and the reversal, both agreed to.
     EXPECT_TRUE(Next());
     EXPECT_TRUE(Next());
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Local("select TIPOPEDIDO as R from PEDIDOS") == QStringList{"Cancel"}; }, 10));
+    ASSERT_TRUE(WaitUntil([&] { return type(20) == QStringList{"Cancel"}; }, 10));
     EXPECT_EQ(Central("select cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST where NPEDIDO "
                       "= 20 order by CODMOVEST"),
               (QStringList{"2.00", "-2.00"}));
