@@ -21,6 +21,10 @@ void DeleteServerOrderRows(TDM& dm, const QString& station, const QString& numbe
 // value plus one, 1 when it holds none), carries the closed flag (character 2 of VETF) and
 // has no seller. The work-area delivery row is not copied; the central one is deleted.
 //
+// Each value is converted to the column of its name that the central table has: a value the
+// column cannot take ("Erro tentando tranferir o campo ..." for the order, "ERRO NA ATUALIZAÇÃO
+// DO ITENS" with "NOME DO CAMPO:" for an item) is named and left out, and the copy goes on.
+//
 // Runs inside the caller's transaction on DM's central connection. A failure is shown with
 // its message and raised (EDatabaseError), for the caller to roll everything back; the work
 // area is never changed here.
