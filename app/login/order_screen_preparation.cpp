@@ -6,7 +6,9 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/close_order.h"
+#include "data/rules/orphaned_items.h"
 #include "data/rules/sql_helpers.h"
+#include "platform/prompts.h"
 #include "ui/form1/tform1.h"
 
 #include <QComboBox>
@@ -47,6 +49,18 @@ void LoadUserOrders() {
     // A close that committed centrally just before the program ended still owes the work
     // area its delete; an unreachable central database leaves that for the next login.
     IgnoringErrors([&dm2] { FinishInterruptedCloses(Created(DM), dm2, CurrentStation); });
+    // Items a program left behind without their order are shown again as an order of their
+    // own, never as part of the next order given that number.
+    QStringList restored;
+    IgnoringErrors([&dm2, &restored] { restored = RestoreOrphanedItems(dm2, CurrentStation); });
+    if (!restored.isEmpty()) {
+        ShowMessage(QStringLiteral("ATENÇÃO: Foram encontrados itens gravados sem o seu pedido, "
+                                   "deixados por um programa encerrado no meio do pedido. Eles "
+                                   "foram recuperados no(s) pedido(s) ") +
+                    restored.join(QStringLiteral(", ")) +
+                    QStringLiteral(". Confira a unidade de saúde, o paciente e o profissional "
+                                   "antes de fechá-lo(s)."));
+    }
     // The seller is bound, so that a name with an apostrophe selects its orders like any other.
     dm2.SQLDS_Pedidos.SetCommandText(
         QStringLiteral("Select ") + CamposPedidos +

@@ -2,7 +2,9 @@
 
 #include "data/modules/connection_setup.h"
 #include "data/modules/order_screen.h"
+#include "data/rules/work_area_items.h"
 #include "data/rules/work_area_orders.h"
+#include "platform/prompts.h"
 
 namespace velkoran {
 
@@ -74,7 +76,7 @@ void TDM2::ENTREGARAfterPost(TClientDataSet& dataSet) {
 }
 
 void TDM2::ITENSAfterPost(TClientDataSet& dataSet) {
-    ApplyAndRefresh(-1)(dataSet);
+    ApplyItems(*this, dataSet);
     TheOrderScreen().SetOrderChanged(true);
 }
 
@@ -84,7 +86,11 @@ void TDM2::ITENSBeforeEdit(TClientDataSet&) {
 
 // The items close whatever the apply gives, but the user is told what could not be saved.
 void TDM2::ITENSBeforeClose(TClientDataSet& dataSet) {
-    ApplyAndRefreshTellingErrors(dataSet, -1);
+    try {
+        ApplyItems(*this, dataSet);
+    } catch (const Exception& error) {
+        ShowMessage(error.Message());
+    }
 }
 
 }  // namespace velkoran

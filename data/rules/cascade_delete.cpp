@@ -1,21 +1,10 @@
 #include "data/rules/cascade_delete.h"
 
+#include "data/rules/sql_helpers.h"
 #include "framework/client_dataset.h"
 #include "framework/sql_connection.h"
 
 namespace velkoran {
-
-namespace {
-
-void RollbackQuietly(TSQLConnection& connection) {
-    try {
-        connection.Rollback();
-    } catch (const std::exception&) {
-        // The engine undoes a transaction it cannot end when the attachment goes.
-    }
-}
-
-}  // namespace
 
 void CascadeDelete::Begin(const std::function<void()>& dependents) {
     // A delete abandoned between its two events left its transaction behind: undo it first.

@@ -70,14 +70,6 @@ void InsertRow(TSQLConnection& central, const QString& table, const QStringList&
                           values);
 }
 
-void RollbackQuietly(TSQLConnection& connection) {
-    try {
-        connection.Rollback();
-    } catch (const std::exception&) {
-        // The engine undoes a transaction it cannot end when the attachment goes.
-    }
-}
-
 QString ErrorClass(const Exception& error) {
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
         return database->ClassName();

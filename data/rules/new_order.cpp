@@ -7,6 +7,7 @@
 #include "data/modules/tdm5.h"
 #include "data/rules/central_rules.h"
 #include "data/rules/order_cashier.h"
+#include "data/rules/order_number.h"
 #include "data/rules/previous_order_file.h"
 #include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
@@ -93,26 +94,18 @@ void DefaultAgreement(TClientDataSet& orders, const QString& agreement) {
     agreements.Close();
 }
 
-// The larger of the station's largest number in the work area and in the central database,
-// plus one, so that no number of a closed order comes back. A number that cannot be read
-// refuses the order: taking 0 would reuse a closed order's number.
-int NextOrderNumber(TDM2& dm2, const QString& station) {
-    TParams key;
-    key.SetValue(QStringLiteral("ESTACAO"), station);
-    const QString sql =
-        QStringLiteral("Select Max(NPEDIDO) as MaiorCod from PEDIDOS where ESTACAO = :ESTACAO");
-    const int local = QueryValue(dm2.SQLQuery1, sql, key).toInt();
-    const int central = QueryValue(DM->SQLQuery1, sql, key).toInt();
-    return std::max(local, central) + 1;
-}
-
 }  // namespace
 
-void SetFirstPaymentForm(TClientDataSet& orders) {
+QVariant FirstPaymentForm() {
     TClientDataSet& payments = DM5->FormaPag;
     payments.Open();
-    Column(orders, "FORMAPAGAMENTO").SetValue(Column(payments, "FORMAPAGTO").Value());
+    const QVariant form = Column(payments, "FORMAPAGTO").Value();
     payments.Close();
+    return form;
+}
+
+void SetFirstPaymentForm(TClientDataSet& orders) {
+    Column(orders, "FORMAPAGAMENTO").SetValue(FirstPaymentForm());
 }
 
 bool OrderClosed(const TClientDataSet& orders) {
@@ -187,7 +180,7 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
     dm2.Padrao.Close();
 
     try {
-        Column(orders, "NPEDIDO").SetAsInteger(NextOrderNumber(dm2, inputs.CurrentStation));
+        Column(orders, "NPEDIDO").SetAsInteger(TakeOrderNumber(*DM, dm2, inputs.CurrentStation));
     } catch (const Exception& error) {
         ShowMessage(QStringLiteral("Não foi possível obter o número do novo pedido: ") +
                     error.Message());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 namespace velkoran {
 
 class TClientDataSet;
@@ -11,7 +13,8 @@ class TDM2;
 void NewOrderGuards(TDM2& dm2, TClientDataSet& orders);
 void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders);
 
-// The first form of payment of the payment table into the new order.
+// The first form of payment of the payment table, and that form into the new order.
+QVariant FirstPaymentForm();
 void SetFirstPaymentForm(TClientDataSet& orders);
 
 // "VetF" character 2 is "1" once the order has been closed, which the guards take as printed.

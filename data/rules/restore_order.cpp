@@ -68,14 +68,6 @@ QString ErrorClass(const Exception& error) {
     return QStringLiteral("Exception");
 }
 
-void RollbackQuietly(TSQLConnection& connection) {
-    try {
-        connection.Rollback();
-    } catch (const std::exception&) {
-        // The engine undoes a transaction it cannot end when the attachment goes.
-    }
-}
-
 // The order with its items, in one transaction of the work area.
 bool WriteOrder(TSQLConnection& workArea, const RowCopy& order, const std::vector<RowCopy>& items) {
     QString failure = QStringLiteral("Erro na restauração do pedido");

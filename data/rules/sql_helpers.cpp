@@ -19,6 +19,14 @@ QString DesignedColumns(const char* module, const TSQLDataSet& dataSet) {
     return schema::ColumnList(schema::ReadingOf(QLatin1String(module), dataSet.Name));
 }
 
+void RollbackQuietly(TSQLConnection& connection) {
+    try {
+        connection.Rollback();
+    } catch (const std::exception&) {
+        // The engine undoes a transaction it cannot end when the attachment goes.
+    }
+}
+
 void IgnoringErrors(const std::function<void()>& step) {
     try {
         step();

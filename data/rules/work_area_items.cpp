@@ -143,7 +143,82 @@ void ITENSAfterDelete(ItemDeleteReversal& reversal, TClientDataSet& items) {
     TheOrderScreen().RecalcOrderTotals();
 }
 
+TParams OrderKeyOf(const TClientDataSet& rows) {
+    TParams key;
+    key.SetValue(QStringLiteral("ESTACAO"), Column(rows, "ESTACAO").AsString());
+    key.SetValue(QStringLiteral("NPEDIDO"), Column(rows, "NPEDIDO").AsInteger());
+    return key;
+}
+
+bool SameOrder(const TParams& a, const TParams& b) {
+    return a.Value(QStringLiteral("ESTACAO")) == b.Value(QStringLiteral("ESTACAO")) &&
+           a.Value(QStringLiteral("NPEDIDO")).toInt() == b.Value(QStringLiteral("NPEDIDO")).toInt();
+}
+
+// The order the items belong to, when it is the current one and still waits to be saved: a
+// new order being started, or one whose save failed. Its own post handlers apply it.
+void SaveWaitingOrder(TClientDataSet& orders, const TParams& itemsOrder) {
+    if (!orders.Active() || orders.IsEmpty() || !SameOrder(OrderKeyOf(orders), itemsOrder))
+        return;
+    if (orders.State() == TDataSetState::dsInsert) {
+        orders.Post();
+    } else if (orders.ChangeCount() > 0) {
+        orders.ApplyUpdates(-1);
+        orders.Refresh();
+    }
+}
+
+bool OrderInWorkArea(TDM2& dm2, const TParams& key) {
+    return QueryValue(dm2.SQLQuery1,
+                      QStringLiteral("select count(*) from PEDIDOS where ESTACAO = :ESTACAO and "
+                                     "NPEDIDO = :NPEDIDO"),
+                      key)
+               .toInt() > 0;
+}
+
 }  // namespace
+
+void ApplyItems(TDM2& dm2, TClientDataSet& items) {
+    if (items.ChangeCount() == 0 || items.IsEmpty()) {
+        ApplyAndRefresh(-1)(items);
+        return;
+    }
+    const TParams key = OrderKeyOf(items);
+    TSQLConnection& workArea = dm2.SQLConnection1;
+    const bool own = !workArea.InTransaction();
+    if (own)
+        workArea.StartTransaction();
+    // Once the order is there, what went in stays: the order alone is whole, and the items
+    // that failed stay pending for the next apply.
+    bool orderThere = false;
+    try {
+        SaveWaitingOrder(dm2.PEDIDOS, key);
+        orderThere = OrderInWorkArea(dm2, key);
+        if (!orderThere) {
+            throw EDatabaseError(QStringLiteral("Os itens do pedido ") +
+                                 key.Value(QStringLiteral("ESTACAO")).toString() +
+                                 QStringLiteral(".") +
+                                 key.Value(QStringLiteral("NPEDIDO")).toString() +
+                                 QStringLiteral(" não foram gravados porque o pedido não está "
+                                                "gravado na área de trabalho."));
+        }
+        items.ApplyUpdates(-1);
+    } catch (...) {
+        if (own && orderThere) {
+            try {
+                workArea.Commit();
+            } catch (const Exception&) {
+                RollbackQuietly(workArea);
+            }
+        } else if (own) {
+            RollbackQuietly(workArea);
+        }
+        throw;
+    }
+    if (own)
+        workArea.Commit();
+    items.Refresh();
+}
 
 void ReopenItems(TDM2& dm2, const QString& orderBy) {
     TParams key;

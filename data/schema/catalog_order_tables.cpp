@@ -166,6 +166,14 @@ std::vector<Table> OrderTables() {
           {"DENSIDADE", ColumnType::Decimal, 15, 2},
           {"FATORCORRECAO", ColumnType::Decimal, 15, 2},
           {"FATORDILUICAO", ColumnType::Decimal, 15, 2}}},
+        // Every order number a station has handed out, from the moment it is taken: its key
+        // keeps two programs from taking one number, even before either order is saved.
+        {"NUMPEDIDOS",
+         kInterface,
+         {"ESTACAO", "NPEDIDO"},
+         {{"ESTACAO", ColumnType::Text, 2},
+          {"NPEDIDO", ColumnType::Integer},
+          {"DATAHORA", ColumnType::Timestamp}}},
         {"ENTREGAR",
          kBackup | kCentral | kInterface,
          {"ESTACAO", "PEDIDO"},

@@ -152,6 +152,37 @@ TEST_F(RefusedNewOrderTest, AnUnreachableCentralDatabaseEndsTheActionWithTheCaus
     ExpectNothingChangedAfter("Não foi possível obter o número do novo pedido: ");
 }
 
+// Items that a program killed in the middle of an order left without their order come back
+// at the next login as an order of the clerk, with the totals of its items; the next new
+// order takes the number after them and shows none of them.
+TEST_F(OpenOrderTest, ItemsLeftWithoutTheirOrderComeBackAsAnOrderOfTheirOwn) {
+    LogInAs();
+    UpdateInterface(
+        "insert into ITENS (ESTACAO, NPEDIDO, CODPROD, NUMLOTEMEDICAM, DESCRICAO, "
+        "QDE, VALTOT, DESCDIN, CUSTOT, ORDEM) values ('01', 9, '7891000000011', "
+        "'DIP2401', 'DIPIRONA', 2, 9, 1, 4, 1)",
+        {});
+    TypeLogin("maria", "1234");
+
+    ASSERT_EQ(prompts_.texts().size(), 1);
+    EXPECT_TRUE(prompts_.texts()[0].contains("recuperados no(s) pedido(s) 01.9."))
+        << prompts_.texts()[0].toStdString();
+    const QString order = "from PEDIDOS where ESTACAO = '01' and NPEDIDO = 9";
+    EXPECT_EQ(Interface("select VENDEDOR " + order).toString(), "MARIA");
+    EXPECT_EQ(Interface("select IMPORTADO " + order).toString(), "R");
+    EXPECT_EQ(Interface("select PRECOTOTAL " + order).toDouble(), 9.0);
+    EXPECT_EQ(Interface("select DESCONTO " + order).toDouble(), 1.0);
+    EXPECT_EQ(Interface("select PRECOFINAL " + order).toDouble(), 8.0);
+    EXPECT_EQ(Interface("select FORMAPAGAMENTO " + order).toString(), "CARTAO DE DEBITO");
+    EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.9");
+    EXPECT_EQ(DM2->ITENS.RecordCount(), 1);
+
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.10");
+    EXPECT_TRUE(DM2->ITENS.IsEmpty());
+}
+
 struct LimitCase {
     const char* name;
     const char* file;  // nothing: no file

@@ -229,7 +229,7 @@ TEST_F(ModuleTest, AHealthUnitSavedWithoutANameIsTakenOutAgain) {
 // What the order screen hears from the modules: a posted receivable, delivery or item marks
 // the order changed; editing an item marks its header changed.
 TEST_F(ModuleTest, PostsTellTheOrderScreen) {
-    CreateModules();
+    CreateModules({{"PEDIDOS", kInterface, {{"ESTACAO", "01"}, {"NPEDIDO", 8}}}});
     struct Case {
         const char* name;
         TClientDataSet* dataSet;

@@ -33,33 +33,71 @@ void NoOrderLimit(const QString& path) {
 
 }  // namespace
 
-// The new number is one above the station's largest in either database, so a number whose
-// closed copy exists centrally never comes back.
-TEST_F(RulesTest, NewOrderNumberIsOneAboveTheLargestOfBothDatabases) {
+// The new number is one above the station's largest number wherever one is kept, so that no
+// number comes back: not that of a closed order, nor of items or a delivery left without
+// their order, nor of stock movements, nor one handed out before and never saved.
+TEST_F(RulesTest, NewOrderNumberIsOneAboveEveryNumberTheStationHolds) {
     struct Case {
         const char* name;
         std::vector<SeedRow> rows;
         int expected;
     };
+    const SeedRow centralOrder = Order(kCentral, 12);
     const Case cases[] = {
-        {"central larger", {Order(kInterface, 9), Order(kCentral, 12)}, 13},
-        {"work area larger", {Order(kInterface, 15), Order(kCentral, 12)}, 16},
+        {"central larger", {Order(kInterface, 9), centralOrder}, 13},
+        {"work area larger", {Order(kInterface, 15), centralOrder}, 16},
         {"another station's larger number does not count",
          {Order(kInterface, 4), {"PEDIDOS", kCentral, {{"ESTACAO", "02"}, {"NPEDIDO", 40}}}},
          5},
         {"both empty", {}, 1},
+        {"items left without their order",
+         {centralOrder,
+          {"ITENS",
+           kInterface,
+           {{"ESTACAO", "01"}, {"NPEDIDO", 20}, {"CODPROD", "X"}, {"NUMLOTEMEDICAM", "."}}}},
+         21},
+        {"a delivery left without its order",
+         {centralOrder, {"ENTREGAR", kInterface, {{"ESTACAO", "01"}, {"PEDIDO", 22}}}},
+         23},
+        {"stock movements of an order no longer kept",
+         {centralOrder,
+          {"MOVEST", kCentral, {{"CODMOVEST", 1}, {"ESTACAO", "01"}, {"NPEDIDO", 30}}}},
+         31},
+        {"a number handed out and never saved",
+         {centralOrder, {"NUMPEDIDOS", kInterface, {{"ESTACAO", "01"}, {"NPEDIDO", 25}}}},
+         26},
     };
     CreateModules({kDefaults});
     NoOrderLimit(ProgramPath("qdemaxped.txt"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reseed({"PEDIDOS"}, c.rows);
+        Reseed({"PEDIDOS", "ITENS", "ENTREGAR", "MOVEST", "NUMPEDIDOS"}, c.rows);
         OpenWorkAreaOrders();
         dm2_->PEDIDOS.Append();
         EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), c.expected);
         dm2_->PEDIDOS.Cancel();
         dm2_->PEDIDOS.Close();
     }
+}
+
+// A number is taken when the order is started: one given up is not handed out again, and a
+// work area made before the taken numbers were kept gets their table on its first new order.
+TEST_F(RulesTest, ANumberIsTakenOnceEvenWhenItsOrderIsGivenUp) {
+    CreateModules({kDefaults, Order(kInterface, 3)});
+    NoOrderLimit(ProgramPath("qdemaxped.txt"));
+    Execute(kInterface, "DROP TABLE NUMPEDIDOS");
+    OpenWorkAreaOrders();
+    TClientDataSet& orders = dm2_->PEDIDOS;
+    orders.Append();
+    EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 4);
+    orders.Cancel();
+    orders.Append();
+    EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 5);
+    orders.Cancel();
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(Rows(kInterface, "select NPEDIDO from NUMPEDIDOS where ESTACAO = '01' order by 1"),
+              (QStringList{"4", "5"}));
+    EXPECT_EQ(Count(kInterface, "select count(*) from PEDIDOS"), 1);
 }
 
 TEST_F(RulesTest, NewOrderTakesTheDefaultsOfTheWorkArea) {
@@ -207,7 +245,7 @@ TEST_F(RulesTest, PreviousOrderFileCarriesHealthUnitAndPrescriber) {
         inputs_.CentralServerAddress = server;
         inputs_.SharedFolderName = share;
         QFile::remove(WorkFolderPath("PedidoAnt.txt"));
-        Reseed({"PEDIDOS"}, {});
+        Reseed({"PEDIDOS", "NUMPEDIDOS"}, {});
         OpenWorkAreaOrders();
         TClientDataSet& orders = dm2_->PEDIDOS;
         const std::pair<const char*, const char*> carried[] = {{"NOME", "UBS VILA NOVA"},

@@ -80,6 +80,65 @@ TEST_F(RulesTest, AnItemTheProductEntryRefusedGetsNoDefaults) {
     EXPECT_TRUE(dm2_->ITENS.FieldByName("ORDEM").IsNull());
 }
 
+// A new order reaches the work area with its first item: a program ended right after the item
+// leaves the order with it, never the item alone for the next order of that number. Should
+// the item fail, the order is saved alone and the item waits for the next save.
+TEST_F(RulesTest, ANewOrderIsSavedWithItsFirstItemAndNeverAfterIt) {
+    CreateModules({Order(7), {"PADRAO", kInterface, {{"TIPOPEDIDO", "Pedido"}}}});
+    writeLines(ProgramPath("qdemaxped.txt"), {"1000"});
+    OpenWorkAreaOrders();
+    const auto addItem = [this](const char* description) {
+        TClientDataSet& items = dm2_->ITENS;
+        items.Append();
+        items.FieldByName("DESCRICAO").SetAsString(description);
+        items.Post();
+    };
+    const QString orderAndItems =
+        "select P.NPEDIDO, (select count(*) from ITENS I where I.ESTACAO = P.ESTACAO and "
+        "I.NPEDIDO = P.NPEDIDO) from PEDIDOS P where P.NPEDIDO > 7 order by 1";
+
+    dm2_->PEDIDOS.Append();
+    ASSERT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 8);
+    EXPECT_TRUE(Rows(kInterface, orderAndItems).isEmpty());
+    addItem("DIPIRONA");
+    EXPECT_EQ(Rows(kInterface, orderAndItems), QStringList{"8 1"});
+    EXPECT_NE(dm2_->PEDIDOS.State(), TDataSetState::dsInsert);
+
+    Execute(kInterface, "create exception ITEM_RECUSADO 'item recusado'");
+    Execute(kInterface,
+            "create trigger ITENS_RECUSA for ITENS before insert as begin if (new.DESCRICAO = "
+            "'RECUSADO') then exception ITEM_RECUSADO; end");
+    dm2_->PEDIDOS.Append();
+    ASSERT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 9);
+    EXPECT_THROW(addItem("RECUSADO"), EDatabaseError);
+    EXPECT_EQ(Rows(kInterface, orderAndItems), (QStringList{"8 1", "9 0"}));
+    EXPECT_EQ(Count(kInterface,
+                    "select count(*) from ITENS I where not exists (select 1 from "
+                    "PEDIDOS P where P.ESTACAO = I.ESTACAO and P.NPEDIDO = "
+                    "I.NPEDIDO)"),
+              0);
+}
+
+// Items of an order that another program has taken out of the work area (closed it, say) are
+// refused rather than left there without it.
+TEST_F(RulesTest, ItemsOfAnOrderGoneFromTheWorkAreaAreNotSaved) {
+    CreateModules({Order(7)});
+    OpenWorkAreaOrders();
+    Execute(kInterface, "delete from PEDIDOS where NPEDIDO = 7");
+    TClientDataSet& items = dm2_->ITENS;
+    items.Append();
+    items.FieldByName("DESCRICAO").SetAsString("DIPIRONA");
+    try {
+        items.Post();
+        ADD_FAILURE() << "the item was taken";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(),
+                  "Os itens do pedido 01.7 não foram gravados porque o pedido não está gravado "
+                  "na área de trabalho.");
+    }
+    EXPECT_EQ(Count(kInterface, "select count(*) from ITENS"), 0);
+}
+
 // Deleting an order of the work area takes its items and its delivery, and only those.
 TEST_F(RulesTest, DeletingAWorkAreaOrderTakesItsItemsAndDelivery) {
     CreateModules({Order(7),

@@ -24,9 +24,10 @@ namespace {
 std::unique_ptr<EmbeddedDataFolder> dataFolder;
 
 // The tables a run of the program changes: the stations, users and sellers it logs in with,
-// and the orders of the work areas with their items, deliveries and defaults.
-const char* const kRestoredTables[] = {"ESTACOES", "USUARIOS", "TABVEND", "PEDIDOS", "ITENS",
-                                       "ENTREGAR", "PADRAO",   "MOVEST",  "ESTLOTE", "CONFIG"};
+// and the orders of the work areas with their numbers, items, deliveries and defaults.
+const char* const kRestoredTables[] = {"ESTACOES", "USUARIOS",   "TABVEND",  "PEDIDOS",
+                                       "ITENS",    "NUMPEDIDOS", "ENTREGAR", "PADRAO",
+                                       "MOVEST",   "ESTLOTE",    "CONFIG"};
 
 QString DataBaseText(schema::Database database) {
     const QString name = schema::DatabaseName(database);

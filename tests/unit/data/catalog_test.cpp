@@ -137,8 +137,8 @@ TEST(Catalog, EachDatabaseHoldsItsTables) {
     };
     const Case cases[] = {
         {kInterface,
-         {"PEDIDOS", "COMPEDID", "ENTREGAR", "ITENS", "ESTLOTE", "CONFIG", "FORMULAS", "COMPFORM",
-          "CORES", "PADRAO"}},
+         {"PEDIDOS", "NUMPEDIDOS", "COMPEDID", "ENTREGAR", "ITENS", "ESTLOTE", "CONFIG", "FORMULAS",
+          "COMPFORM", "CORES", "PADRAO"}},
         {kBackup, {"PEDIDOS", "PEDIFORM", "COMPEDID", "ENTREGAR", "ITENS"}},
         {kLocal, {"CONFIG", "CABDAV", "ITENSDAV", "RELACAODAV", "CLIENTESDAV"}},
         {kTutorial, {"TUTORIAL"}},
