@@ -7,6 +7,7 @@
 #include "app/startup/created_module.h"
 #include "app/startup/startup_files.h"
 #include "data/modules/tdm.h"
+#include "data/rules/station_use.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "platform/delphi_strings.h"
@@ -184,6 +185,10 @@ QString SelectWorkArea() {
         workArea = TakeStation(dm.Estacoes);
     }
     dm.Estacoes.Close();
+    // The mark stays while any run holds the station, this one until it closes.
+    if (!CurrentStation.isEmpty()) {
+        HoldStation(dm, CurrentStation);
+    }
     return workArea;
 }
 

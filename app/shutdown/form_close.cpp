@@ -8,6 +8,7 @@
 #include "app/startup/startup_files.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/station_use.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
 
@@ -90,10 +91,26 @@ void WriteExitMarkers() {
     }
 }
 
+// The mark goes with the last run that holds the station; another run that entered it all the
+// same keeps it. This run gives up its hold before it asks, so that of two runs closing at once
+// one always clears the mark. Should the engine not tell, the mark is cleared, as it always was.
 void ReleaseStation() {
+    TDM& dm = Created(DM);
+    ReleaseStationHold(dm);
+    bool heldByAnother = false;
+    if (!CurrentStation.isEmpty()) {
+        try {
+            heldByAnother = StationHeldByAnotherRun(dm, CurrentStation);
+        } catch (const Exception&) {
+            heldByAnother = false;
+        }
+    }
+    if (heldByAnother) {
+        return;
+    }
     TParams params;
     params.SetValue(QStringLiteral("ESTACAO"), CurrentStation);
-    Created(DM).SQLConnection1.Execute(
+    dm.SQLConnection1.Execute(
         QStringLiteral("Update ESTACOES set EMUSO = '' where ESTACAO = :ESTACAO"), params);
 }
 

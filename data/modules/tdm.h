@@ -20,6 +20,9 @@ class TDM {
     TSQLConnection SQLConnection1{"SQLConnection1"};
     TSQLConnection sqlconECFATS{"sqlconECFATS"};
     TSQLConnection SQLConnectionTutorial{"SQLConnectionTutorial"};
+    // The run's own attachment to the central database while it holds a station; it tells
+    // other runs that the station is in use (see HoldStation).
+    TSQLConnection StationHold{"StationHold"};
     TSQLQuery SQLQuery1{&SQLConnection1, "SQLQuery1"};
     // "SELECT * FROM FORMAFAR ORDER BY FORMAFARMA" on the legacy table of the alias VLKRDADOS.
     TParadoxQuery qryFormaFar{"qryFormaFar"};

@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace velkoran::testing {
 namespace {
@@ -30,6 +32,8 @@ class Station {
             QLatin1String("IP DO SERVIDOR CENTRAL.........................:"), serverSetting);
         const QString backup = QStringLiteral("%1 %2").arg(
             QLatin1String("IP DO BACKUP DO BD LOCAL (BKPPED)..............:"), serverSetting);
+        // No limit on open orders gets in the way of a test that takes many.
+        EXPECT_TRUE(writeLines(folder_.filePath("qdemaxped.txt"), {"1000"}));
         EXPECT_TRUE(
             writeLines(folder_.filePath("VELKORAN.INI"),
                        {server, backup, "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
@@ -66,6 +70,20 @@ class Station {
     // Logs the user in; the station then reports up to "OPEN".
     void LogIn() { process_.write("login\n"); }
 
+    // Starts taking orders, each with one item described by the tag; Orders() gives their
+    // numbers once all are taken.
+    void TakeOrders(int count, const QString& tag) {
+        process_.write(QStringLiteral("orders %1 %2\n").arg(count).arg(tag).toLocal8Bit());
+    }
+    std::vector<int> Orders() {
+        std::vector<int> numbers;
+        for (const QString& line : ReportUpTo("DONE")) {
+            if (line.startsWith("ORDER "))
+                numbers.push_back(line.mid(6).toInt());
+        }
+        return numbers;
+    }
+
     void Close() {
         process_.write("close\n");
         process_.closeWriteChannel();
@@ -99,6 +117,16 @@ class TwoStationsTest : public ::testing::Test {
         }
         central_.Params = TSQLConnection::InterbaseParams(
             server_.ServerSetting() + ":C:\\velkoran\\dados\\velkoran.bd", "win1252");
+    }
+
+    // A count over the interface database, where the work areas are.
+    int InterfaceCount(const QString& sql) {
+        TSQLConnection interface { "interface" };
+        interface.Params = TSQLConnection::InterbaseParams(
+            server_.ServerSetting() + ":C:\\velkoran\\interfac\\velkoran.bd", "win1252");
+        QSqlQuery query(interface.Database());
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+        return query.next() ? query.value(0).toInt() : -1;
     }
 
     QString InUse(const QString& station) {
@@ -145,6 +173,53 @@ TEST_F(TwoStationsTest, TwoStationsWorkAtOnceAndAThirdCopyIsAskedAboutAStationIn
     EXPECT_EQ(InUse("02"), "S");
     joao.Close();
     EXPECT_EQ(InUse("02"), "");
+}
+
+// Two copies of the program at one station, the second let in after its two questions, take
+// orders at the same moment: no number is taken twice, every order holds only its own item,
+// and the station stays marked in use until the second copy closes.
+TEST_F(TwoStationsTest, TwoCopiesOfOneStationNeverShareAnOrderAndTheLastToCloseFreesIt) {
+    Station first(server_.ServerSetting(), {"maria", "1234"});
+    EXPECT_EQ(first.ReportUpTo("READY"), QStringList{"READY"});
+    Station second(server_.ServerSetting(), {"maria", "1234", "no", "yes"});
+    EXPECT_EQ(second.ReportUpTo("READY"), QStringList{"READY"});
+    first.LogIn();
+    EXPECT_EQ(first.ReportUpTo("OPEN"), (QStringList{"STATION 01", "OPEN 1"}));
+    second.LogIn();
+    const QStringList entered = second.ReportUpTo("OPEN");
+    ASSERT_EQ(entered.mid(entered.size() - 2), (QStringList{"STATION 01", "OPEN 1"}));
+
+    constexpr int kEach = 12;
+    first.TakeOrders(kEach, "PRIMEIRA");
+    second.TakeOrders(kEach, "SEGUNDA");
+    const std::vector<int> mine = first.Orders();
+    const std::vector<int> others = second.Orders();
+    ASSERT_EQ(mine.size(), std::size_t(kEach));
+    ASSERT_EQ(others.size(), std::size_t(kEach));
+    std::vector<int> numbers = mine;
+    numbers.insert(numbers.end(), others.begin(), others.end());
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end())
+        << "a number was taken twice";
+    EXPECT_EQ(InterfaceCount("select count(*) from PEDIDOS where ESTACAO = '01'"), 2 * kEach);
+    EXPECT_EQ(InterfaceCount("select count(*) from ITENS where ESTACAO = '01'"), 2 * kEach);
+    // Each order holds one item, the one of the copy that took its number.
+    EXPECT_EQ(InterfaceCount("select count(*) from PEDIDOS P where ESTACAO = '01' and (select "
+                             "count(*) from ITENS I where I.ESTACAO = P.ESTACAO and I.NPEDIDO = "
+                             "P.NPEDIDO) <> 1"),
+              0);
+    QStringList firstNumbers;
+    for (int number : mine)
+        firstNumbers << QString::number(number);
+    EXPECT_EQ(InterfaceCount("select count(*) from ITENS where DESCRICAO = 'PRIMEIRA' and "
+                             "NPEDIDO in (" +
+                             firstNumbers.join(',') + ")"),
+              kEach);
+
+    first.Close();
+    EXPECT_EQ(InUse("01"), "S") << "the second copy still works at the station";
+    second.Close();
+    EXPECT_EQ(InUse("01"), "");
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 //   PROMPT <text>     every message and question, in order (CR shown as "|")
 //   STATION <code>    the station taken, empty when none
 //   OPEN <0|1>        whether the main window is still open
-// A window still open is closed at the next line on standard input, and "CLOSED" follows.
+// Then, while the window is open, each line "orders <n> <tag>" takes n orders one after the
+// other, as "&Abrir Pedido" does, each with one item described by the tag, and reports
+// "ORDER <number>" for each and "DONE" after them. Any other line closes the window, and
+// "CLOSED" follows.
 #include "app/session/login_values.h"
 #include "app/startup/program_startup.h"
 #include "app/velkoran_application.h"
+#include "data/modules/tdm2.h"
 #include "platform/program_folder.h"
 #include "platform/scripted_prompts.h"
+#include "ui/form1/open_order.h"
 #include "ui/form1/tform1.h"
 
 #include <QDeadlineTimer>
@@ -33,9 +38,26 @@ void Report(const char* key, const QString& value) {
     std::fflush(stdout);
 }
 
-void WaitForLine() {
+QString ReadLine() {
     std::string line;
     std::getline(std::cin, line);
+    return QString::fromStdString(line);
+}
+
+void WaitForLine() {
+    ReadLine();
+}
+
+// A new order as "&Abrir Pedido" starts it, and its first item; the item's post saves both.
+int TakeOrderWithOneItem(TForm1& form, const QString& tag) {
+    OpenNewOrder(form);
+    TClientDataSet& items = DM2->ITENS;
+    items.Append();
+    items.FieldByName(QStringLiteral("CODPROD")).SetAsString(QStringLiteral("7891000000011"));
+    items.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(tag);
+    items.Post();
+    QCoreApplication::processEvents();
+    return DM2->PEDIDOS.FieldByName(QStringLiteral("NPEDIDO")).AsInteger();
 }
 
 }  // namespace
@@ -80,10 +102,17 @@ int main(int argc, char** argv) {
     }
     Report("STATION", CurrentStation);
     Report("OPEN", form.isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
-    if (form.isVisible()) {
-        WaitForLine();
-        form.close();
-        Report("CLOSED", {});
+    while (form.isVisible()) {
+        const QStringList command = ReadLine().split(QLatin1Char(' '));
+        if (command.size() != 3 || command[0] != QLatin1String("orders")) {
+            form.close();
+            Report("CLOSED", {});
+            break;
+        }
+        for (int i = 0; i < command[1].toInt(); ++i) {
+            Report("ORDER", QString::number(TakeOrderWithOneItem(form, command[2])));
+        }
+        Report("DONE", {});
     }
     return 0;
 }

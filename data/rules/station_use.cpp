@@ -1,0 +1,44 @@
+#include "data/rules/station_use.h"
+
+#include "data/modules/tdm.h"
+#include "data/rules/sql_helpers.h"
+
+namespace velkoran {
+
+namespace {
+
+void NameStation(TSQLConnection& connection, const QString& station) {
+    connection.ExecuteValues(QStringLiteral("execute block (ESTACAO varchar(3) = ?) as begin "
+                                            "rdb$set_context('USER_SESSION', 'VELKORAN_ESTACAO', "
+                                            ":ESTACAO); end"),
+                             {station});
+}
+
+}  // namespace
+
+void HoldStation(TDM& dm, const QString& station) {
+    TSQLConnection& hold = dm.StationHold;
+    hold.Close();
+    hold.Params = dm.SQLConnection1.Params;
+    hold.KeepConnection = true;
+    hold.AfterConnect = [station](TSQLConnection& connection) { NameStation(connection, station); };
+    hold.Open();
+}
+
+void ReleaseStationHold(TDM& dm) {
+    dm.StationHold.AfterConnect = nullptr;
+    dm.StationHold.Close();
+}
+
+bool StationHeldByAnotherRun(TDM& dm, const QString& station) {
+    TParams params;
+    params.SetValue(QStringLiteral("ESTACAO"), station);
+    return QueryValue(dm.SQLQuery1,
+                      QStringLiteral("select count(*) from MON$CONTEXT_VARIABLES where "
+                                     "MON$VARIABLE_NAME = 'VELKORAN_ESTACAO' and "
+                                     "MON$VARIABLE_VALUE = :ESTACAO"),
+                      params)
+               .toInt() > 0;
+}
+
+}  // namespace velkoran

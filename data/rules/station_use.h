@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace velkoran {
+
+class TDM;
+
+// Which runs of the program hold a station. A run that takes a station keeps an attachment of
+// its own to the central database (TDM.StationHold) for as long as it holds the station, and
+// names the station on it (a context variable of the session). The engine forgets it when the
+// attachment ends, however the run ends, killed too. So a station's in-use mark may be cleared
+// by the last run that holds it, and only by that one.
+
+// This run holds the station, over an attachment made with the parameters of the central
+// connection (made again, and the station named again, should it drop). A hold taken before is
+// given up first.
+void HoldStation(TDM& dm, const QString& station);
+
+// This run holds no station any more.
+void ReleaseStationHold(TDM& dm);
+
+// Another run holds the station; asked after this run gave up its hold. Raises EDatabaseError
+// when the engine cannot tell.
+bool StationHeldByAnotherRun(TDM& dm, const QString& station);
+
+}  // namespace velkoran
