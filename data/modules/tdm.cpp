@@ -141,7 +141,7 @@ void TDM::CONTASPRAfterPost(TClientDataSet& dataSet) {
 void TDM::CLIENTESAfterPost(TClientDataSet& dataSet) {
     if (dataSet.FieldByName("NOME").AsString().isEmpty())
         dataSet.Delete();
-    ApplyAndRefresh(0)(dataSet);
+    ApplyClients(*this, dataSet);
 }
 
 void TDM::cds_ConfigServidorAfterPost(TClientDataSet& dataSet) {

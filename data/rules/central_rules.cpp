@@ -18,6 +18,8 @@ namespace {
 
 QDate workingDate;
 int keptHealthUnitCode = 0;
+// The code given to the unit being registered, until it is saved.
+int handedOutCode = 0;
 
 // Health units are created under this station whatever the user's.
 constexpr char kHealthUnitStation[] = "01";
@@ -189,21 +191,45 @@ void CONTASPRAfterDelete(TDM& dm, CascadeDelete& cascade, TClientDataSet& receiv
     cascade.Finish(receivables, 0, [&dm] { RefreshIfOpen({&dm.Parcelas}); });
 }
 
-// The largest code of the station the new unit goes to, over all its clients, so the new key
-// cannot meet another client's.
+// A new unit is numbered among the health units: the largest of their codes plus one.
 void CLIENTESBeforeInsert(TDM& dm, TClientDataSet&) {
-    TParams station;
-    station.SetValue(QStringLiteral("ESTACAO"), QString::fromLatin1(kHealthUnitStation));
     keptHealthUnitCode =
-        QueryValue(dm.SQLQuery1,
-                   QStringLiteral("Select Max(CODIGO) from CLIENTES where ESTACAO = :ESTACAO"),
-                   station)
+        QueryValue(dm.SQLQuery1, QStringLiteral("Select First 1 CODIGO from CLIENTES WHERE "
+                                                "TIPO = 5 order by CODIGO DESC"))
             .toInt();
+}
+
+TParams HealthUnitStation() {
+    TParams key;
+    key.SetValue(QStringLiteral("ESTACAO"), QString::fromLatin1(kHealthUnitStation));
+    return key;
+}
+
+TParams HealthUnitKey(int code) {
+    TParams key = HealthUnitStation();
+    key.SetValue(QStringLiteral("CODIGO"), code);
+    return key;
+}
+
+bool ClientCodeTaken(TDM& dm, int code) {
+    return QueryValue(dm.SQLQuery1,
+                      QStringLiteral("Select count(*) from CLIENTES where ESTACAO = :ESTACAO and "
+                                     "CODIGO = :CODIGO"),
+                      HealthUnitKey(code))
+               .toInt() > 0;
+}
+
+int LargestClientCode(TDM& dm) {
+    return QueryValue(dm.SQLQuery1,
+                      QStringLiteral("Select Max(CODIGO) from CLIENTES where ESTACAO = :ESTACAO"),
+                      HealthUnitStation())
+        .toInt();
 }
 
 void CLIENTESAfterInsert(TClientDataSet& clients) {
     clients.FieldByName(QStringLiteral("ATENDENTE")).SetAsString(TheOrderScreen().AttendantText());
-    clients.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(keptHealthUnitCode + 1);
+    handedOutCode = keptHealthUnitCode + 1;
+    clients.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(handedOutCode);
     clients.FieldByName(QStringLiteral("ESTACAO"))
         .SetAsString(QString::fromLatin1(kHealthUnitStation));
     clients.FieldByName(QStringLiteral("STATUS")).SetAsString(QString());
@@ -292,8 +318,30 @@ void AjustaDataEntrega(TDM& dm, TDM2& dm2) {
     defaults.Close();
 }
 
+void ApplyClients(TDM& dm, TClientDataSet& clients) {
+    try {
+        ApplyAndRefresh(0)(clients);
+    } catch (const EDatabaseError&) {
+        // The new unit's key was taken since it was read (a client of the health units'
+        // station that is no health unit, or another program's unit saved a moment before):
+        // it takes the next code the station has free, and its post saves it again.
+        const bool newUnit =
+            handedOutCode != 0 && clients.Active() && !clients.IsEmpty() &&
+            clients.FieldByName(QStringLiteral("CODIGO")).AsInteger() == handedOutCode;
+        if (!newUnit || !ClientCodeTaken(dm, handedOutCode))
+            throw;
+        handedOutCode = LargestClientCode(dm) + 1;
+        clients.Edit();
+        clients.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(handedOutCode);
+        clients.Post();
+        return;
+    }
+    handedOutCode = 0;
+}
+
 void BindCentralRules(TDM& dm) {
     keptHealthUnitCode = 0;
+    handedOutCode = 0;
     dm.PEDIDOS.BeforePost = PEDIDOSBeforePost;
     dm.PEDIDOS.AfterPost = [&dm](TClientDataSet& ds) { PEDIDOSAfterPost(dm, ds); };
     dm.PEDIDOS.AfterScroll = [&dm](TClientDataSet& ds) { PEDIDOSAfterScroll(dm, ds); };

@@ -5,6 +5,7 @@
 
 namespace velkoran {
 
+class TClientDataSet;
 class TDM;
 class TDM2;
 
@@ -12,6 +13,11 @@ class TDM2;
 // a posted order and the daily compounding capacity, the detail queries that follow their
 // masters, the cascades on delete, and the numbering of health units and receivables.
 void BindCentralRules(TDM& dm);
+
+// Sends the clients' changes and reads them again. A new health unit whose code another client
+// took in the meantime takes the next free code and is saved again, so that no code is ever
+// handed out twice; any other failure raises as the apply does.
+void ApplyClients(TDM& dm, TClientDataSet& clients);
 
 // The delivery date the capacity is watched for: set at start-up to the default delivery
 // date of the work area, then moved by each roll-over.

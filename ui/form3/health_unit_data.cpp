@@ -106,11 +106,11 @@ void ShowUnitsLike(const QString& name, const QString& phone) {
         IgnoringErrors([&] { DM->CLIENTES.Locate(QStringLiteral("NOME;FONE"), {name, phone}); });
 }
 
-// Every row counts: two units of one name must go to the list, not to the first of them.
+// Names count, not rows: a name stored twice is still the one unit typed.
 int CountUnitsNamed(const QString& name) {
     return QueryValue(DM->SQLQuery1,
-                      QStringLiteral("Select Count(*) as CTN from CLIENTES where TIPO = 5 AND "
-                                     "NOME = :NOME"),
+                      QStringLiteral("Select Count(distinct nome) as CTN from Clientes where "
+                                     "TIPO = 5 AND NOME = :NOME"),
                       OneParam("NOME", name))
         .toInt();
 }

@@ -31,7 +31,8 @@ void KeepUnitValues(const TClientDataSet& clients, HealthUnitValues& values, boo
 // not empty (staying where it is when there is none).
 void ShowUnitsLike(const QString& name, const QString& phone);
 
-// The health units registered with exactly this name.
+// The distinct names among the health units registered with exactly this name: 1 when the
+// name is registered, however many units carry it.
 int CountUnitsNamed(const QString& name);
 
 // DM.CLIENTES reopened on the health units with exactly this name.

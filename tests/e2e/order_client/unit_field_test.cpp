@@ -49,10 +49,10 @@ TEST_F(UnitFieldTest, LeavingTheUnitTakesAConclusiveMatch) {
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 }
 
-// Two units of one name open the dialog on the list of both; the one chosen is the order's, and
-// the unit chosen from the list is known to the order rules. The address lines it left are
-// the current order's only.
-TEST_F(UnitFieldTest, HomonymsOpenTheListAndTheChoiceIsTheOrders) {
+// The start of two units' names opens the dialog on the list of both; the one chosen is the
+// order's, and the unit chosen from the list is known to the order rules. The address lines it
+// left are the current order's only.
+TEST_F(UnitFieldTest, AnInconclusiveNameOpensTheListAndTheChoiceIsTheOrders) {
     LogInOverOrder();
     AddUnit(3, "UBS CENTRO", "(11) 4444-0001");
     AddUnit(4, "UBS CENTRO", "(11) 4444-0002");
@@ -66,7 +66,7 @@ TEST_F(UnitFieldTest, HomonymsOpenTheListAndTheChoiceIsTheOrders) {
         dialog.BotCliEnter->click();
     });
 
-    TypeAndLeave(Form().order.DBEdit1, "UBS CENTRO");
+    TypeAndLeave(Form().order.DBEdit1, "UBS C");
 
     EXPECT_TRUE(dialogShown_);
     EXPECT_EQ(listed, QStringList({"(11) 4444-0001", "(11) 4444-0002"}));

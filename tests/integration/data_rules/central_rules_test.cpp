@@ -138,15 +138,20 @@ TEST_F(CentralTest, PostingAnOrderSetsItsDeliveryStateAndWatchesTheCapacity) {
     EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where DATAENTREGA = '2026-06-15'"), 1);
 }
 
-// A new health unit takes the code after the largest of its station, over every client there,
-// so it cannot take another client's key.
-TEST_F(CentralTest, ANewHealthUnitIsNumberedAfterEveryClientOfItsStation) {
-    auto client = [](const char* station, int code, int type) {
-        return SeedRow{"CLIENTES",
-                       kCentral,
-                       {{"ESTACAO", station}, {"CODIGO", code}, {"NOME", "X"}, {"TIPO", type}}};
-    };
-    CreateModules({client("01", 3, 5), client("01", 7, 1), client("02", 20, 5)});
+namespace {
+
+SeedRow Client(const char* station, int code, int type) {
+    return SeedRow{"CLIENTES",
+                   kCentral,
+                   {{"ESTACAO", station}, {"CODIGO", code}, {"NOME", "X"}, {"TIPO", type}}};
+}
+
+}  // namespace
+
+// A new health unit takes the code after the largest among the health units, of any station,
+// and goes to station 01.
+TEST_F(CentralTest, ANewHealthUnitIsNumberedAmongTheHealthUnits) {
+    CreateModules({Client("01", 3, 5), Client("01", 4, 1), Client("02", 20, 5)});
     rulesScreen_.attendant = "CLARA";
     struct Case {
         const char* area;
@@ -155,7 +160,7 @@ TEST_F(CentralTest, ANewHealthUnitIsNumberedAfterEveryClientOfItsStation) {
     const Case cases[] = {{"Servidor", "A"}, {"Única", "A"}, {"Estação", ""}};
     TClientDataSet& clients = dm_->CLIENTES;
     clients.Open();
-    int expected = 8;
+    int expected = 21;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         inputs_.SystemArea = c.area;
@@ -174,6 +179,26 @@ TEST_F(CentralTest, ANewHealthUnitIsNumberedAfterEveryClientOfItsStation) {
                   1);
         ++expected;
     }
+}
+
+// A code another client holds, or another program gave a unit since it was read, is never
+// handed out again: the unit takes the next free code of station 01 and is saved with it.
+TEST_F(CentralTest, AHealthUnitCodeIsNeverHandedOutTwice) {
+    CreateModules({Client("01", 3, 5), Client("01", 4, 1)});
+    TClientDataSet& clients = dm_->CLIENTES;
+    clients.Open();
+    clients.Append();
+    ASSERT_EQ(clients.FieldByName("CODIGO").AsInteger(), 4);
+    Execute(kCentral,
+            "insert into CLIENTES (ESTACAO, CODIGO, NOME, TIPO) values ('01', 5, "
+            "'OUTRA UBS', 5)");
+    clients.FieldByName("NOME").SetAsString("UBS NOVA");
+    clients.FieldByName("TIPO").SetAsInteger(5);
+    clients.Post();
+    EXPECT_EQ(RulesTest::Rows(kCentral,
+                              "select CODIGO, NOME from CLIENTES where ESTACAO = '01' order by 1"),
+              (QStringList{"3 X", "4 X", "5 OUTRA UBS", "6 UBS NOVA"}));
+    EXPECT_EQ(clients.ChangeCount(), 0);
 }
 
 // A receivable is numbered when it is inserted; an edit keeps its number and its instalments.

@@ -66,7 +66,7 @@ TEST_F(AgreementTest, AUnitWithoutAgreementTurnsAgreementPaymentIntoCash) {
     dm2_->PEDIDOS.FieldByName("FORMAPAGAMENTO").SetAsString("Convênio");
     dm2_->PEDIDOS.FieldByName("DATAPAGAMENTO").Clear();
     dm2_->PEDIDOS.Post();
-    ChooseUnit("UBS CENTRO", "5555-0302");
+    ChooseUnit("UBS C", "5555-0302");
     EXPECT_EQ(Order("FORMAPAGAMENTO"), "Dinheiro");
     EXPECT_EQ(dm2_->PEDIDOS.FieldByName("DATAPAGAMENTO").AsDateTime().date(), Today());
     EXPECT_TRUE(prompts_.texts().isEmpty());

@@ -59,8 +59,8 @@ struct ListCase {
 
 class HealthUnitListTest : public HealthUnitTest, public ::testing::WithParamInterface<ListCase> {};
 
-// Names shared by two units (the same name twice, or a first word) open the list; a name that
-// matches nothing lists every health unit, and never a client of another kind.
+// A name that is the start of several units' names opens the list; a name that matches nothing
+// lists every health unit, and never a client of another kind.
 TEST_P(HealthUnitListTest, AnInconclusiveNameOpensTheList) {
     SetOrderName(GetParam().typed);
     form_->FormActivate();
@@ -77,7 +77,7 @@ TEST_P(HealthUnitListTest, AnInconclusiveNameOpensTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, HealthUnitListTest,
-    ::testing::Values(ListCase{"UBS CENTRO", {"UBS CENTRO/5555-0301", "UBS CENTRO/5555-0302"}},
+    ::testing::Values(ListCase{"UBS C", {"UBS CENTRO/5555-0301", "UBS CENTRO/5555-0302"}},
                       ListCase{"POSTO",
                                {"POSTO VILA NOVA/5555-0101", "POSTO VILA NOVA II/5555-0202"}},
                       ListCase{"FARMACIA",
@@ -85,8 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 "UBS CENTRO/5555-0301", "UBS CENTRO/5555-0302",
                                 "UBS PARTICULAR/6666-0001", "UBS SEM CONVENIO/6666-0002"}}));
 
-TEST_F(HealthUnitTest, ChoosingAHomonymTakesThatOneAndClosesTheDialog) {
+// The names are counted, not the rows: a name stored twice is one name, and the unit is
+// copied without the list, as a name stored once is.
+TEST_F(HealthUnitTest, ANameStoredTwiceIsCopiedWithoutTheList) {
     SetOrderName("UBS CENTRO");
+    form_->FormActivate();
+    EXPECT_FALSE(ListShowing());
+    EXPECT_EQ(Order("NOME"), "UBS CENTRO");
+    EXPECT_TRUE(Order("FONE") == "5555-0301" || Order("FONE") == "5555-0302")
+        << Order("FONE").toStdString();
+    EXPECT_FALSE(form_->Values.ChosenFromList);
+}
+
+TEST_F(HealthUnitTest, ChoosingAHomonymTakesThatOneAndClosesTheDialog) {
+    SetOrderName("UBS C");
     form_->FormActivate();
     GoToUnit("5555-0302");
     form_->BotCliEnterClick();
@@ -116,7 +128,7 @@ TEST_F(HealthUnitTest, LeavingTheListPutsBackTheNameOfTheField) {
 
 // The list's keys, each on a fresh list.
 TEST_F(HealthUnitTest, TheListAnswersItsKeys) {
-    SetOrderName("UBS CENTRO");
+    SetOrderName("UBS C");
     form_->FormActivate();
     Press(form_->GradeClientes, Qt::Key_F1);
     EXPECT_FALSE(form_->PainelPesqFone->isHidden());
