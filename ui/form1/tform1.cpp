@@ -73,6 +73,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderTypeChange(*this);
     ConnectOrderClose(*this);
     searchPanels = ConnectSearchPanels(*this);
+    print->AfterImport = [this] {
+        searchPanels->HideProductEntry();
+        EnableOrderButtons();
+        EnableOrderFields();
+        searchPanels->FocusItemsGrid();
+    };
     ConnectItemsGrid(*this);
     if (DM2 != nullptr) {
         bindOrderNavigator(order, DM2->DS_PEDIDOS);

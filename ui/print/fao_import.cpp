@@ -41,19 +41,34 @@ QString ComponentCodeByName(const QString& name) {
     return code;
 }
 
-bool ImportFormulaComponents(const QString& potency1, const QString& potency2,
-                             const QString& scale) {
-    TDM& dm = *DM;
-    dm.CompForm.Close();
-    dm.SQLDS_CompForm.SetCommandText(
-        QStringLiteral("Select ") + DesignedColumns("TDM", dm.SQLDS_CompForm) +
-        QStringLiteral(" from COMPFORM where CODIGOFORM = :CODIGOFORM order by ORDEM"));
-    dm.SQLDS_CompForm.Params.SetValue(
-        QStringLiteral("CODIGOFORM"),
-        dm.Formulas.FieldByName(QStringLiteral("CODIGOFORM")).Value());
-    dm.CompForm.Open();
+namespace {
+
+// After the import's transaction was undone the datasets show what the work area holds again:
+// an order that was being started is gone with its items, an order saved before keeps only
+// the items it had.
+void ShowWhatTheWorkAreaHolds(TDM2& dm2, const QString& station, int number) {
+    TClientDataSet& items = dm2.ITENS;
+    TClientDataSet& orders = dm2.PEDIDOS;
+    IgnoringErrors([&items] {
+        if (items.Active()) {
+            items.CancelUpdates();
+            items.Refresh();
+        }
+    });
+    IgnoringErrors([&orders, &station, number] {
+        if (!orders.Active())
+            return;
+        orders.CancelUpdates();
+        orders.Refresh();
+        if (!orders.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {station, number}) &&
+            !orders.IsEmpty())
+            orders.Last();
+    });
+}
+
+bool AppendComponents(TDM& dm, TClientDataSet& items, const QString& potency1,
+                      const QString& potency2, const QString& scale) {
     bool complete = true;
-    TClientDataSet& items = DM2->ITENS;
     for (dm.CompForm.First(); !dm.CompForm.Eof(); dm.CompForm.Next()) {
         const QString name =
             CompleteComponentName(dm.CompForm.FieldByName(QStringLiteral("COMPONENTE")).AsString(),
@@ -72,6 +87,40 @@ bool ImportFormulaComponents(const QString& potency1, const QString& potency2,
             .SetAsString(dm.CompForm.FieldByName(QStringLiteral("QDE")).AsString());
         items.FieldByName(QStringLiteral("UNIDADE")).SetAsString(QStringLiteral("un"));
         items.Post();
+    }
+    return complete;
+}
+
+}  // namespace
+
+bool ImportFormulaComponents(const QString& potency1, const QString& potency2,
+                             const QString& scale) {
+    TDM& dm = *DM;
+    TDM2& dm2 = *DM2;
+    dm.CompForm.Close();
+    dm.SQLDS_CompForm.SetCommandText(
+        QStringLiteral("Select ") + DesignedColumns("TDM", dm.SQLDS_CompForm) +
+        QStringLiteral(" from COMPFORM where CODIGOFORM = :CODIGOFORM order by ORDEM"));
+    dm.SQLDS_CompForm.Params.SetValue(
+        QStringLiteral("CODIGOFORM"),
+        dm.Formulas.FieldByName(QStringLiteral("CODIGOFORM")).Value());
+    dm.CompForm.Open();
+    const QString station = dm2.PEDIDOS.FieldByName(QStringLiteral("ESTACAO")).AsString();
+    const int number = dm2.PEDIDOS.FieldByName(QStringLiteral("NPEDIDO")).AsInteger();
+    TSQLConnection& workArea = dm2.SQLConnection1;
+    bool complete = true;
+    try {
+        workArea.StartTransaction();
+        complete = AppendComponents(dm, dm2.ITENS, potency1, potency2, scale);
+        workArea.Commit();
+    } catch (...) {
+        RollbackQuietly(workArea);
+        ShowWhatTheWorkAreaHolds(dm2, station, number);
+        IgnoringErrors([&dm] {
+            dm.CompForm.Close();
+            dm.Formulas.Close();
+        });
+        throw;
     }
     dm.CompForm.Close();
     dm.Formulas.Close();

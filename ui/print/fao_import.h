@@ -19,6 +19,10 @@ QString ComponentCodeByName(const QString& name);
 // Appends one item of the current work-area order (DM2.ITENS) per component of the formula
 // open in DM.Formulas, in ORDEM order, named for the potencies and scale. A component without
 // a product is reported and left out; false when any was.
+//
+// The items, with the order's own row when the order was still being started, go to the work
+// area in one transaction: a database failure on the way leaves the work area as it was before
+// the import, the order and its items read again from it, and raises on.
 bool ImportFormulaComponents(const QString& potency1, const QString& potency2,
                              const QString& scale);
 

@@ -147,7 +147,8 @@ std::optional<QStringList> ReadControlTextLines() {
     }
     std::optional<QStringList> lines = readAllLines(path);
     if (!lines) {
-        throw EInOutError(QStringLiteral("I/O error reading %1").arg(path));
+        throw EInOutError(QStringLiteral("Não foi possível ler o arquivo ") + path +
+                          QStringLiteral("."));
     }
     return lines;
 }

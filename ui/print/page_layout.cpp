@@ -167,9 +167,6 @@ class CompoundingOrder {
     void Items() {
         int row = 0;
         for (const PrintItem& item : order_.Items) {
-            if (table_.Full()) {
-                return;
-            }
             if (++row == kFirstSequenceItems + 1) {
                 Line(QStringLiteral(
                     "  SEQUÊNCIA 2 "

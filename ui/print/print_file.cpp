@@ -5,6 +5,9 @@
 
 #include "ui/print/print_text.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace velkoran {
 
 QByteArray PrintFileContents(const PrintLineTable& table, const PrintFileForm& form) {
@@ -25,8 +28,13 @@ QByteArray PrintFileContents(const PrintLineTable& table, const PrintFileForm& f
 }
 
 void WritePrintFile(const QString& path, const PrintLineTable& table, const PrintFileForm& form) {
-    if (!replaceFile(path, PrintFileContents(table, form))) {
-        throw EInOutError(QStringLiteral("I/O error writing %1").arg(path));
+    const QFileInfo file(path);
+    if (!QDir().mkpath(file.absolutePath()) || !replaceFile(path, PrintFileContents(table, form))) {
+        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo de impressão \"") +
+                          file.fileName() + QStringLiteral("\" na pasta \"") +
+                          QDir::toNativeSeparators(file.absolutePath()) +
+                          QStringLiteral("\". Verifique se a pasta existe e se pode ser "
+                                         "gravada."));
     }
 }
 

@@ -35,7 +35,8 @@ inline constexpr int kCopiesGapLimit = 50;
 QByteArray PrintFileContents(const PrintLineTable& table, const PrintFileForm& form);
 
 // Writes the file under a temporary name and renames it over `path`, so the print program
-// never reads half a printout. EInOutError when it cannot be written.
+// never reads half a printout; the folder is made first when missing, as it is on a station's
+// first printout. EInOutError, naming the folder, when it cannot be written.
 void WritePrintFile(const QString& path, const PrintLineTable& table, const PrintFileForm& form);
 
 // The station's print file, "PedItens.txt" in its work folder under the program folder.

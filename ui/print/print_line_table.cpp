@@ -2,12 +2,8 @@
 
 namespace velkoran {
 
-bool PrintLineTable::Append(const QString& line) {
-    if (Full()) {
-        return false;
-    }
+void PrintLineTable::Append(const QString& line) {
     lines_.append(line.left(kLineWidth));
-    return true;
 }
 
 void PrintLineTable::SetLine(int index, const QString& line) {

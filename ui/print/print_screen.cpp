@@ -98,6 +98,14 @@ void PrintScreen::BotImprimeClick() {
         ShowMessage(QStringLiteral("Este pedido não tem itens para imprimir."));
         return;
     }
+    // Both printouts give the order's date, and the compounding order's validity is counted
+    // from it: an order without one is not printed.
+    if (orderValue("DATAPEDIDO").isEmpty()) {
+        ShowMessage(
+            QStringLiteral("Este pedido não tem data. Informe a data do pedido antes de "
+                           "imprimi-lo."));
+        return;
+    }
     PainelImprime->setGeometry(0, 0, 800, 560);
     PainelImprime->BotImprPedido->hide();
     PainelImprime->ShowLines(PrintLineTable());
@@ -157,10 +165,24 @@ void PrintScreen::ImprimirPedidoClick() {
 }
 
 void PrintScreen::BitBtn4Click() {
-    const bool complete =
-        ImportFormulaComponents(Painel_FAO->Potencia1->text(), Painel_FAO->Potencia2->text(),
-                                Painel_FAO->CB_Escala->currentText());
-    Painel_FAO->hide();
+    // Whatever the import gives, the screen is left as after an item typed in: the product
+    // entry each appended item opened is closed and the order's controls are back.
+    const auto leaveImport = [this] {
+        Painel_FAO->hide();
+        if (AfterImport) {
+            AfterImport();
+        }
+    };
+    bool complete = false;
+    try {
+        complete =
+            ImportFormulaComponents(Painel_FAO->Potencia1->text(), Painel_FAO->Potencia2->text(),
+                                    Painel_FAO->CB_Escala->currentText());
+    } catch (...) {
+        leaveImport();
+        throw;
+    }
+    leaveImport();
     if (!complete) {
         ShowMessage(QStringLiteral(
             "ATENÇÃO: Ocorreu uma falha no carregamento do FAO. Favor cancelar o pedido e corrigir "

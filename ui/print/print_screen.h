@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QPushButton;
 class QWidget;
@@ -25,6 +26,9 @@ class PrintScreen : public QObject {
 
     PrintPreviewPanel* PainelImprime = nullptr;
     FaoPanel* Painel_FAO = nullptr;
+    // Run when the FAO import ends, done or failed: closes the product entry and gives the
+    // order's controls back.
+    std::function<void()> AfterImport;
 
     void BotImprimeClick();      // "Montar OM FAO"
     void BotImprPedidoClick();   // "Imprimir"

@@ -150,9 +150,6 @@ class Receipt {
 
     void Items() {
         for (const PrintItem& item : order_.Items) {
-            if (table_.Full()) {
-                return;
-            }
             Line(PadRight(item.CodProd.left(20), 13, QLatin1Char('.')) + QLatin1Char(' ') +
                  item.Descricao);
             const QString quantity = (FormatFloat(QStringLiteral("####0.###"), item.Qde) +

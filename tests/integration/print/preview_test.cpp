@@ -4,6 +4,7 @@
 #include "platform/text_file.h"
 #include "tests/integration/print/print_fixture.h"
 #include "tests/unit/platform/qt_printers.h"
+#include "tests/unit/print/golden.h"
 #include "ui/form1/tform1.h"
 #include "ui/print/fao_panel.h"
 #include "ui/print/print_line_table.h"
@@ -12,10 +13,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace velkoran;
 using namespace velkoran::schema;
@@ -128,6 +131,64 @@ TEST_F(PreviewTest, NoPreviewWithoutAnOrderOrWithoutItems) {
                            "Primeiro crie um novo pedido, depois volte aqui e tente novamente."}));
 }
 
+// An order of 400 items prints whole, each item and then the totals and the footer the
+// pharmacy bills by, byte for byte as the print program receives it.
+TEST_F(PreviewTest, AnOrderOfFourHundredItemsPrintsWhole) {
+    Execute(kInterface,
+            "insert into ITENS (ESTACAO, NPEDIDO, CODPROD, NUMLOTEMEDICAM, DESCRICAO, UNIDADE, "
+            "QDE, VALTOT, ORDEM) with recursive N as (select 3 as I from RDB$DATABASE union all "
+            "select I + 1 from N where I < 400) select '01', 5, 'C' || I, 'L' || I, 'PRODUTO ' "
+            "|| I, 'UN', 1, 0.25, I from N");
+    Execute(kInterface,
+            "update PEDIDOS set PRECOTOTAL = 130, PRECOFINAL = 130, OBS1 = 'Entregar na "
+            "portaria' where NPEDIDO = 5");
+    dm2_->PEDIDOS.Refresh();
+    ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
+    ASSERT_EQ(dm2_->ITENS.RecordCount(), 400);
+    form_->buttons.BotMontarOM->click();
+    EXPECT_TRUE(preview().isVisible());
+    EXPECT_EQ(preview().MemoLines(), QStringList("") + PrintLines().Lines());
+    velkoran::testing::ExpectGolden("roll_400_items.txt",
+                                    ReadProgramFile("Interfac01/PedItens.txt"));
+}
+
+// A new station has no work folder yet: its first printout makes it. A share that cannot be
+// written is reported naming the folder, in the program's language.
+TEST_F(PreviewTest, TheFirstPrintoutOfAStationMakesItsWorkFolder) {
+    ASSERT_TRUE(QDir(ProgramPath("Interfac01")).removeRecursively());
+    form_->buttons.BotMontarOM->click();
+    EXPECT_TRUE(QFile::exists(ProgramPath("Interfac01/PedItens.txt")));
+    preview().BotImprPedido->click();
+    EXPECT_EQ(WaitForJobs().size(), 1);
+
+    ASSERT_TRUE(QDir(ProgramPath("Interfac01")).removeRecursively());
+    ASSERT_TRUE(writeLines(ProgramPath("Interfac01"), {"a file where the folder should be"}));
+    try {
+        form_->buttons.BotMontarOM->click();
+        ADD_FAILURE() << "the printout was written";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(),
+                  "Não foi possível gravar o arquivo de impressão "
+                  "\"PedItens.txt\" na pasta \"" +
+                      ProgramPath("Interfac01") +
+                      "\". Verifique se a pasta existe e se pode ser "
+                      "gravada.");
+    }
+}
+
+// An order without a date is not printed: both printouts give it.
+TEST_F(PreviewTest, AnOrderWithoutADateIsNotPrinted) {
+    Execute(kInterface, "update PEDIDOS set DATAPEDIDO = null");
+    dm2_->PEDIDOS.Refresh();
+    PrintLines().Clear();
+    form_->buttons.BotMontarOM->click();
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_EQ(prompts_.texts(),
+              QStringList("Este pedido não tem data. Informe a data do pedido antes de "
+                          "imprimi-lo."));
+    EXPECT_EQ(PrintLines().Count(), 0);
+}
+
 TEST_F(PreviewTest, FontButtonsChangeTheMemoByOnePoint) {
     EXPECT_EQ(preview().Tamanho->text(), "10");
     EXPECT_EQ(preview().RelPed->font().pixelSize(), 11);
@@ -194,6 +255,10 @@ TEST_F(FaoTest, ComponentsBecomeItemsAndMissingOnesAreReported) {
     fao().Potencia2->setText("6");
     fao().BitBtn4->click();
     EXPECT_FALSE(fao().isVisible());
+    // As after an item typed in: the product entry closed, the order's controls back.
+    EXPECT_FALSE(form_->productEntry.PainelPesqItem->isVisible());
+    EXPECT_TRUE(form_->buttons.BotAddItem->isEnabled());
+    EXPECT_TRUE(form_->order.DBGridItens->isEnabled());
     EXPECT_EQ(prompts_.texts(),
               QStringList({"Medicamento CALENDULA TM não encontrado na tabela de Medicamentos "
                            "Prontos.",
@@ -210,6 +275,43 @@ TEST_F(FaoTest, ComponentsBecomeItemsAndMissingOnesAreReported) {
                      dm2_->ITENS.FieldByName("UNIDADE").AsString();
     }
     EXPECT_EQ(items, QStringList({"ACONITUM 200ch|P1|5|un", "ARNICA 6ch|P2|10|un"}));
+}
+
+// A database failure half-way through the import leaves the work area exactly as it was, the
+// order that was being started included, and the screen as after an import.
+TEST_F(FaoTest, AFailureHalfWayLeavesTheWorkAreaAsItWas) {
+    writeLines(ProgramPath("qdemaxped.txt"), {"1000"});
+    TClientDataSet& orders = dm2_->PEDIDOS;
+    orders.Append();
+    orders.FieldByName("ESTACAO").SetAsString("01");
+    const int number = orders.FieldByName("NPEDIDO").AsInteger();
+    ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
+    ASSERT_GT(number, 5);
+    const auto workArea = [this] {
+        return Rows(kInterface, "select * from PEDIDOS order by NPEDIDO") +
+               Rows(kInterface, "select * from ITENS order by NPEDIDO, ORDEM") +
+               Rows(kInterface, "select * from ENTREGAR");
+    };
+    const QStringList before = workArea();
+    Execute(kInterface, "create exception ITEM_RECUSADO 'item recusado'");
+    Execute(kInterface,
+            "create trigger ITENS_RECUSA for ITENS before insert as begin if (new.CODPROD = "
+            "'P2') then exception ITEM_RECUSADO; end");
+    form_->buttons.ImprimirPedido->click();
+    ASSERT_TRUE(fao().isVisible()) << prompts_.texts().join('|').toStdString();
+    fao().CB_Escala->setCurrentText("CH");
+    fao().Potencia1->setText("200");
+    fao().Potencia2->setText("6");
+
+    EXPECT_THROW(form_->print->BitBtn4Click(), EDatabaseError);
+
+    EXPECT_EQ(workArea(), before);
+    EXPECT_FALSE(fao().isVisible());
+    EXPECT_FALSE(form_->productEntry.PainelPesqItem->isVisible());
+    EXPECT_TRUE(form_->buttons.BotAddItem->isEnabled());
+    EXPECT_EQ(orders.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 5);
+    EXPECT_EQ(dm2_->ITENS.RecordCount(), 2);
 }
 
 TEST_F(FaoTest, RefusalsBeforeThePanelOpens) {

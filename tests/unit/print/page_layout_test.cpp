@@ -162,11 +162,19 @@ TEST_F(PageLayoutTest, EveryLineOfTheBodyIs77Columns) {
     }
 }
 
-TEST_F(PageLayoutTest, TwoHundredItemsFillTheTableWithoutOverrunningIt) {
+// Every item has its line and the fixed text follows the last of them, however many.
+TEST_F(PageLayoutTest, AnOrderOfManyItemsPrintsWholeWithItsFixedText) {
     PrintOrder order = SampleOrder();
-    order.Items = formulaItems(200, QDate(2026, 8, 1));
+    order.Items = formulaItems(8, QDate(2026, 8, 1));
     Build(SampleInputs(), order, QStringList(100, "controle"));
-    EXPECT_EQ(table_.Count(), PrintLineTable::kCapacity);
+    const int eightItems = table_.Count();
+    order.Items = formulaItems(400, QDate(2026, 8, 1));
+    Build(SampleInputs(), order, QStringList(100, "controle"));
+    ASSERT_EQ(table_.Count(), eightItems + 392);
+    // The 400th item, then the hundred lines of the fixed text.
+    EXPECT_TRUE(table_.Line(table_.Count() - 100).startsWith("  NUX VOMICA 3lm."));
+    EXPECT_EQ(table_.Line(table_.Count() - 99), "  controle");
+    EXPECT_EQ(table_.Line(table_.Count()), "  controle");
 }
 
 }  // namespace

@@ -10,18 +10,18 @@
 namespace velkoran {
 namespace {
 
-TEST(PrintLineTable, KeepsAtMost132CharactersAnd305Lines) {
+TEST(PrintLineTable, KeepsAtMost132CharactersAndGrowsWithThePrintout) {
     PrintLineTable table;
-    EXPECT_TRUE(table.Append(QString(132, 'a')));
-    EXPECT_TRUE(table.Append(QString(132, 'b') + 'X'));
+    table.Append(QString(132, 'a'));
+    table.Append(QString(132, 'b') + 'X');
     EXPECT_EQ(table.Line(1), QString(132, 'a'));
     EXPECT_EQ(table.Line(2), QString(132, 'b'));
-    for (int i = 3; i <= PrintLineTable::kCapacity; ++i) {
-        EXPECT_TRUE(table.Append(QString::number(i)));
+    for (int i = 3; i <= 400; ++i) {
+        table.Append(QString::number(i));
     }
-    EXPECT_FALSE(table.Append(QStringLiteral("one too many")));
-    EXPECT_EQ(table.Count(), 305);
-    EXPECT_EQ(table.Line(305), QStringLiteral("305"));
+    EXPECT_EQ(table.Count(), 400);
+    EXPECT_EQ(table.Line(306), QStringLiteral("306"));
+    EXPECT_EQ(table.Line(400), QStringLiteral("400"));
 }
 
 PrintLineTable tableOf(const QStringList& lines) {
@@ -69,7 +69,8 @@ TEST(PrintFileContents, MarginCutFeedAndLineEnds) {
     }
 }
 
-TEST(WritePrintFile, ReplacesTheFileAndReportsAFolderThatIsMissing) {
+// A station's first printout makes its work folder; a folder that cannot be made is reported.
+TEST(WritePrintFile, ReplacesTheFileAndMakesAMissingFolder) {
     QTemporaryDir dir;
     const QString path = dir.filePath("PedItens.txt");
     QFile old(path);
@@ -80,8 +81,14 @@ TEST(WritePrintFile, ReplacesTheFileAndReportsAFolderThatIsMissing) {
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "x\r\n");
-    EXPECT_THROW(WritePrintFile(dir.filePath("missing/PedItens.txt"), tableOf({"x"}), {}),
-                 EInOutError);
+    WritePrintFile(dir.filePath("share/Interfac01/PedItens.txt"), tableOf({"y"}),
+                   {0, 100, 232, 0, 0});
+    QFile made(dir.filePath("share/Interfac01/PedItens.txt"));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), "y\r\n");
+    EXPECT_THROW(
+        WritePrintFile(dir.filePath("PedItens.txt/Interfac02/PedItens.txt"), tableOf({"x"}), {}),
+        EInOutError);
 }
 
 TEST(PrintFilePath, FindsTheFileInEitherSpelling) {

@@ -132,13 +132,21 @@ TEST_F(ReceiptLayoutTest, WidthMarginAndFeedMustBeIntegers) {
     }
 }
 
-TEST_F(ReceiptLayoutTest, TwoHundredItemsFillTheTableWithoutOverrunningIt) {
-    PrintOrder order = SampleOrder();
-    order.Items.assign(200, order.Items.front());
-    const QByteArray file = Build(SampleInputs(), order);
-    EXPECT_EQ(table_.Count(), PrintLineTable::kCapacity);
-    EXPECT_EQ(file.count("\r\n"), PrintLineTable::kCapacity + 3);
-    EXPECT_TRUE(table_.Line(PrintLineTable::kCapacity).contains("R$"));
+// An order of many items prints whole: two lines per item, then the same totals and footer
+// as an order of one item.
+TEST_F(ReceiptLayoutTest, AnOrderOfManyItemsPrintsWholeDownToItsFooter) {
+    PrintOrder one = SampleOrder();
+    one.Items.resize(1);
+    Build(SampleInputs(), one);
+    const PrintLineTable single = table_;
+    PrintOrder many = one;
+    many.Items.assign(400, one.Items.front());
+    const QByteArray file = Build(SampleInputs(), many);
+    ASSERT_EQ(table_.Count(), single.Count() + 2 * 399);
+    EXPECT_EQ(file.count("\r\n"), table_.Count() + 3);
+    for (int fromEnd = 0; fromEnd < 12; ++fromEnd) {
+        EXPECT_EQ(table_.Line(table_.Count() - fromEnd), single.Line(single.Count() - fromEnd));
+    }
 }
 
 }  // namespace
