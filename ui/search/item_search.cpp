@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "ui/search/item_rules.h"
 #include "ui/search/like_pattern.h"
+#include "ui/search/shown_statement.h"
 
 namespace velkoran {
 
@@ -165,7 +166,7 @@ bool ItemSearch::SearchStockByDescription(const QString& text) {
     try {
         ReopenDetail(stock, statement, params);
     } catch (const Exception&) {
-        ShowMessage(QStringLiteral("Erro tentando executar: ") + statement);
+        ShowMessage(QStringLiteral("Erro tentando executar: ") + ShownStatement(statement, params));
         view_.ReturnToProductEntry();
         return false;
     }

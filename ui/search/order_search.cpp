@@ -6,6 +6,7 @@
 #include "data/rules/restore_order.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
+#include "ui/search/shown_statement.h"
 
 namespace velkoran {
 
@@ -122,7 +123,8 @@ void OrderSearch::SearchOrderNumber(const QString& typed) {
         }
         return;
     }
-    Run(*query, SearchEdit::OrderNumber, false, QStringLiteral("Erro no comando\r") + query->Sql);
+    Run(*query, SearchEdit::OrderNumber, false,
+        QStringLiteral("Erro no comando\r") + ShownStatement(query->Sql, query->Params));
 }
 
 void OrderSearch::GradePesqPedido3DblClick() {

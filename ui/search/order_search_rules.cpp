@@ -30,12 +30,15 @@ OrderQuery Dated(const QString& columns, const QString& condition, const QDate& 
 }
 
 // The server types a LIKE parameter as its column, so a pattern longer than the column (a
-// full-width name and its '%') would fail as a truncation instead of finding that name.
+// full-width name and its '%') would fail as a truncation instead of finding that name. Names
+// are compared in capitals: the search rewrites what is typed ("Maria da Silva"), while names
+// are often stored in capitals ("MARIA DA SILVA").
 OrderQuery StartingWith(const QString& columns, const QString& column, const QString& text,
                         const QDate& since) {
-    const QString pattern = LikeStartingWith(text);
+    const QString pattern = LikeStartingWith(AnsiUpperCase(text));
     OrderQuery query = Dated(columns,
-                             QStringLiteral("(%1 like cast(:%1 as varchar(%2)) ESCAPE '\\')")
+                             QStringLiteral("(upper(%1) like cast(:%1 as varchar(%2)) ESCAPE "
+                                            "'\\')")
                                  .arg(column)
                                  .arg(pattern.size()),
                              since);

@@ -19,7 +19,8 @@ struct OrderQuery {
 };
 
 // The searches of central orders; columns is the search field list, since the first day of
-// the window. Name texts match as typed at the start of the name.
+// the window. Name texts match at the start of the name, in capitals whatever the case typed
+// or stored.
 OrderQuery ClientNameQuery(const QString& columns, const QString& name, const QDate& since);
 OrderQuery PatientQuery(const QString& columns, const QString& patient, const QDate& since);
 // "AB" lists station AB's orders of the window; "AB12" finds order 12 of station AB at any

@@ -157,6 +157,22 @@ TEST_F(ItemSearchTest, NothingFoundReturnsToTheEntry) {
     }
 }
 
+// A stock search the database refuses is reported with the statement as it ran, the clerk's
+// text and the date in it, never a placeholder.
+TEST_F(ItemSearchTest, AFailedSearchShowsTheStatementWithWhatWasTyped) {
+    search_->Columns.Estoq = "A.DESCRICAO, A.COLUNA_QUE_NAO_EXISTE";
+    EXPECT_FALSE(search_->SearchStockByDescription("d'avila"));
+    ASSERT_EQ(prompts_.texts().size(), 1);
+    const QString message = prompts_.texts()[0];
+    EXPECT_TRUE(message.startsWith("Erro tentando executar: Select A.DESCRICAO, "))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("LIKE '%D''AVILA%' ESCAPE")) << message.toStdString();
+    EXPECT_TRUE(message.contains("(A.VALIDADE > '06/10/26')")) << message.toStdString();
+    EXPECT_FALSE(message.contains(":DESCRICAO") || message.contains(":HOJE"))
+        << message.toStdString();
+    EXPECT_EQ(view_.calls, QStringList({"ReturnToProductEntry"}));
+}
+
 // The code lookup copies the product with its item rules into the empty item row.
 TEST_F(ItemSearchTest, CodeLookupCopiesTheProductWithItsRules) {
     TClientDataSet& items = dm2_->ITENS;

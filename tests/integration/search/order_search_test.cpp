@@ -42,7 +42,8 @@ class OrderSearchTest : public RulesTest {
                        CentralOrder("AB", 13, "Clinica Sul", today.addDays(-700), "Ana Souza"),
                        CentralOrder("AB", 14, "Clinica Norte", today.addDays(-10)),
                        CentralOrder("CD", 15, "Clinica Sul", today.addDays(-5), "Ana Lima"),
-                       CentralOrder("EF", 16, kFullWidthName, today.addDays(-3), kFullWidthName)});
+                       CentralOrder("EF", 16, kFullWidthName, today.addDays(-3), kFullWidthName),
+                       CentralOrder("GH", 17, "UBS CENTRO", today.addDays(-2), "MARIA DA SILVA")});
         SetColumnLists();
         search_ = std::make_unique<OrderSearch>(*dm_, *dm2_, view_);
         search_->Columns = CamposPedidos;
@@ -98,6 +99,31 @@ TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
         EXPECT_EQ(view_.calls.last(), c.focus);
     }
     EXPECT_EQ(prompts_.texts(), QStringList({"Pedido não encontrado"}));
+}
+
+// Names stored in capitals are found whatever the case of what is typed (the patient search
+// rewrites it as "Maria da Silva"), and mixed-case names by a text in capitals.
+TEST_F(OrderSearchTest, NamesAreFoundWhateverTheirCase) {
+    struct Case {
+        void (OrderSearch::*search)(const QString&);
+        const char* text;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {&OrderSearch::SearchPatient, "Maria da Silva", {"GH.17"}},
+        {&OrderSearch::SearchPatient, "maria", {"GH.17"}},
+        {&OrderSearch::SearchPatient, "ANA L", {"CD.15"}},
+        {&OrderSearch::SearchClientName, "ubs cen", {"GH.17"}},
+        {&OrderSearch::SearchClientName, "CLINICA NORTE", {"AB.14"}},
+    };
+    search_->DaysText = "30";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dm_->PEDIDOS.Close();
+        (search_.get()->*c.search)(c.text);
+        EXPECT_EQ(Found(), c.found);
+    }
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 }
 
 TEST_F(OrderSearchTest, NamesAsLongAsTheColumnOrLongerAreSearchedLikeAnyOther) {
