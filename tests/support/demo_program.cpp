@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <csignal>
 
 namespace velkoran::testing {
@@ -29,9 +30,12 @@ DemoProgram::DemoProgram(const PrivateDisplay& display, const QString& program,
 }
 
 DemoProgram::~DemoProgram() {
-    if (process_ != nullptr && process_->state() != QProcess::NotRunning) {
-        process_->kill();
-        process_->waitForFinished(10000);
+    earlierCopies_.push_back(std::move(process_));
+    for (const std::unique_ptr<QProcess>& copy : earlierCopies_) {
+        if (copy != nullptr && copy->state() != QProcess::NotRunning) {
+            copy->kill();
+            copy->waitForFinished(10000);
+        }
     }
 }
 
@@ -40,6 +44,10 @@ void DemoProgram::WriteSettings(const QStringList& extra) const {
 }
 
 QProcess& DemoProgram::Start() {
+    if (process_ != nullptr)
+        earlierCopies_.push_back(std::move(process_));
+    // The show handler writes it anew: its presence then tells that this copy is up.
+    QFile::remove(Path(QStringLiteral("DiagIni.txt")));
     process_ = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_.Name());
@@ -64,23 +72,52 @@ bool DemoProgram::Ended(int seconds) {
 }
 
 bool DemoProgram::Terminate(int seconds) {
-    if (process_ == nullptr || process_->state() == QProcess::NotRunning)
+    return process_ == nullptr || End(*process_, SIGTERM, seconds);
+}
+
+bool DemoProgram::End(QProcess& copy, int signal, int seconds) {
+    if (copy.state() == QProcess::NotRunning)
         return true;
-    ::kill(static_cast<pid_t>(process_->processId()), SIGTERM);
-    return Ended(seconds);
+    ::kill(static_cast<pid_t>(copy.processId()), signal);
+    return copy.waitForFinished(std::max(seconds * 1000, 50));
+}
+
+bool DemoProgram::WaitForLoginPanel() {
+    const QString pid = QString::number(process_->processId());
+    QString window;
+    if (!WaitUntil(
+            [&] {
+                window = Xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name",
+                                  "Dispensa"})
+                             .section(QLatin1Char('\n'), 0, 0);
+                return QFile::exists(Path("DiagIni.txt")) && !window.isEmpty();
+            },
+            30))
+        return false;
+    // With another copy's window on the display the keyboard goes to this one.
+    const bool anotherCopy =
+        std::any_of(earlierCopies_.begin(), earlierCopies_.end(),
+                    [](const auto& copy) { return copy->state() != QProcess::NotRunning; });
+    if (anotherCopy)
+        Xdotool({"windowfocus", "--sync", window});
+    return true;
 }
 
 bool DemoProgram::LogIn(const QString& user, const QString& password) {
-    const auto shown = [this](const QString& title) {
-        return !Xdotool({"search", "--all", "--onlyvisible", "--pid",
-                         QString::number(process_->processId()), "--name", title})
-                    .isEmpty();
-    };
-    if (!WaitUntil([&] { return QFile::exists(Path("DiagIni.txt")) && shown("Dispensa"); }, 30))
+    if (!WaitForLoginPanel())
         return false;
     display_.Type(user);
     display_.Type(password);
     return WaitUntil([this] { return !MainWindow().isEmpty(); }, 30);
+}
+
+bool DemoProgram::LogInAtStationInUse(const QString& user, const QString& password) {
+    if (!WaitForLoginPanel())
+        return false;
+    display_.Type(user);
+    display_.Type(password);
+    return Acknowledge(QStringLiteral("Escape")) && Acknowledge(QStringLiteral("Return")) &&
+           WaitUntil([this] { return !MainWindow().isEmpty(); }, 30);
 }
 
 QString DemoProgram::MainWindow() const {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace velkoran::testing {
 
@@ -34,17 +35,26 @@ class DemoProgram {
     // The demo settings with the extra lines, each a label of 48 characters and its value.
     void WriteSettings(const QStringList& extra = {}) const;
 
-    // Starts the program; its reports go to a log of the folder and no dialog shows them.
+    // Starts the program; its reports go to a log of the folder and no dialog shows them. A copy
+    // started before that still runs goes on running beside it, as a second copy on the same
+    // machine does; what follows works on the newest copy.
     QProcess& Start();
     QProcess& Process() { return *process_; }
     // Ends the program as the session's end does (SIGTERM); true when it ended in time.
     bool Terminate(int seconds = 20);
+    // Ends a copy with the signal (SIGTERM as the session's end, SIGKILL as a power cut or a
+    // killed process); true when it ended in time.
+    static bool End(QProcess& copy, int signal, int seconds = 20);
     // Whether it ended within the time (0: only looks).
     bool Ended(int seconds);
 
     // Waits for the login panel, types the user and the password, and waits for the order
     // screen (the window title names the user).
     bool LogIn(const QString& user, const QString& password);
+    // The same at a station another copy holds, or a killed copy left marked in use: of the two
+    // questions the login then asks, the first is answered No (do not leave) and the second Yes
+    // (enter all the same).
+    bool LogInAtStationInUse(const QString& user, const QString& password);
 
     QString Xdotool(const QStringList& arguments) const { return display_.Xdotool(arguments); }
     // Keys in xdotool's names ("alt+a", "Return"), each pressed in turn, to the focused window.
@@ -107,9 +117,12 @@ class DemoProgram {
     QString MessageBox() const;
     QString DatabaseFile(const QString& database) const;
 
+    bool WaitForLoginPanel();
+
     const PrivateDisplay& display_;
     QTemporaryDir folder_;
     std::unique_ptr<QProcess> process_;
+    std::vector<std::unique_ptr<QProcess>> earlierCopies_;
     bool ready_ = false;
 };
 
