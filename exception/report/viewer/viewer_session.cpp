@@ -2,15 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
-#include <QTimer>
-#include <QWindow>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "exception/report/viewer/detailed_dialog.h"
 #include "exception/report/viewer/error_report_dialog.h"
@@ -20,36 +17,9 @@ namespace zivovaduv {
 
 namespace {
 
-// ZIVOVADUV_VIEWER_SCRIPT ("set:ctl111=a@b.c;wait:500;click:ctl1000") answers the dialogs
-// in tests and demonstrations where no one sits at the display. Steps naming a control the
-// dialog lacks do nothing, so one script can answer several kinds of dialog.
-void PlayScript(QWidget* dialog) {
-    const char* script = std::getenv("ZIVOVADUV_VIEWER_SCRIPT");
-    if (script == nullptr || *script == '\0') {
-        return;
-    }
-    int delay = 300;
-    for (const QString& step : QString::fromUtf8(script).split(';')) {
-        const QString verb = step.section(':', 0, 0);
-        const QString rest = step.section(':', 1);
-        if (verb == "wait") {
-            delay += rest.toInt();
-            continue;
-        }
-        QTimer::singleShot(delay, dialog, [dialog, verb, rest] {
-            if (verb == "set") {
-                QWidget* target = dialog->findChild<QWidget*>(rest.section('=', 0, 0));
-                if (auto* line = qobject_cast<QLineEdit*>(target)) {
-                    line->setText(rest.section('=', 1));
-                } else if (auto* text = qobject_cast<QPlainTextEdit*>(target)) {
-                    text->setPlainText(rest.section('=', 1));
-                }
-            } else if (verb == "click") {
-                if (auto* button = dialog->findChild<QAbstractButton*>(rest)) {
-                    button->click();
-                }
-            }
-        });
+void Shown(const TDialogShownHook& onDialogShown, QWidget* dialog) {
+    if (onDialogShown) {
+        onDialogShown(dialog);
     }
 }
 
@@ -69,13 +39,14 @@ void SetBoxText(QMessageBox& box, const QString& text) {
     box.setDetailedText(text);
 }
 
-TViewerOutcome ShowMessageBox(const TViewerShowRequest& request) {
+TViewerOutcome ShowMessageBox(const TViewerShowRequest& request,
+                              const TDialogShownHook& onDialogShown) {
     QMessageBox box(QMessageBox::Critical, RequestText(request, 3), QString(), QMessageBox::Ok);
     SetBoxText(box, FromLibraryText(request.Text(kFieldMessage)));
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.button(QMessageBox::Ok)->setObjectName("ctl2");
     TViewerOutcome outcome;
-    PlayScript(&box);
+    Shown(onDialogShown, &box);
     box.exec();
     outcome.Head.Painted = 1;
     outcome.Head.WorkingType = 0;
@@ -84,9 +55,9 @@ TViewerOutcome ShowMessageBox(const TViewerShowRequest& request) {
     return outcome;
 }
 
-// The library's own message boxes; their buttons are named as the script knows them: OK
-// "ctl2", yes "ctl6", no "ctl7".
-TViewerOutcome ShowLibraryMessageBox(const TViewerShowRequest& request) {
+// The library's own message boxes; their buttons are named: OK "ctl2", yes "ctl6", no "ctl7".
+TViewerOutcome ShowLibraryMessageBox(const TViewerShowRequest& request,
+                                     const TDialogShownHook& onDialogShown) {
     const bool ask = request.Head.BoxKind == 0;
     QMessageBox box(request.Head.BoxKind == 1 ? QMessageBox::Information : QMessageBox::Critical,
                     FromLibraryText(request.Text(kFieldCaption)), QString(),
@@ -99,7 +70,7 @@ TViewerOutcome ShowLibraryMessageBox(const TViewerShowRequest& request) {
     } else {
         box.button(QMessageBox::Ok)->setObjectName("ctl2");
     }
-    PlayScript(&box);
+    Shown(onDialogShown, &box);
     const int pressed = box.exec();
     TViewerOutcome outcome;
     outcome.Head.Painted = 1;
@@ -110,31 +81,32 @@ TViewerOutcome ShowLibraryMessageBox(const TViewerShowRequest& request) {
 }  // namespace
 
 TViewerOutcome RunViewerRequest(const TViewerShowRequest& request,
-                                const std::function<bool()>& onCustomButton) {
+                                const std::function<bool()>& onCustomButton,
+                                const TDialogShownHook& onDialogShown) {
     if (request.Head.Beep != 0) {
         QApplication::beep();
     }
     if (request.Head.DialogKind == static_cast<std::uint8_t>(TViewerDialogKind::Request)) {
         TRequestDialog dialog(request);
-        PlayScript(&dialog);
+        Shown(onDialogShown, &dialog);
         dialog.exec();
         return dialog.Outcome();
     }
     if (request.Head.DialogKind == static_cast<std::uint8_t>(TViewerDialogKind::MessageBox)) {
-        return ShowLibraryMessageBox(request);
+        return ShowLibraryMessageBox(request, onDialogShown);
     }
     switch (request.Head.WorkingType) {
         case 1:
-            return ShowMessageBox(request);
+            return ShowMessageBox(request, onDialogShown);
         case 2: {
             TErrorReportDialog dialog(request, onCustomButton);
-            PlayScript(&dialog);
+            Shown(onDialogShown, &dialog);
             dialog.exec();
             return dialog.Outcome();
         }
         case 3: {
             TDetailedDialog dialog(request, onCustomButton);
-            PlayScript(&dialog);
+            Shown(onDialogShown, &dialog);
             dialog.exec();
             return dialog.Outcome();
         }
@@ -146,7 +118,8 @@ TViewerOutcome RunViewerRequest(const TViewerShowRequest& request,
     }
 }
 
-TViewerSession::TViewerSession(int socket) : socket_(socket) {
+TViewerSession::TViewerSession(int socket, TDialogShownHook onDialogShown)
+    : socket_(socket), onDialogShown_(std::move(onDialogShown)) {
     auto* notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &TViewerSession::ReadPackets);
 }
@@ -206,7 +179,8 @@ void TViewerSession::Handle(const TViewerPacket& packet) {
     }
     const TViewerShowRequest request = std::move(*reader_.Request);
     reader_.Request.reset();
-    const TViewerOutcome outcome = RunViewerRequest(request, [this] { return AskCustomButton(); });
+    const TViewerOutcome outcome = RunViewerRequest(
+        request, [this] { return AskCustomButton(); }, onDialogShown_);
     SendOutcome(socket_, outcome);
 }
 
@@ -225,6 +199,26 @@ bool TViewerSession::AskCustomButton() {
             return packet.Head.Field != 0;
         }
     }
+}
+
+}  // namespace zivovaduv
+
+namespace zivovaduv {
+
+int RunViewerProgram(int argc, char* argv[], TDialogShownHook onDialogShown) {
+    int socket = -1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--channel") == 0) {
+            socket = std::atoi(argv[i + 1]);
+        }
+    }
+    if (socket < 0) {
+        return 2;
+    }
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    TViewerSession session(socket, std::move(onDialogShown));
+    return application.exec();
 }
 
 }  // namespace zivovaduv

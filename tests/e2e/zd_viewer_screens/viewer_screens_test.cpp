@@ -20,8 +20,7 @@ extern char** environ;
 namespace zivovaduv {
 namespace {
 
-const std::string kViewer =
-    std::string(VELKORAN_BINARY_DIR) + "/exception/report/viewer/zivovaduv-viewer";
+const std::string kViewer = std::string(VELKORAN_BINARY_DIR) + "/tests/zivovaduv-viewer-scripted";
 const std::filesystem::path kShots =
     std::filesystem::path(VELKORAN_BINARY_DIR) / "tests/e2e/zd_viewer_screens";
 

@@ -25,8 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zivovaduv::test;
 
-const std::string kViewer =
-    std::string(VELKORAN_BINARY_DIR) + "/exception/report/viewer/zivovaduv-viewer";
+const std::string kViewer = std::string(VELKORAN_BINARY_DIR) + "/tests/zivovaduv-viewer-scripted";
 const std::string kWebServer = VELKORAN_SOURCE_DIR "/tests/integration/zd_web/web_server.py";
 
 // The viewer's dialogs, noting how the send drives them: each status line with whether the

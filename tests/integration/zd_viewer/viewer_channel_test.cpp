@@ -18,8 +18,7 @@
 namespace zivovaduv {
 namespace {
 
-const std::string kViewer =
-    std::string(VELKORAN_BINARY_DIR) + "/exception/report/viewer/zivovaduv-viewer";
+const std::string kViewer = std::string(VELKORAN_BINARY_DIR) + "/tests/zivovaduv-viewer-scripted";
 
 // The real viewer, answering through a script as a user would, in a private settings folder.
 class ViewerChannelTest : public ::testing::Test {
