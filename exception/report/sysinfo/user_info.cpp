@@ -11,6 +11,7 @@
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"
+#include "exception/report/sysinfo/user_settings.h"
 
 namespace zivovaduv {
 
@@ -112,8 +113,7 @@ std::string GetUserNameText() {
 }
 
 std::string GetUserEmailText() {
-    return ProtectedGetter(
-        [] { return ReadZivovaDuvIniString("ZivovaDuv.ini", "User", "Email", ""); });
+    return ProtectedGetter([] { return ReadUserEmail(); });
 }
 
 std::string GetCompanyText() {

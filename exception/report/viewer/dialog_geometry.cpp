@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "exception/capture/utils/ini_file.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/report/sysinfo/user_settings.h"
 
 namespace zivovaduv {
 
@@ -16,30 +16,18 @@ namespace {
 constexpr std::string_view kCoordinates = "Coordinates";
 
 int ReadNumber(std::string_view key, int defaultValue) {
-    const std::string text = ReadZivovaDuvIniString(DialogSettingsFile(), kCoordinates, key,
-                                                    std::to_string(defaultValue));
+    const std::string text =
+        ReadZivovaDuvIniString(UserSettingsFile(), kCoordinates, key, std::to_string(defaultValue));
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     return end == text.c_str() ? defaultValue : static_cast<int>(value);
 }
 
 void WriteNumber(std::string_view key, int value) {
-    WriteZivovaDuvIniString(DialogSettingsFile(), kCoordinates, key, std::to_string(value));
+    WriteZivovaDuvIniString(UserSettingsFile(), kCoordinates, key, std::to_string(value));
 }
 
 }  // namespace
-
-std::string DialogSettingsFile() {
-    std::string folder;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
-        folder = config;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr) {
-        folder = std::string(home) + "/.config";
-    }
-    folder = IncludeTrailingPathDelimiter(folder) + "ZivovaDuv";
-    ForceDirectories(folder);
-    return folder + "/ZivovaDuv.ini";
-}
 
 QRect GetWorkArea(const QWidget* widget) {
     QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
@@ -93,14 +81,6 @@ int ReadColumnWidth(std::string_view key, int defaultWidth) {
 
 void WriteColumnWidth(std::string_view key, int width) {
     WriteNumber(key, width);
-}
-
-std::string ReadUserEmail() {
-    return ReadZivovaDuvIniString(DialogSettingsFile(), "User", "Email", "");
-}
-
-void WriteUserEmail(std::string_view email) {
-    WriteZivovaDuvIniString(DialogSettingsFile(), "User", "Email", email);
 }
 
 }  // namespace zivovaduv

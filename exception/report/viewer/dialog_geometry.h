@@ -7,11 +7,9 @@
 
 class QWidget;
 
-// Where the detailed dialog stands, its list columns and the last e-mail address: the
-// dialogs' "ZivovaDuv.ini" in "$XDG_CONFIG_HOME/ZivovaDuv" ("~/.config" when unset).
+// Where the detailed dialog stands and its list columns, kept in the user's settings
+// (user_settings.h).
 namespace zivovaduv {
-
-std::string DialogSettingsFile();
 
 struct TDialogCoordinates {
     // Left and top of the frame, width and height of the client area (without the caption).
@@ -34,8 +32,5 @@ void SaveDialogCoordinates(const TDialogCoordinates& coordinates);
 
 int ReadColumnWidth(std::string_view key, int defaultWidth);
 void WriteColumnWidth(std::string_view key, int width);
-
-std::string ReadUserEmail();
-void WriteUserEmail(std::string_view email);
 
 }  // namespace zivovaduv

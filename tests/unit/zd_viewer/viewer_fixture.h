@@ -10,6 +10,7 @@
 
 #include "exception/capture/options/customized_texts.h"
 #include "exception/capture/options/option_bits.h"
+#include "exception/report/sysinfo/user_settings.h"
 #include "exception/report/viewer/dialog_geometry.h"
 #include "exception/report/viewer_channel/viewer_messages.h"
 
@@ -69,7 +70,7 @@ class ViewerTest : public ::testing::Test {
     }
 
     std::string Ini() const {
-        QFile file(QString::fromStdString(DialogSettingsFile()));
+        QFile file(QString::fromStdString(UserSettingsFile()));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
 
