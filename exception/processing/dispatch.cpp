@@ -12,10 +12,12 @@
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/hooks/real_routines.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/stack/stack_walker.h"
 #include "exception/capture/utils/class_names.h"
+#include "exception/capture/utils/memory_probe.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
@@ -26,7 +28,6 @@ namespace zivovaduv {
 
 namespace {
 
-constexpr std::size_t kReserveSize = 16777216;
 constexpr std::string_view kSafeCallPrefix = "[SafeCall Exception]: ";
 
 thread_local bool insideProcessing = false;

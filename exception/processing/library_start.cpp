@@ -18,10 +18,12 @@
 #include "exception/capture/threads/thread_start.h"
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/host_seams.h"
+#include "exception/capture/utils/memory_probe.h"
 #include "exception/capture/utils/shared_block.h"
 #include "exception/capture/watchdog/freeze_thread.h"
 #include "exception/processing/captured_reports.h"
 #include "exception/processing/dispatch.h"
+#include "exception/processing/held_threads.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/other_threads.h"
 #include "exception/processing/pipeline_send_step.h"
@@ -30,6 +32,7 @@
 #include "exception/processing/viewer_report_ui.h"
 #include "exception/report/send_viewer/report_seams.h"
 #include "exception/report/send_viewer/viewer_send_dialogs.h"
+#include "exception/report/web_error/web_error.h"
 
 namespace zivovaduv {
 
@@ -211,6 +214,10 @@ void ActivateZivovaDuv() {
         return;
     }
     TraceCurrentThread();
+    // Started by a web server, the program answers with an error page, not a dialog.
+    if (IsWebApplication()) {
+        library.ProgramKind = TProgramKind::WebServer;
+    }
     ModuleBlock() = CreateSharedBlock(kModuleBlockPrefix, RunningModuleId(), 1);
     RefreshModulesList();
     OptionsSeams().CurrentOptions = [] { return ListedRunningModuleOptions(); };
@@ -250,13 +257,14 @@ void FinalizeZivovaDuv() {
     DeactivateHooks();
     UninstallFaultSignals();
     UninstallThreadCaptureSignal();
+    UninstallThreadHoldSignal();
     TracedThreads().RemoveCurrentThread();
     ProcessingState().Log.CloseLogFile();
     ResetOptionsSeams();
     ResetHostSeams();
     FreeSharedBlock(ModuleBlock());
     library.Active.store(false);
-    HoldReserve(false);
+    ReleaseEmergencyMemory();
 }
 
 }  // namespace zivovaduv

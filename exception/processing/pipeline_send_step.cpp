@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "exception/capture/modules/module_texts.h"
+#include "exception/capture/modules/modules_list.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/processing_state.h"
@@ -35,6 +37,26 @@ void RaiseWithOptions(TZivovaDuvModuleOptions& options, TEvent event) {
     });
 }
 
+// The key of the names in the debug data of the exception's module, for the XML copy of the
+// report: the pass phrase the module carries, else the one the program gives when asked
+// (OnPasswordRequest); none when neither is known.
+std::optional<TEAKey> DebugDataKey(TZivovaDuvExceptionRecord& record) {
+    TZivovaDuvModuleRef module = FindModuleInfoByAddr(record.ExceptionAddress);
+    if (!module || !module->DebugData) {
+        module = FindModuleInfo(MainModuleHandle());
+    }
+    std::string password = module ? module->Password : std::string();
+    if (password.empty()) {
+        RunInExceptionThread([&] { PasswordRequest(record, password); });
+    }
+    if (password.empty()) {
+        return std::nullopt;
+    }
+    TEAKey key;
+    TEASetKey(key, password);
+    return key;
+}
+
 }  // namespace
 
 TPipelineSendStep::TPipelineSendStep() : sender_(*this, *this) {}
@@ -58,6 +80,9 @@ void TPipelineSendStep::SendReport(TSendRequest& request) {
     data.ExceptionClass = ExceptionTypeName(record.ExceptionType);
     data.ExceptionID = ProcessingState().ExceptionID;
     data.ExceptionMessage = ExceptionMessageText(record.ExceptionObject, record.ExceptionType);
+    data.ReproduceText = request.ReproduceText;
+    data.ModelessDialogs = request.ModelessDialogs;
+    data.DebugDataKey = DebugDataKey(record);
     sender_.StartSending(options, std::move(data));
 }
 

@@ -20,6 +20,7 @@
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/processing/dispatch.h"
+#include "exception/processing/held_threads.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/other_threads.h"
 #include "exception/processing/processing_state.h"
@@ -32,6 +33,7 @@
 #include "exception/report/text/report_decisions.h"
 #include "exception/report/text/report_text.h"
 #include "exception/report/viewer_channel/exception_dialog.h"
+#include "exception/report/web_error/web_error.h"
 
 namespace zivovaduv {
 
@@ -56,6 +58,8 @@ class TProcessing {
         } catch (...) {
             ReportInternalError(std::to_string(state_.Section.load()));
         }
+        // Whatever happened in between, no thread stays held after the report.
+        ReleaseHeldThreads();
         SetInsideProcessing(false);
         return result_;
     }
@@ -82,6 +86,7 @@ class TProcessing {
         OtherThreads();
         Section(5);
         if (request_.HandlerKind != kHandlerFrameworkThread) {
+            HoldOtherThreads();
             if (BuildReport()) {
                 ShowLogAndSend();
             }
@@ -261,6 +266,20 @@ class TProcessing {
         }
     }
 
+    // The threads the options keep from running on while the report is shown.
+    void HoldOtherThreads() {
+        std::vector<pid_t> threads;
+        const pid_t self = CurrentThreadID();
+        for (int i = 0; i < snapshot_->Count(); ++i) {
+            const pid_t thread = snapshot_->GetItem(i).ThreadID;
+            if (thread != raise_.ThreadID && thread != self &&
+                ShouldSuspendThreadLate(options_, thread == getpid(), false)) {
+                threads.push_back(thread);
+            }
+        }
+        HoldThreads(threads);
+    }
+
     // Steps up to the events; false when a notify handler took the exception over.
     bool BuildReport() {
         Section(6);
@@ -299,7 +318,11 @@ class TProcessing {
             RunInExceptionThread([&ui] { ui.BringApplicationToFront(); });
         }
         RunInExceptionThread([&] { ExceptionNotify(state_.Record, raise_.Handled, handled); });
-        CaptureScreenshot(options_);
+        if ((options_.AttachOptions() & kAttachScreenshot) != 0) {
+            CaptureScreenshot(options_);
+        } else {
+            SetScreenshotTaken(false);
+        }
         Section(8);
         if (!handled) {
             result_ = true;
@@ -372,6 +395,10 @@ class TProcessing {
         bool attachScreenshot = (options_.AttachOptions() & kAttachScreenshot) != 0;
         bool copyToClipboard = false;
         bool sendChosen = sendChosenByOptions;
+        std::string reproduceText;
+        // The error page of a web-server program goes out once the report is logged: the
+        // server ends the program as soon as it has the whole page.
+        std::optional<std::string> webPage;
         if (dialogType_ != 0) {
             Section(12);
             bool execute = true;
@@ -406,6 +433,7 @@ class TProcessing {
                         sendChosen = dialog.SendChosen;
                         attachScreenshot = dialog.AttachScreenshot;
                         copyToClipboard = dialog.CopyToClipboard;
+                        reproduceText = dialog.ReproduceText;
                         break;
                     }
                     case 1: {
@@ -419,29 +447,26 @@ class TProcessing {
                         }
                         break;
                     }
-                    default: {
-                        // CGI: the page goes to the standard output.
-                        const std::string page =
-                            "Status: 200 Error\r\nContent-Type: text/html\r\n\r\n" +
-                            HTMLEncode(state_.Record.ReportText);
-                        std::fwrite(page.data(), 1, page.size(), stdout);
-                        std::fflush(stdout);
+                    default:
+                        webPage = state_.Record.ReportText;
                         break;
-                    }
                 }
             }
             Section(14);
             Action(TZivovaDuvActionType::atShowedExceptionInfo, execute);
+        } else if (IsWebApplication()) {
+            webPage = replacementMessage_.empty() ? state_.ReportMessage : replacementMessage_;
         }
         // Not for a report already in the log: it is neither logged nor sent again.
         if (askReproduce &&
             RequestDialogWanted(options_.LogOptions(),
                                 library_.ProgramKind != TProgramKind::WebServer,
                                 state_.Log.AlreadyLogged(), sendChosen, options_.SaveLogFile())) {
-            ReportUi().ShowReproduceRequestDialog(state_.Record);
+            ReportUi().ShowReproduceRequestDialog(state_.Record, reproduceText);
         }
         const bool userChoseToSend = sendChosen && sendChosenByOptions;
-        if (ShouldSendReport(options_, state_.Log.AlreadyLogged(), userChoseToSend)) {
+        if (attachScreenshot &&
+            ShouldSendReport(options_, state_.Log.AlreadyLogged(), userChoseToSend)) {
             SaveScreenshotToFile(GetScreenshotFileName(options_));
         }
         FreeScreenshot();
@@ -461,19 +486,28 @@ class TProcessing {
             };
             state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend, events);
         }
+        if (webPage) {
+            ShowWebErrorPage(options_, *webPage, ReportId());
+        }
         if (copyToClipboard) {
             ReportUi().CopyTextToClipboard(state_.Record.ReportText);
         }
         Section(16);
         const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
         if (sendWanted_) {
-            TSendRequest send(state_.Record, textToSend, attachScreenshot);
+            TSendRequest send(state_.Record, textToSend);
+            send.ReproduceText = reproduceText;
+            send.ModelessDialogs = state_.Inline;
             ReportSendStep().SendReport(send);
         }
         DeleteTakenScreenshot(options_);
         if (!(sendWanted_ && inBackground)) {
             ReportSendStep().CheckTooManyErrors(options_, state_.RecentExceptionTimes);
         }
+    }
+
+    std::uint32_t ReportId() const {
+        return static_cast<std::uint32_t>(std::strtoul(state_.ExceptionID.c_str(), nullptr, 16));
     }
 
     void DeleteLogOfOtherVersion() {
@@ -490,6 +524,7 @@ class TProcessing {
     }
 
     void AfterReport() {
+        ReleaseHeldThreads();
         Section(17);
         const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
         if (!(sendWanted_ && inBackground)) {

@@ -35,16 +35,11 @@ struct TProcessingState {
     int ExceptionCount = 0;
     std::string ReportMessage;
     std::deque<std::string> RecentExceptionTimes;
-    // The 16 MB address-space reserve, released while an exception is processed.
-    void* Reserve = nullptr;
 };
 
 TProcessingState& ProcessingState();
 
 // Marks the calling thread as running the processing road; its own raises are not reported.
 void SetInsideProcessing(bool inside);
-
-// Reserves (true) or releases (false) the 16 MB emergency area.
-void HoldReserve(bool hold);
 
 }  // namespace zivovaduv

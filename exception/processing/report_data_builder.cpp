@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "exception/capture/debugdata/source_info.h"
+#include "exception/capture/disasm/dis_asm.h"
 #include "exception/capture/disasm/dump_assembler.h"
 #include "exception/capture/disasm/memory_reader.h"
 #include "exception/capture/disasm/zydis_dis_asm.h"
@@ -94,11 +95,27 @@ class TModuleSourcePositions final : public TSourcePositions {
     }
 };
 
-std::string AssemblerDump(std::uintptr_t address) {
+// The code segment of the processor's 32-bit mode in a 64-bit process on Linux.
+constexpr std::uint16_t kCompatibilityCodeSegment = 0x23;
+
+// Code the thread ran in the processor's 32-bit mode (a 32-bit code segment of this
+// process, as an emulator or a 32-bit plug-in loader makes) is dumped by the 32-bit decoder;
+// all other code is x86-64.
+bool Ran32BitCode(const void* context) {
+    return context != nullptr &&
+           (static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_CSGSFS] & 0xFFFF) ==
+               kCompatibilityCodeSegment;
+}
+
+std::string AssemblerDump(std::uintptr_t address, const void* context) {
     if (address == 0) {
         return {};
     }
     TProcessMemory memory;
+    if (Ran32BitCode(context)) {
+        TDisAsm decoder(memory);
+        return DumpAssembler(decoder, TModuleSourcePositions(), address);
+    }
     TZydisDisAsm decoder(memory);
     return DumpAssembler(decoder, TModuleSourcePositions(), address);
 }
@@ -235,6 +252,7 @@ std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& sna
         const std::uintptr_t address = snapshot.ProgramCounters[i] - (isReturn ? 1 : 0);
         list->Add(ResolveAddress(address, snapshot.ThreadID, i == 0, i == 0));
     }
+    FilterStackList(*list);
     return list;
 }
 
@@ -292,7 +310,7 @@ TReportData BuildReportData(const TReportSources& sources) {
     FillRegisters(data, sources.Raise.Context);
     if (sources.Record.Options != nullptr &&
         (sources.Record.Options->LogOptions() & kLogAssemblerAndCPU) != 0) {
-        data.AssemblerDump = AssemblerDump(sources.Record.ExceptionAddress);
+        data.AssemblerDump = AssemblerDump(sources.Record.ExceptionAddress, sources.Raise.Context);
     }
     return data;
 }

@@ -24,6 +24,7 @@ struct TDialogRequest {
     bool SendChosen = false;        // in/out: the user wants the report sent
     bool AttachScreenshot = false;  // in/out
     bool CopyToClipboard = false;   // out: the user chose to copy the report
+    std::string ReproduceText;      // out: the user's steps to reproduce the error
     // The report's parts that the detailed dialog's pages show: its text and the data its
     // tables were written from (null when there is no report yet).
     const TReportData* Report = nullptr;
@@ -38,8 +39,10 @@ class TReportUi {
     // Runs on the processing worker. Default: closes at once (DialogType 0).
     virtual void ShowExceptionDialog(TDialogRequest& request);
     // Asks the user how to reproduce the error; the processing calls it only when the options
-    // and the report want the question. Default: nothing.
-    virtual void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record);
+    // and the report want the question. ReproduceText comes in as the exception dialog left it
+    // and goes out with the user's answer. Default: nothing.
+    virtual void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record,
+                                            std::string& reproduceText);
     // True while a dialog or message box of the report is on the screen; the waiting main
     // thread then runs the main-thread pump (SetMainThreadPump). Default: false.
     virtual bool DialogOnScreen() const;
@@ -48,13 +51,17 @@ class TReportUi {
     virtual void CopyTextToClipboard(const std::string& text);
 };
 
-// What the sending step receives.
+// What the sending step receives. The screenshot goes with the report when one was saved
+// for it (the user may have unticked it).
 struct TSendRequest {
-    TSendRequest(TZivovaDuvExceptionRecord& record, std::string text, bool attachScreenshot)
-        : Record(record), TextToSend(std::move(text)), AttachScreenshot(attachScreenshot) {}
+    TSendRequest(TZivovaDuvExceptionRecord& record, std::string text)
+        : Record(record), TextToSend(std::move(text)) {}
     TZivovaDuvExceptionRecord& Record;
-    std::string TextToSend;  // the report, or the whole log when the options attach it
-    bool AttachScreenshot = false;
+    std::string TextToSend;     // the report, or the whole log when the options attach it
+    std::string ReproduceText;  // the user's steps to reproduce, for the XML copy
+    // The processing runs on the raising thread: the send runs there too, its dialogs
+    // modeless.
+    bool ModelessDialogs = false;
 };
 
 class TReportSendStep {

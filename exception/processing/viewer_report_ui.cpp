@@ -15,6 +15,7 @@
 #include "exception/processing/zivovaduv_component.h"
 #include "exception/report/text/list_sections.h"
 #include "exception/report/text/stack_table.h"
+#include "exception/report/window_utils/process_windows.h"
 
 namespace zivovaduv {
 
@@ -122,6 +123,8 @@ TViewerShowRequest BuildViewerShowRequest(const TDialogRequest& request) {
         show.Head.ShowTerminate = request.ExceptionCount > options.TerminateAfterErrors() ? 1 : 0;
         show.Texts[kFieldSupportURL] = options.SupportURL();
         show.Head.AttachOptions = options.AttachOptions();
+        show.Head.AutoCloseSeconds = options.AutoCloseSeconds();
+        show.Head.DetailsStartPage = options.DetailsStartPage();
         show.Head.SendOffered = options.EmailSendMode() != 0 || options.WebSendMode() != 0;
         for (int i = 0; i < kCustomizedTextCount; ++i) {
             show.SetCustomizedText(i, options.Text(i));
@@ -169,15 +172,18 @@ void TViewerReportUi::ShowExceptionDialog(TDialogRequest& request) {
     request.SendChosen = state_.SendChosen;
     request.AttachScreenshot = state_.AttachScreenshot;
     request.CopyToClipboard = state_.CopyToClipboard;
+    request.ReproduceText = state_.ReproduceText;
     if (state_.TerminateRequested) {
         SetTerminateApplication(record.Options != nullptr ? record.Options->TerminateAction() : 1);
     }
 }
 
-void TViewerReportUi::ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) {
+void TViewerReportUi::ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record,
+                                                 std::string& reproduceText) {
     TDialogRequest request(record);
     zivovaduv::ShowRequestDialog(channel_, BuildViewerShowRequest(request), state_,
                                  {&record.ReportText});
+    reproduceText = state_.ReproduceText;
 }
 
 bool TViewerReportUi::DialogOnScreen() const {
@@ -186,6 +192,10 @@ bool TViewerReportUi::DialogOnScreen() const {
 
 void TViewerReportUi::CopyTextToClipboard(const std::string& text) {
     channel_.CopyTextToClipboard(text);
+}
+
+void TViewerReportUi::BringApplicationToFront() {
+    zivovaduv::BringApplicationToFront(getpid());
 }
 
 std::string FindReportViewer() {

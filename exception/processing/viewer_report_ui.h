@@ -20,8 +20,11 @@ class TViewerReportUi final : public TReportUi {
     TViewerChannel& Channel() { return channel_; }
 
     void ShowExceptionDialog(TDialogRequest& request) override;
-    void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override;
+    void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record,
+                                    std::string& reproduceText) override;
     void CopyTextToClipboard(const std::string& text) override;
+    // The program's window comes up on the display where the viewer shows the report.
+    void BringApplicationToFront() override;
     // While the viewer shows a dialog or message box, the waiting main thread keeps its
     // windows painted and answering.
     bool DialogOnScreen() const override;

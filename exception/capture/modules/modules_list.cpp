@@ -15,6 +15,7 @@
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/options/site_settings.h"
+#include "exception/capture/threads/locked_section.h"
 #include "exception/capture/utils/internal_error.h"
 #include "exception/capture/utils/paths.h"
 
@@ -167,7 +168,7 @@ bool RegisterModuleWith(std::uintptr_t handle, std::shared_ptr<const TStoredDebu
         return false;
     }
     TGlobalModules& global = Global();
-    std::lock_guard lock(global.Lock);
+    TLockedSection lock(global.Lock);
     global.List.Add(MakeRecord(*loaded, global.Refreshing, std::move(known)));
     return true;
 }
@@ -180,12 +181,12 @@ void OfferProgramStoredData(TStoredDebugData data) {
 }
 
 TZivovaDuvModulesList ModulesListSnapshot() {
-    std::lock_guard lock(Global().Lock);
+    TLockedSection lock(Global().Lock);
     return Global().List;
 }
 
 void ClearModulesList() {
-    std::lock_guard lock(Global().Lock);
+    TLockedSection lock(Global().Lock);
     Global().List.Clear();
 }
 
@@ -195,7 +196,7 @@ bool RegisterModule(std::uintptr_t handle) {
 
 void RefreshModulesList() {
     TGlobalModules& global = Global();
-    std::lock_guard lock(global.Lock);
+    TLockedSection lock(global.Lock);
     const std::vector<TLoadedModule> loaded = LoadedModules();
     global.Generation = LoaderGeneration();
     DropUnloaded(global, loaded);
@@ -214,7 +215,7 @@ TZivovaDuvModuleRef FindModuleInfo(std::uintptr_t handle) {
         return nullptr;
     }
     TGlobalModules& global = Global();
-    std::lock_guard lock(global.Lock);
+    TLockedSection lock(global.Lock);
     DropUnloadedWhenChanged(global);
     int index = global.List.IndexOfHandle(handle);
     std::shared_ptr<const TStoredDebugData> known;
@@ -236,7 +237,7 @@ TZivovaDuvModuleRef FindModuleInfo(std::uintptr_t handle) {
 TZivovaDuvModuleRef FindModuleInfoByAddr(std::uintptr_t address) {
     {
         TGlobalModules& global = Global();
-        std::lock_guard lock(global.Lock);
+        TLockedSection lock(global.Lock);
         DropUnloadedWhenChanged(global);
         const int index = global.List.IndexOfAddress(address);
         if (index >= 0 && global.List.GetItem(index)->ModuleType != kModuleTypeUnknown) {

@@ -178,7 +178,11 @@ std::optional<TStackBounds> CurrentThreadStackBounds() {
 }
 
 void GetStackList(TZivovaDuvStackList& list, const TStackWalk& walk) {
+    const std::size_t first = list.Count();
     TWalker(list, walk).Run();
+    if (walk.DebugInfo) {
+        FilterStackList(list, first);
+    }
 }
 
 std::unique_ptr<TZivovaDuvStackList> GetCallStack(const TStackWalk& walk) {

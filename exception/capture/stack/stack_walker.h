@@ -40,7 +40,8 @@ struct TStackWalk {
 
 // Scans the stack for return addresses, conservatively: every 8-byte word, at most 102400
 // bytes up from the stack pointer, that points into a module's code right after a call
-// instruction becomes an item. An unreadable word ends the scan.
+// instruction becomes an item. An unreadable word ends the scan. With debug information
+// the items this walk added are cleaned up after it (FilterStackList).
 void GetStackList(TZivovaDuvStackList& list, const TStackWalk& walk);
 std::unique_ptr<TZivovaDuvStackList> GetCallStack(const TStackWalk& walk);
 

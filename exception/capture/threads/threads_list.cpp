@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/threads/locked_section.h"
 #include "exception/capture/utils/system_tests.h"
 
 namespace zivovaduv {
@@ -98,19 +99,23 @@ void TZivovaDuvThreadsList::SetThreadReported(pid_t threadID, bool reported) {
 }
 
 void TZivovaDuvThreadsList::BeginRead() {
+    EnterLockedSection();
     pthread_rwlock_rdlock(&lock_);
 }
 
 void TZivovaDuvThreadsList::EndRead() {
     pthread_rwlock_unlock(&lock_);
+    LeaveLockedSection();
 }
 
 void TZivovaDuvThreadsList::BeginWrite() {
+    EnterLockedSection();
     pthread_rwlock_wrlock(&lock_);
 }
 
 void TZivovaDuvThreadsList::EndWrite() {
     pthread_rwlock_unlock(&lock_);
+    LeaveLockedSection();
 }
 
 TZivovaDuvThreadsList& TracedThreads() {

@@ -162,19 +162,4 @@ std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModul
     return list;
 }
 
-bool SaveLogAsXML(const TZivovaDuvModuleOptions& options, const std::string& reproduceText,
-                  const TLogXMLExporter& exporter, const std::string& folder) {
-    const std::string xmlFileName = GetXMLFileName(options, folder);
-    if (xmlFileName.empty()) {
-        return false;
-    }
-    try {
-        return WriteWholeFile(
-            xmlFileName,
-            exporter(LoadTextFile(GetLogCopyFileName(options, folder)), reproduceText));
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace zivovaduv

@@ -76,13 +76,4 @@ struct TReportFilesPlace {
 std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options,
                                             const TReportFilesPlace& place);
 
-// Turns the text of a log file, with the user's steps to reproduce, into the XML export.
-using TLogXMLExporter =
-    std::function<std::string(const std::string& logText, const std::string& reproduceText)>;
-
-// Writes the log copy as XML to GetXMLFileName when that has a name. False when there was
-// nothing to write or it failed (the exporter's exceptions included).
-bool SaveLogAsXML(const TZivovaDuvModuleOptions& options, const std::string& reproduceText,
-                  const TLogXMLExporter& exporter, const std::string& folder = GetTempFolder());
-
 }  // namespace zivovaduv

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exception/report/screenshot/image_marks.h"
+#include "exception/report/window_utils/process_windows.h"
 
 namespace zivovaduv {
 
@@ -71,21 +72,6 @@ std::optional<unsigned long> CardinalProperty(Display* display, Window window, A
     return *reinterpret_cast<unsigned long*>(data);
 }
 
-std::vector<Window> Children(Display* display, Window window) {
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return {};
-    }
-    std::vector<Window> list(children, children + count);
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return list;
-}
-
 // The window's ancestor right below the root: the frame a window manager put around it.
 Window TopLevel(Display* display, Window root, Window window) {
     while (window != None && window != root) {
@@ -132,36 +118,13 @@ Window ActiveWindow(Display* display, Window root) {
     return focus == PointerRoot ? None : focus;
 }
 
-bool OwnedByProcess(Display* display, Window window, Atom pidAtom, unsigned long pid) {
-    const auto owner = CardinalProperty(display, window, pidAtom, XA_CARDINAL);
-    return owner && *owner == pid;
-}
-
-// The union of this process's visible top-level windows; a window manager's frame counts
-// when the window it holds is this process's.
-std::optional<TScreenRect> ProcessWindowsRect(Display* display, Window root) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None) {
+// The union of this process's visible top-level windows.
+std::optional<TScreenRect> ProcessWindowsRect(Display* display) {
+    const TWindowRect rect = GetProcessWindowsRect(display, getpid());
+    if (rect.Left < 0 && rect.Top < 0 && rect.Right < 0 && rect.Bottom < 0) {
         return std::nullopt;
     }
-    const unsigned long pid = static_cast<unsigned long>(getpid());
-    std::optional<TScreenRect> bounds;
-    for (const Window top : Children(display, root)) {
-        bool owned = OwnedByProcess(display, top, pidAtom, pid);
-        for (const Window inner : owned ? std::vector<Window>{} : Children(display, top)) {
-            owned = owned || OwnedByProcess(display, inner, pidAtom, pid);
-        }
-        const auto rect = owned ? ViewableRect(display, top) : std::nullopt;
-        if (!rect) {
-            continue;
-        }
-        bounds = bounds ? TScreenRect{std::min(bounds->Left, rect->Left),
-                                      std::min(bounds->Top, rect->Top),
-                                      std::max(bounds->Right, rect->Right),
-                                      std::max(bounds->Bottom, rect->Bottom)}
-                        : *rect;
-    }
-    return bounds;
+    return TScreenRect{rect.Left, rect.Top, rect.Right, rect.Bottom};
 }
 
 std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
@@ -238,7 +201,7 @@ TX11CaptureResult CaptureX11(TCaptureRegion region, const std::optional<TScreenR
             wanted = ViewableRect(d, top);
         }
     } else {
-        wanted = ProcessWindowsRect(d, root);
+        wanted = ProcessWindowsRect(d);
     }
     TScreenRect rect = wanted ? Intersect(*wanted, screen) : screen;
     if (!Usable(rect)) {

@@ -8,6 +8,7 @@
 #include "exception/capture/utils/last_error.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
+#include "exception/report/log/log_file.h"
 #include "exception/report/mail/email_report.h"
 #include "exception/report/send/kept_zips.h"
 #include "exception/report/send/send_progress_window.h"
@@ -99,6 +100,22 @@ bool WriteTextFile(const std::string& fileName, std::string_view text) {
     return !file.fail();
 }
 
+// The XML copy of the log copy, with the user's steps to reproduce; names of enciphered
+// debug data are deciphered under the data's key. Without it the report goes as it is.
+void SaveLogAsXML(const TZivovaDuvModuleOptions& options, const TSendReportData& data,
+                  const std::string& folder) {
+    const std::string xmlFileName = GetXMLFileName(options, folder);
+    if (xmlFileName.empty()) {
+        return;
+    }
+    try {
+        TLogFile log(GetLogCopyFileName(options, folder), true);
+        log.ReproduceText = data.ReproduceText;
+        log.SaveAsXML(xmlFileName, {&options, data.DebugDataKey ? &*data.DebugDataKey : nullptr});
+    } catch (...) {
+    }
+}
+
 bool TSendPipeline::Run() {
     TZivovaDuvModuleOptions& options = FJob.Options();
     ClearZivovaDuvError();
@@ -145,13 +162,7 @@ void TSendPipeline::WriteReportFiles() {
     if (!data.LastHTMLPage.empty()) {
         SaveLastHTMLPage(options, data.LastHTMLPage, folder);
     }
-    const TEAKey* key = data.DebugDataKey ? &*data.DebugDataKey : nullptr;
-    SaveLogAsXML(
-        options, data.ReproduceText,
-        [&](const std::string& logText, const std::string& reproduceText) {
-            return LogTextToXML(logText, reproduceText, {&options, key});
-        },
-        folder);
+    SaveLogAsXML(options, data, folder);
 }
 
 void TSendPipeline::PrepareAttachments(bool forEmail) {

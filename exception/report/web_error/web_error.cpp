@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kHTMLTag = "<%HTML_TAG%>";
 constexpr int kTitleText = 3;
+constexpr int kMessageHeaderText = 4;
 constexpr std::string_view kOkButton =
     "<br><input type=button value=\"Ok\" OnClick=\"history.go(-1)\" "
     "style=\"width:75;height:25;z-index:100;font-style:normal;font-size:10pt;"
@@ -129,6 +130,16 @@ bool SendWebErrorPage(std::string_view page) {
         return false;
     }
     return true;
+}
+
+bool ShowWebErrorPage(const TZivovaDuvModuleOptions& options, std::string_view message,
+                      std::uint32_t reportId) {
+    const std::string body = options.Text(kMessageHeaderText) + "\r\n\r\n" + std::string(message);
+    std::string page = BuildHTMLPage(options, body, false, reportId, "");
+    if (UpperCase(page).find(UpperCase(kOkButton)) == std::string::npos) {
+        page = BuildHTMLPage(options, body, true, reportId, "");
+    }
+    return SendWebErrorPage(page);
 }
 
 bool WriteTextFile(std::string_view text, const std::string& fileName) {

@@ -37,6 +37,13 @@ std::string CGIResponseHead(std::size_t pageLength);
 // is no CGI program, and, with the library's last error set, when the write fails.
 bool SendWebErrorPage(std::string_view page);
 
+// The error page of a web-server program in place of a dialog: the message header (text 4
+// and a blank line) and Message in the page, with the button back to the previous page
+// unless the template holds one, sent as the response. ReportId is the report's identifier
+// (2.7). False when no page could be sent.
+bool ShowWebErrorPage(const TZivovaDuvModuleOptions& options, std::string_view message,
+                      std::uint32_t reportId);
+
 // Creates the file's folder when needed and writes Text; true when every byte was written.
 bool WriteTextFile(std::string_view text, const std::string& fileName);
 

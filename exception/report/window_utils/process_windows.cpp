@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace zivovaduv {
 
@@ -29,7 +30,7 @@ class TDisplay {
     Display* display_;
 };
 
-bool WindowPid(Display* display, Window window, Atom pidAtom, pid_t& pid) {
+bool OwnedBy(Display* display, Window window, Atom pidAtom, pid_t pid) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
@@ -38,33 +39,53 @@ bool WindowPid(Display* display, Window window, Atom pidAtom, pid_t& pid) {
     const bool read = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type,
                                          &format, &count, &after, &data) == Success &&
                       data != nullptr && format == 32 && count == 1;
-    if (read) {
-        pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-    }
+    const bool owned = read && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
     if (data != nullptr) {
         XFree(data);
     }
-    return read;
+    return owned;
 }
 
-std::vector<Window> TopLevels(Display* display, pid_t pid) {
-    std::vector<Window> windows;
+std::vector<Window> Children(Display* display, Window window) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-        return windows;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return {};
     }
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    for (unsigned int i = 0; i < count; ++i) {
-        pid_t owner = 0;
-        if (WindowPid(display, children[i], pidAtom, owner) && owner == pid) {
-            windows.push_back(children[i]);
-        }
-    }
+    std::vector<Window> list(children, children + count);
     if (children != nullptr) {
         XFree(children);
+    }
+    return list;
+}
+
+// A window right below the root, and the process's own window: the same, or the one a
+// window manager's frame holds.
+struct TTopLevel {
+    Window Top = None;
+    Window Client = None;
+};
+
+// The process's windows right below the root, bottom first.
+std::vector<TTopLevel> TopLevels(Display* display, pid_t pid) {
+    std::vector<TTopLevel> windows;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) {
+        return windows;
+    }
+    for (const Window top : Children(display, DefaultRootWindow(display))) {
+        if (OwnedBy(display, top, pidAtom, pid)) {
+            windows.push_back({top, top});
+            continue;
+        }
+        for (const Window inner : Children(display, top)) {
+            if (OwnedBy(display, inner, pidAtom, pid)) {
+                windows.push_back({top, inner});
+                break;
+            }
+        }
     }
     return windows;
 }
@@ -76,37 +97,20 @@ bool Viewable(Display* display, Window window, XWindowAttributes& attributes) {
 
 }  // namespace
 
-std::vector<unsigned long> ProcessTopLevelWindows(pid_t pid) {
-    TDisplay display;
-    if (*display == nullptr) {
-        return {};
-    }
-    const std::vector<Window> windows = TopLevels(*display, pid);
-    return {windows.begin(), windows.end()};
-}
-
-TWindowRect GetProcessWindowsRect(pid_t pid) {
-    TDisplay display;
-    if (*display == nullptr) {
-        return {};
-    }
+TWindowRect GetProcessWindowsRect(_XDisplay* display, pid_t pid) {
     TWindowRect rect{INT32_MAX, INT32_MAX, 0, 0};
     bool any = false;
-    for (const Window window : TopLevels(*display, pid)) {
+    for (const TTopLevel& window : TopLevels(display, pid)) {
         XWindowAttributes attributes;
-        if (!Viewable(*display, window, attributes) || attributes.width <= 0) {
+        if (!Viewable(display, window.Top, attributes) || attributes.width <= 0) {
             continue;
         }
-        int left = 0;
-        int top = 0;
-        Window child = 0;
-        XTranslateCoordinates(*display, window, DefaultRootWindow(*display), 0, 0, &left, &top,
-                              &child);
+        // A window right below the root stands at its own place on the screen.
         const int border = attributes.border_width;
-        rect.Left = std::min(rect.Left, left - border);
-        rect.Top = std::min(rect.Top, top - border);
-        rect.Right = std::max(rect.Right, left + attributes.width + border);
-        rect.Bottom = std::max(rect.Bottom, top + attributes.height + border);
+        rect.Left = std::min(rect.Left, attributes.x);
+        rect.Top = std::min(rect.Top, attributes.y);
+        rect.Right = std::max(rect.Right, attributes.x + attributes.width + 2 * border);
+        rect.Bottom = std::max(rect.Bottom, attributes.y + attributes.height + 2 * border);
         any = true;
     }
     return any ? rect : TWindowRect{};
@@ -117,23 +121,24 @@ bool BringApplicationToFront(pid_t pid) {
     if (*display == nullptr) {
         return false;
     }
-    const std::vector<Window> windows = TopLevels(*display, pid);
+    const std::vector<TTopLevel> windows = TopLevels(*display, pid);
     if (windows.empty()) {
         return false;
     }
     // A minimised window is unmapped: mapping it again restores it.
-    Window front = windows.back();
+    TTopLevel front = windows.back();
     for (auto at = windows.rbegin(); at != windows.rend(); ++at) {
         XWindowAttributes attributes;
-        if (Viewable(*display, *at, attributes)) {
+        if (Viewable(*display, at->Top, attributes)) {
             front = *at;
             break;
         }
     }
-    XMapRaised(*display, front);
+    XMapRaised(*display, front.Client);
+    XRaiseWindow(*display, front.Top);
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = front;
+    event.xclient.window = front.Client;
     event.xclient.message_type = XInternAtom(*display, "_NET_ACTIVE_WINDOW", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = 2;  // from a pager: the window manager obeys without asking

@@ -410,15 +410,6 @@ std::string LogToXML(const TLogFile& log, const TXMLExportSettings& settings) {
     return doc.Render();
 }
 
-std::string LogTextToXML(std::string_view logText, std::string_view reproduceText,
-                         const TXMLExportSettings& settings) {
-    TXMLItem doc("Doc");
-    for (const std::string& item : ParseLogItems(logText)) {
-        AddLogElement(doc, item, reproduceText, settings);
-    }
-    return doc.Render();
-}
-
 void TLogFile::SaveAsXML(const std::string& fileName, const TXMLExportSettings& settings) const {
     const std::string text = LogToXML(*this, settings);
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);

@@ -28,11 +28,6 @@ void AddLogElement(TXMLItem& doc, std::string_view item, std::string_view reprod
 // The whole document for the log's items, in file order.
 std::string LogToXML(const TLogFile& log, const TXMLExportSettings& settings);
 
-// The same for a log file's text, as the send pipeline hands it over with the user's steps
-// to reproduce.
-std::string LogTextToXML(std::string_view logText, std::string_view reproduceText,
-                         const TXMLExportSettings& settings);
-
 // TLogFile::SaveAsXML writes LogToXML to its file.
 
 }  // namespace zivovaduv

@@ -20,7 +20,9 @@
 
 #include "platform/text_file.h"
 #include "tests/support/firebird_test_server.h"
+#include "tests/support/mail_server.h"
 #include "tests/support/private_display.h"
+#include "tests/support/program_on_display.h"
 #include "tests/support/spawned_peer.h"
 #include "tests/support/wait_until.h"
 
@@ -33,30 +35,6 @@ QString ReadAll(const QString& file) {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? QString::fromLatin1(in.readAll()) : QString();
 }
-
-// aiosmtpd on a free loopback port, keeping each accepted message as msg-N.eml in a folder.
-class MailServer {
-  public:
-    MailServer()
-        : peer_({"/usr/bin/python3", VELKORAN_SOURCE_DIR "/tests/integration/zd_mail/smtp_peer.py",
-                 folder_.path().toStdString()}) {
-        for (std::string line = peer_.ReadLine(); !line.empty(); line = peer_.ReadLine()) {
-            if (line.rfind("port ", 0) == 0) {
-                port_ = std::stoi(line.substr(5));
-                break;
-            }
-        }
-    }
-    int Port() const { return port_; }
-    QString Message(int number) const {
-        return ReadAll(folder_.filePath(QStringLiteral("msg-%1.eml").arg(number)));
-    }
-
-  private:
-    QTemporaryDir folder_;
-    velkoran::test::SpawnedPeer peer_;
-    int port_ = 0;
-};
 
 class ErrorReportTest : public ::testing::Test {
   protected:
@@ -86,58 +64,19 @@ class ErrorReportTest : public ::testing::Test {
             LibraryFolder() + "/ZivovaDuv.ini",
             {"[velkoran]", QStringLiteral("SMTPPort=%1").arg(mail_.Port()), "FreezeTimeout=2"}));
     }
-    void TearDown() override {
-        if (program_.state() != QProcess::NotRunning) {
-            program_.kill();
-            program_.waitForFinished();
-        }
-    }
-
-    QString LibraryFolder() const { return folder_.filePath("share/ZivovaDuv"); }
+    QString LibraryFolder() const { return program_.LibraryFolder(); }
+    QString LogText() const { return program_.LogText(); }
 
     void Start(const QString& viewerScript) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display->Name());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("XDG_DATA_HOME", folder_.filePath("share"));
-        environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
-        environment.insert("ZIVOVADUV_VIEWER", VIEWER);
-        environment.insert("ZIVOVADUV_VIEWER_SCRIPT", viewerScript);
-        program_.setProcessEnvironment(environment);
-        program_.setWorkingDirectory(folder_.path());
-        program_.setProcessChannelMode(QProcess::ForwardedChannels);
-        program_.start(folder_.filePath("velkoran"), {});
-        ASSERT_TRUE(program_.waitForStarted());
+        ASSERT_TRUE(QFile::exists(folder_.filePath("velkoran")));
+        ASSERT_TRUE(program_.Start(folder_.filePath("velkoran"), VIEWER, viewerScript));
     }
 
     static QString Xdotool(const QStringList& arguments) { return display->Xdotool(arguments); }
-    static void Type(const QString& text) { display->Type(text); }
-    static bool WindowShown(const QString& name) {
-        return !Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
-    }
 
-    void LogInAsMaria() {
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return QFile::exists(folder_.filePath("DiagIni.txt")) && WindowShown("Dispensa");
-            },
-            60));
-        Type("maria");
-        Type("1234");
-        ASSERT_TRUE(WaitUntil([] { return WindowShown("MARIA"); }, 30));
-        // The caption changes before the order screen loads the user's orders; a server stopped
-        // in between would fail the login instead of the step under test.
-        QThread::msleep(3000);
-    }
-
-    // The library's log, all of its files.
-    QString LogText() const {
-        QString text;
-        QDirIterator files(LibraryFolder(), {"*.zdl"}, QDir::Files);
-        while (files.hasNext())
-            text += ReadAll(files.next());
-        return text;
-    }
+    // The caption changes before the order screen loads the user's orders; a server stopped
+    // in between would fail the login instead of the step under test.
+    void LogInAsMaria() { ASSERT_TRUE(program_.LogInAsMaria(3000)); }
 
     // Runs Sql with isql-fb on the interface database, and gives its output.
     QString Isql(const QString& sql, bool throughServer) const {
@@ -154,25 +93,8 @@ class ErrorReportTest : public ::testing::Test {
     MailServer mail_;
     FirebirdTestServer server_;
     QTemporaryDir folder_;
-    QProcess program_;
+    ProgramOnDisplay program_{*display, folder_.path()};
 };
-
-// The names of the files in the zip the N-th mail carries.
-QString MailedZipNames(const QString& message) {
-    QProcess python;
-    python.start("python3",
-                 {"-c",
-                  "import sys, email, zipfile, io\n"
-                  "m = email.message_from_bytes(sys.stdin.buffer.read())\n"
-                  "for part in m.walk():\n"
-                  "    if part.get_filename():\n"
-                  "        z = zipfile.ZipFile(io.BytesIO(part.get_payload(decode=True)))\n"
-                  "        print(' '.join(z.namelist()))\n"});
-    python.write(message.toLatin1());
-    python.closeWriteChannel();
-    python.waitForFinished(30000);
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-}
 
 // The interface database goes away while MARIA has an order open; opening the next one needs
 // it. The clerk sees the error-report dialog and chooses to send; support gets the log entry
@@ -203,8 +125,8 @@ TEST_F(ErrorReportTest, ADatabaseLostMidOrderIsReportedMailedAndLeavesTheOrderIn
     EXPECT_TRUE(MailedZipNames(mail).contains("Screenshot.png"))
         << MailedZipNames(mail).toStdString();
 
-    program_.kill();
-    program_.waitForFinished();
+    program_.Process().kill();
+    program_.Process().waitForFinished();
     EXPECT_TRUE(Isql("select VENDEDOR, TIPOPEDIDO, OBS1 from PEDIDOS where ESTACAO = '01' and "
                      "NPEDIDO = 7;",
                      false)
@@ -231,7 +153,7 @@ TEST_F(ErrorReportTest, AMainWindowFrozenOnAHungServerGivesOneReport) {
     EXPECT_EQ(Reports(LogText(), "EFrozenApplication"), 1) << LogText().toStdString();
     EXPECT_TRUE(LogText().contains(QRegularExpression(R"(\|open_order\.cpp *\|)")))
         << LogText().toStdString();
-    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(program_.Process().state(), QProcess::Running);
 }
 
 // A processor fault in a thread of the program that is not the main one: one report, and the
@@ -240,7 +162,7 @@ TEST_F(ErrorReportTest, ACrashInAWorkerThreadGivesOneReport) {
     Start("click:ctl1001;click:ctl2");
     LogInAsMaria();
     QString worker;
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program_.processId()),
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program_.Process().processId()),
                        QDir::Dirs | QDir::NoDotAndDotDot);
     while (tasks.hasNext()) {
         const QString task = tasks.next();
@@ -248,9 +170,10 @@ TEST_F(ErrorReportTest, ACrashInAWorkerThreadGivesOneReport) {
             worker = QFileInfo(task).fileName();
     }
     ASSERT_FALSE(worker.isEmpty());
-    ASSERT_EQ(::syscall(SYS_tgkill, pid_t(program_.processId()), worker.toInt(), SIGSEGV), 0);
-    ASSERT_TRUE(program_.waitForFinished(60000)) << LogText().toStdString();
-    EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(::syscall(SYS_tgkill, pid_t(program_.Process().processId()), worker.toInt(), SIGSEGV),
+              0);
+    ASSERT_TRUE(program_.Process().waitForFinished(60000)) << LogText().toStdString();
+    EXPECT_EQ(program_.Process().exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(Reports(LogText(), "[^\r]+"), 1) << LogText().toStdString();
     EXPECT_TRUE(LogText().contains(QStringLiteral("Exception Thread: ID=") + worker))
         << LogText().toStdString();

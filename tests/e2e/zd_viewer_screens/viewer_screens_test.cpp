@@ -197,20 +197,20 @@ namespace {
 using ProcessWindows = XvfbDisplay;
 
 TEST_F(ProcessWindows, RectangleUnionAndBringingToTheFront) {
-    EXPECT_EQ(GetProcessWindowsRect(::getpid()).Left, -1);  // no window yet
     void* connection = OpenTestConnection(display_);
     ASSERT_NE(connection, nullptr);
+    auto* display = static_cast<_XDisplay*>(connection);
+    EXPECT_EQ(GetProcessWindowsRect(display, ::getpid()).Left, -1);  // no window yet
     const long self = ::getpid();
     const unsigned long first = CreateTestWindow(connection, 100, 50, 300, 200, self, true);
     CreateTestWindow(connection, 350, 400, 200, 100, self, true);
     CreateTestWindow(connection, 0, 0, 900, 700, self, false);  // hidden: not counted
     const unsigned long other = CreateTestWindow(connection, 10, 10, 1000, 740, self + 1, true);
-    const TWindowRect rect = GetProcessWindowsRect(::getpid());
+    const TWindowRect rect = GetProcessWindowsRect(display, ::getpid());
     EXPECT_EQ(rect.Left, 100);
     EXPECT_EQ(rect.Top, 50);
     EXPECT_EQ(rect.Right, 550);
     EXPECT_EQ(rect.Bottom, 500);
-    EXPECT_EQ(ProcessTopLevelWindows(::getpid()).size(), 3u);
     EXPECT_EQ(StackingOrder(connection).back(), other);
 
     ASSERT_TRUE(BringApplicationToFront(::getpid()));

@@ -20,19 +20,17 @@
 #include "exception/capture/debuginfo/module_files.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/options/option_bits.h"
+#include "exception/report/crypto/base64.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
+#include "tests/support/file_text.h"
+#include "tests/support/zip_entries.h"
 
 namespace zivovaduv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using velkoran::test::Occurrences;
+using velkoran::test::ReadText;
 
 int Shell(const std::string& command) {
     const int status = std::system(command.c_str());
@@ -58,14 +56,16 @@ class ChildProcess : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Stores the options Setup leaves into the copy of the program.
-    void StoreOptions(const std::function<void(TZivovaDuvModuleOptions&)>& setup) {
+    // Stores the options Setup leaves into the copy of the program, with the debug-data
+    // tool's further Arguments.
+    void StoreOptions(const std::function<void(TZivovaDuvModuleOptions&)>& setup,
+                      const std::string& arguments = "") {
         TZivovaDuvModuleOptions options("", false);
         setup(options);
         options.SaveToFile((folder_ / "options.bin").string());
         ASSERT_EQ(Shell(std::string(DEBUGDATA_TOOL) + " " + program_.string() + " " +
                         (folder_ / "block.bin").string() + " --options " +
-                        (folder_ / "options.bin").string()),
+                        (folder_ / "options.bin").string() + " " + arguments),
                   0);
         AddSection(folder_ / "block.bin");
     }
@@ -347,15 +347,6 @@ TEST_F(ChildProcess, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesT
     }
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + what.size())) {
-        ++count;
-    }
-    return count;
-}
-
 // The CPU block of a fault's report, laid out for 64-bit registers and addresses: every dump
 // line as wide as the rules above it, the memory half starting at the exception address.
 void ExpectCPUBlockOfA64BitFault(const std::string& log) {
@@ -400,6 +391,20 @@ TEST_F(ChildProcess, AFaultInALibraryIsReportedAsAnAccessViolation) {
     ExpectCPUBlockOfA64BitFault(log);
 }
 
+// The assembler section decodes code that ran in the processor's 32-bit mode as 32-bit code.
+TEST_F(ChildProcess, TheAssemblerOfA32BitCodeFaultIsDecodedAs32BitCode) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    const TRun run = Run("compat_fault");
+    EXPECT_EQ(run.Status, 128 + SIGSEGV) << run.Err;
+    const std::string log = LogText();
+    // An eight-digit address, and the 32-bit reading of the faulting bytes (as 64-bit code
+    // they would read relative to the instruction pointer).
+    EXPECT_TRUE(std::regex_search(
+        log,
+        std::regex(R"((^|[^0-9A-F])[0-9A-F]{8}  mov +eax, dword ptr \[\$0+\] +; <-- EXCEPTION)")))
+        << log;
+}
+
 TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
     UseProgram(FREEZE_CASE);
     StoreOptions([](TZivovaDuvModuleOptions& options) {
@@ -424,6 +429,95 @@ TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEnd) {
     const TRun run = Run("");
     EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
     EXPECT_EQ(Occurrences(LogText(), "Type          : EMemoryLeak"), 1u) << LogText();
+}
+
+// The number a case printed after Label; -1 when it printed none.
+long Printed(const std::string& out, const std::string& label) {
+    const std::size_t at = out.find(label + " ");
+    return at == std::string::npos ? -1 : std::stol(out.substr(at + label.size() + 1));
+}
+
+// The 16 MB reserve stands from the start, gives its room to the report while one is made,
+// and stands again after it.
+TEST_F(ChildProcess, TheEmergencyReserveIsFreedOnlyWhileAReportIsMade) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    const TRun run = Run("reserve");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const long before = Printed(run.Out, "reserve before");
+    const long during = Printed(run.Out, "during");
+    const long after = Printed(run.Out, "after");
+    EXPECT_GE(before, 1) << run.Out;
+    EXPECT_EQ(during, before - 1) << run.Out;
+    EXPECT_EQ(after, before) << run.Out;
+}
+
+// The zip a mail the peer accepted carries.
+std::string MailedZip(const std::string& message) {
+    const std::size_t disposition = message.find("filename=\"");
+    if (disposition == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = message.find("\r\n\r\n", disposition);
+    std::string base64 = message.substr(start + 4, message.find("\r\n--=_", start) - start - 4);
+    std::erase(base64, '\r');
+    std::erase(base64, '\n');
+    return Base64DecodeString(base64);
+}
+
+// The XML copy of a sent report carries the steps to reproduce the user typed and the names
+// of the program's routines, deciphered with the pass phrase the program gives when its
+// stored data leave it out (the log itself shows them enciphered).
+TEST_F(ChildProcess, TheXMLCopyCarriesTheUsersStepsAndTheDecipheredNames) {
+    test::SMTPPeer smtp;
+    ASSERT_NE(smtp.Port(), 0);
+    StoreOptions(
+        [&](TZivovaDuvModuleOptions& options) {
+            options.SetDialogType(2);
+            options.SetEmailSendMode(2);
+            options.SetSMTPHost("127.0.0.1");
+            options.SetSMTPPort(smtp.Port());
+            options.SetEmailRecipients("suporte@farmacia.test");
+            options.SetAttachOptions(options.AttachOptions() | kAttachXMLCopy);
+        },
+        "--pass-phrase segredo --hide-pass-phrase");
+    const TRun run = Run(
+        "password", "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" + (folder_ / "config").string() +
+                        " ZIVOVADUV_VIEWER=" VIEWER
+                        " ZIVOVADUV_VIEWER_SCRIPT='set:ctl109=Abri o pedido "
+                        "7;click:ctl1000'");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    const std::string zip = MailedZip(smtp.Message(1));
+    ASSERT_FALSE(zip.empty()) << smtp.Message(1) << run.Err;
+    std::ofstream(folder_ / "mailed.zip", std::ios::binary) << zip;
+    std::string xml;
+    for (const auto& [name, bytes] : test::ZipEntries((folder_ / "mailed.zip").string())) {
+        if (name.ends_with(".xml")) {
+            xml = bytes;
+        }
+    }
+    ASSERT_FALSE(xml.empty());
+    EXPECT_NE(xml.find("Abri o pedido 7"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("CloseOrder"), std::string::npos) << xml;
+    EXPECT_EQ(LogText().find("CloseOrder"), std::string::npos) << LogText();
+}
+
+// With ThreadOptions bit 4 the program's other threads stay stopped while the report is
+// shown, and run on after it; without it they never stop.
+TEST_F(ChildProcess, TheOptionsHoldTheOtherThreadsWhileTheReportIsShown) {
+    for (const auto& [threadOptions, held] : {std::pair{88 | 4, true}, std::pair{88, false}}) {
+        SCOPED_TRACE(threadOptions);
+        SetUp();
+        StoreOptions([threadOptions = threadOptions](TZivovaDuvModuleOptions& options) {
+            options.SetDialogType(2);
+            options.SetThreadOptions(static_cast<std::uint16_t>(threadOptions));
+        });
+        const TRun run = Run("held");
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const long whileShown = Printed(run.Out, "counted while shown");
+        ASSERT_GE(whileShown, 0) << run.Out;
+        EXPECT_EQ(whileShown == 0, held) << whileShown;
+        EXPECT_GT(Printed(run.Out, "counted after"), 0) << run.Out;
+    }
 }
 
 TEST_F(ChildProcess, AWindowThatAnswersInTimeIsNotReported) {

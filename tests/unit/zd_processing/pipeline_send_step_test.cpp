@@ -36,7 +36,7 @@ TEST(PipelineSendStep, TheSendShowsItsProgressAndResultInTheInstalledDialogs) {
     test::RecordingSendDialogs dialogs;
     TPipelineSendStep step;
     step.SetSendDialogs(&dialogs);
-    TSendRequest request(record, "Report text", false);
+    TSendRequest request(record, "Report text");
     step.SendReport(request);
     EXPECT_EQ(dialogs.Calls("open").size(), 1u);
     EXPECT_EQ(dialogs.Calls("message"),

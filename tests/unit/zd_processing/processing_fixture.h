@@ -78,7 +78,7 @@ class TRecordingUi : public TReportUi {
         request.SendChosen = true;
         request.DialogType = 0;
     }
-    void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record) override {
+    void ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& record, std::string&) override {
         recorder_.Add("Request", &record);
     }
     bool DialogOnScreen() const override { return dialogOnScreen.load(); }

@@ -115,35 +115,6 @@ TEST_F(TReportFilesTest, AttachmentsList) {
                                         temp + "LastHTMLPage.html", temp + "velkoran.xml"}));
 }
 
-TEST_F(TReportFilesTest, SaveLogAsXMLHandsTheLogCopyToTheExporter) {
-    FOptions.SetAttachOptions(kAttachXMLCopy);
-    std::ofstream(GetLogCopyFileName(FOptions), std::ios::binary) << "item one\r\n";
-    std::string seenLog;
-    std::string seenSteps;
-    const auto exporter = [&](const std::string& log, const std::string& steps) {
-        seenLog = log;
-        seenSteps = steps;
-        return std::string("<ZivovaDuv/>");
-    };
-    EXPECT_TRUE(SaveLogAsXML(FOptions, "click Save", exporter));
-    EXPECT_EQ(seenLog, "item one\r\n");
-    EXPECT_EQ(seenSteps, "click Save");
-    EXPECT_EQ(LoadTextFile(GetXMLFileName(FOptions)), "<ZivovaDuv/>");
-
-    const auto failing = [](const std::string&, const std::string&) -> std::string {
-        throw std::runtime_error("broken log");
-    };
-    EXPECT_FALSE(SaveLogAsXML(FOptions, "", failing));
-
-    FOptions.SetAttachOptions(0);
-    bool called = false;
-    EXPECT_FALSE(SaveLogAsXML(FOptions, "", [&](const std::string&, const std::string&) {
-        called = true;
-        return std::string();
-    }));
-    EXPECT_FALSE(called);
-}
-
 TEST_F(TReportFilesTest, SmallFileRoutines) {
     EXPECT_EQ(LoadTextFile(GetTempFolder() + "missing.txt"), "");
     EXPECT_EQ(LoadTextFile(""), "");

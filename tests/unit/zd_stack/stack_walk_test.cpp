@@ -86,11 +86,11 @@ TEST(StackWalk, ListsTheLiveCallChainInOrderWithSourceLines) {
     EXPECT_EQ(list->GetItem(0).Flag2, 1);
 }
 
-TEST(StackWalk, FilterReportsARecursiveRoutineOnce) {
+// The walk cleans up what it found: a routine found again and again (a recursion, or stale
+// copies of its return address) is listed once, and nothing without debug information stays.
+TEST(StackWalk, ARecursiveRoutineIsListedOnce) {
     std::unique_ptr<TZivovaDuvStackList> list;
     stackfixture::Recurse(5, list, 0);
-    EXPECT_EQ(CountOf(*list, "Recurse"), 6);
-    FilterStackList(*list);
     EXPECT_EQ(CountOf(*list, "Recurse"), 1);
     for (std::size_t i = 0; i < list->Count(); ++i) {
         EXPECT_TRUE(HasDebugInfo(list->GetItem(i)) || list->GetItem(i).Kind == kAddressUnknown);

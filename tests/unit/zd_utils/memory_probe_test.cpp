@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exception/capture/errors.h"
+#include "tests/support/file_text.h"
 
 namespace zivovaduv {
 namespace {
@@ -64,30 +65,14 @@ TEST(SafeRead, CopiesOnlyReadableBytes) {
     EXPECT_STREQ(target, "abc");
     EXPECT_FALSE(SafeRead(reinterpret_cast<void*>(8), target, 1));
 }
-
-int EmergencyMappings() {
-    std::ifstream maps("/proc/self/maps");
-    int count = 0;
-    for (std::string line; std::getline(maps, line);) {
-        unsigned long start = 0;
-        unsigned long end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) == 3 &&
-            end - start == 16ul * 1024 * 1024 && std::string(perms) == "---p") {
-            ++count;
-        }
-    }
-    return count;
-}
-
 TEST(EmergencyMemory, ReservesOneInaccessibleBlockUntilReleased) {
-    const int before = EmergencyMappings();
+    const int before = velkoran::test::EmergencyMappings();
     EXPECT_TRUE(ReserveEmergencyMemory());
     EXPECT_TRUE(ReserveEmergencyMemory());
-    EXPECT_EQ(EmergencyMappings(), before + 1);
+    EXPECT_EQ(velkoran::test::EmergencyMappings(), before + 1);
     ReleaseEmergencyMemory();
     ReleaseEmergencyMemory();
-    EXPECT_EQ(EmergencyMappings(), before);
+    EXPECT_EQ(velkoran::test::EmergencyMappings(), before);
 }
 
 }  // namespace

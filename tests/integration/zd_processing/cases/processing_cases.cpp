@@ -1,16 +1,23 @@
 // The cases of the processing run as child processes: the first argument names the case,
 // the environment variable ZD_CASE the one case that raises in a static initialiser.
+#include <sys/mman.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "exception/capture/errors.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_start.h"
 #include "exception/processing/zivovaduv_component.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -76,6 +83,20 @@ int main(int argc, char** argv) {
         std::size_t (*volatile length)(const char*) = &std::strlen;
         return static_cast<int>(length(reinterpret_cast<const char*>(16)));
     }
+    if (which == "compat_fault") {
+        // 32-bit code of this process (as a loader of 32-bit plug-ins runs it) reads address 0.
+        auto* code =
+            static_cast<std::uint8_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
+                                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0));
+        const std::uint8_t readZero[] = {0x8B, 0x05, 0x00, 0x00, 0x00, 0x00};  // mov eax, [0]
+        std::memcpy(code, readZero, sizeof readZero);
+        struct __attribute__((packed)) {
+            std::uint32_t Offset;
+            std::uint16_t Selector;
+        } entry{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(code)), 0x23};
+        asm volatile("ljmpl *%0" : : "m"(entry));
+        return 0;
+    }
     if (which == "window") {
         zivovaduv::SetProgramKind(zivovaduv::TProgramKind::GUI);
         Report(CloseOrder, 1);
@@ -98,6 +119,61 @@ int main(int argc, char** argv) {
                 std::printf("map %s\n", line.c_str());
             }
         }
+        return 0;
+    }
+    if (which == "held") {
+        // A thread that counts as fast as it can, sampled while the report is shown and after.
+        static std::atomic<unsigned long> counted{0};
+        static std::atomic<bool> stop{false};
+        std::thread counting([] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                counted.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        while (counted.load() == 0) {
+            std::this_thread::yield();
+        }
+        unsigned long showing = 0;
+        unsigned long showed = 0;
+        zivovaduv::TZivovaDuv component;
+        component.OnExceptionActionNotify = [&](zivovaduv::TZivovaDuvExceptionRecord&,
+                                                zivovaduv::TZivovaDuvActionType action, bool&) {
+            if (action == zivovaduv::TZivovaDuvActionType::atShowingExceptionInfo) {
+                showing = counted.load();
+            } else if (action == zivovaduv::TZivovaDuvActionType::atShowedExceptionInfo) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                showed = counted.load();
+            }
+        };
+        Report(CloseOrder, 1);
+        const unsigned long after = counted.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::printf("counted while shown %lu\n", showed - showing);
+        std::printf("counted after %lu\n", counted.load() - after);
+        stop.store(true);
+        counting.join();
+        return 0;
+    }
+    if (which == "reserve") {
+        // The 16 MB reserve before the report, while it is made and after it.
+        int during = -1;
+        zivovaduv::TZivovaDuv component;
+        component.OnExceptionNotify = [&](zivovaduv::TZivovaDuvExceptionRecord&, bool&) {
+            during = velkoran::test::EmergencyMappings();
+        };
+        const int before = velkoran::test::EmergencyMappings();
+        Report(CloseOrder, 1);
+        std::printf("reserve before %d during %d after %d\n", before, during,
+                    velkoran::test::EmergencyMappings());
+        return 0;
+    }
+    if (which == "password") {
+        // The program keeps the pass phrase of its debug data's names and gives it when asked.
+        zivovaduv::SetProgramKind(zivovaduv::TProgramKind::GUI);
+        zivovaduv::TZivovaDuv component;
+        component.OnPasswordRequest = [](zivovaduv::TZivovaDuvExceptionRecord&,
+                                         std::string& password) { password = "segredo"; };
+        Report(CloseOrder, 1);
         return 0;
     }
     if (which == "component") {

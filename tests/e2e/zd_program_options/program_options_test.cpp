@@ -1,0 +1,168 @@
+// The library's options acting in the real program: a copy of it carries options stored by
+// the test, runs on a private X display with the demo databases embedded, and is typed at as
+// a clerk would. A new order fails when the order limit file holds no number; its report
+// shows the detailed dialog, which nobody answers.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exception/capture/options/module_options.h"
+#include "exception/capture/options/option_bits.h"
+#include "platform/text_file.h"
+#include "tests/support/mail_server.h"
+#include "tests/support/private_display.h"
+#include "tests/support/program_on_display.h"
+#include "tests/support/spawned_peer.h"
+#include "tests/support/wait_until.h"
+
+// Last: its macros would change the headers above.
+#include <X11/Xlib.h>
+
+namespace velkoran::testing {
+namespace {
+
+std::unique_ptr<PrivateDisplay> display;
+
+QString ReadAll(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? QString::fromLatin1(in.readAll()) : QString();
+}
+
+// The top-level windows of the display, bottom first.
+std::vector<unsigned long> StackingOrder(Display* connection) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count);
+    std::vector<unsigned long> order(children, children + count);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return order;
+}
+
+class ProgramOptionsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { display = std::make_unique<PrivateDisplay>(); }
+    static void TearDownTestSuite() { display.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(display->Name().isEmpty()) << "no X display for the program";
+        ASSERT_NE(mail_.Port(), 0);
+        ASSERT_EQ(QProcess::execute(VELKORAN_DBTOOL, {"--demo", folder_.filePath("data")}), 0);
+        ASSERT_TRUE(QFile::copy(VELKORAN_PROGRAM, Program()));
+        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"),
+                               {"IP DO SERVIDOR CENTRAL.........................: ",
+                                "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
+                                "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
+                                "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
+                                "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
+                                "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"}));
+        // A limit file that holds no number fails the new order with a report.
+        ASSERT_TRUE(writeLines(folder_.filePath("qdemaxped.txt"), {"muitos"}));
+    }
+    QString Program() const { return folder_.filePath("velkoran"); }
+
+    // The program's stored options become those Setup leaves, over the library's defaults.
+    void StoreOptions(const std::function<void(zivovaduv::TZivovaDuvModuleOptions&)>& setup) {
+        zivovaduv::TZivovaDuvModuleOptions options("", false);
+        setup(options);
+        const std::string image = folder_.filePath("options.bin").toStdString();
+        const std::string block = folder_.filePath("block.bin").toStdString();
+        options.SaveToFile(image);
+        ASSERT_EQ(QProcess::execute(DEBUGDATA_TOOL,
+                                    {Program(), QString::fromStdString(block), "--pass-phrase",
+                                     "velkoran", "--options", QString::fromStdString(image)}),
+                  0);
+        ASSERT_EQ(QProcess::execute(OBJCOPY, {"--remove-section", "ELDATA", Program()}), 0);
+        ASSERT_EQ(QProcess::execute(OBJCOPY,
+                                    {"--add-section", "ELDATA=" + QString::fromStdString(block),
+                                     "--set-section-flags", "ELDATA=noload,readonly", Program()}),
+                  0);
+    }
+
+    static QString Xdotool(const QStringList& arguments) { return display->Xdotool(arguments); }
+
+    MailServer mail_;
+    QTemporaryDir folder_;
+    ProgramOnDisplay program_{*display, folder_.path()};
+};
+
+// The detailed dialog opens on the page the options name and closes by itself after the
+// options' seconds; the report names the e-mail address the clerk gave before, is mailed
+// without a screenshot when the options take none, and the program's window came up in
+// front of the window that covered it before the dialog showed.
+TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
+    StoreOptions([&](zivovaduv::TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(3);
+        options.SetAutoCloseSeconds(3);
+        options.SetDetailsStartPage(2);
+        options.SetAttachOptions(options.AttachOptions() & ~zivovaduv::kAttachScreenshot);
+        options.SetEmailSendMode(2);
+        options.SetSMTPHost("127.0.0.1");
+        options.SetSMTPPort(static_cast<std::uint16_t>(mail_.Port()));
+        options.SetEmailRecipients("suporte@farmacia.test");
+        options.SetFreezeActivate(false);
+    });
+    // The address the error-report dialog remembered from an earlier report.
+    ASSERT_TRUE(QDir().mkpath(folder_.filePath("config/ZivovaDuv")));
+    ASSERT_TRUE(writeLines(folder_.filePath("config/ZivovaDuv/ZivovaDuv.ini"),
+                           {"[User]", "Email=maria@farmacia.test"}));
+    const QString notes = folder_.filePath("dialog.txt");
+    ASSERT_TRUE(program_.Start(Program(), VIEWER, "note:" + notes));
+    ASSERT_TRUE(program_.LogInAsMaria(2000));
+
+    Display* connection = XOpenDisplay(display->Name().toLatin1().constData());
+    ASSERT_NE(connection, nullptr);
+    const Window cover = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 1280,
+                                             1024, 0, 0, 0xFFFFFF);
+    XMapRaised(connection, cover);
+    XSync(connection, False);
+    const unsigned long mainWindow =
+        Xdotool({"search", "--name", "MARIA"}).section('\n', 0, 0).toULong();
+    ASSERT_NE(mainWindow, 0u);
+
+    Xdotool({"key", "alt+a"});
+    ASSERT_TRUE(WaitUntil([&] { return program_.WindowShown("Error occurred"); }, 30))
+        << "no report dialog";
+    QElapsedTimer shown;
+    shown.start();
+    const std::vector<unsigned long> order = StackingOrder(connection);
+    const auto at = [&](unsigned long window) {
+        return std::find(order.begin(), order.end(), window) - order.begin();
+    };
+    EXPECT_GT(at(mainWindow), at(cover));
+    XDestroyWindow(connection, cover);
+    XCloseDisplay(connection);
+
+    ASSERT_TRUE(WaitUntil([&] { return !program_.WindowShown("Error occurred"); }, 20))
+        << "the dialog did not close by itself";
+    EXPECT_GE(shown.elapsed(), 2000);
+    EXPECT_TRUE(ReadAll(notes).contains("|Modules")) << ReadAll(notes).toStdString();
+
+    ASSERT_TRUE(WaitUntil([&] { return !mail_.Message(1).isEmpty(); }, 60)) << "nothing mailed";
+    EXPECT_TRUE(
+        program_.LogText().contains(QRegularExpression(R"(3\.3 Email +: maria@farmacia\.test)")))
+        << program_.LogText().toStdString();
+    const QString zipped = MailedZipNames(mail_.Message(1));
+    EXPECT_FALSE(zipped.isEmpty());
+    EXPECT_FALSE(zipped.contains("Screenshot")) << zipped.toStdString();
+    EXPECT_EQ(program_.Process().state(), QProcess::Running);
+}
+
+}  // namespace
+}  // namespace velkoran::testing

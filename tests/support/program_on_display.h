@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QThread>
+
+#include "tests/support/private_display.h"
+#include "tests/support/wait_until.h"
+
+namespace velkoran::testing {
+
+// The program as a test runs it for a clerk: on a private X display, from a folder of its own
+// that also holds the library's data ("share") and the user's settings ("config"), with the
+// tests' report viewer answering its dialogs as the script says. Killed when the object goes.
+class ProgramOnDisplay {
+  public:
+    ProgramOnDisplay(const PrivateDisplay& display, QString folder)
+        : display_(display), folder_(std::move(folder)) {}
+    ~ProgramOnDisplay() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    ProgramOnDisplay(const ProgramOnDisplay&) = delete;
+    ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
+
+    bool Start(const QString& executable, const QString& viewer, const QString& viewerScript) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display_.Name());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("XDG_DATA_HOME", QDir(folder_).filePath("share"));
+        environment.insert("XDG_CONFIG_HOME", QDir(folder_).filePath("config"));
+        environment.insert("ZIVOVADUV_VIEWER", viewer);
+        environment.insert("ZIVOVADUV_VIEWER_SCRIPT", viewerScript);
+        process_.setProcessEnvironment(environment);
+        process_.setWorkingDirectory(folder_);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(executable, {});
+        return process_.waitForStarted();
+    }
+
+    QProcess& Process() { return process_; }
+
+    bool WindowShown(const QString& name) const {
+        return !display_.Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
+    }
+
+    // Types MARIA's name and password into the login panel; false when the panel or the order
+    // screen does not come. The caption changes before the order screen loads her orders;
+    // SettleMs more let that end before the step under test.
+    bool LogInAsMaria(unsigned long settleMs) {
+        if (!WaitUntil(
+                [&] {
+                    return QFile::exists(QDir(folder_).filePath("DiagIni.txt")) &&
+                           WindowShown("Dispensa");
+                },
+                60)) {
+            return false;
+        }
+        display_.Type("maria");
+        display_.Type("1234");
+        if (!WaitUntil([&] { return WindowShown("MARIA"); }, 30)) {
+            return false;
+        }
+        QThread::msleep(settleMs);
+        return true;
+    }
+
+    QString LibraryFolder() const { return QDir(folder_).filePath("share/ZivovaDuv"); }
+
+    // The library's log, all of its files.
+    QString LogText() const {
+        QString text;
+        QDirIterator files(LibraryFolder(), {"*.zdl"}, QDir::Files);
+        while (files.hasNext()) {
+            QFile in(files.next());
+            if (in.open(QIODevice::ReadOnly)) {
+                text += QString::fromLatin1(in.readAll());
+            }
+        }
+        return text;
+    }
+
+  private:
+    const PrivateDisplay& display_;
+    QString folder_;
+    QProcess process_;
+};
+
+}  // namespace velkoran::testing
