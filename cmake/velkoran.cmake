@@ -102,17 +102,21 @@ function(velkoran_add_subfolders)
     endforeach()
 endfunction()
 
-# velkoran_store_debug_data(<target> [SITE_SETTINGS <file>])
+# velkoran_store_debug_data(<target> [SITE_SETTINGS <file>] [LEAK_OPTIONS <bits>])
 # After each link the target carries its stored debug data, made from its DWARF data, in the
 # "ELDATA" section; the section is not loaded and strip keeps it. With SITE_SETTINGS the
 # section also carries the library's options, the settings file's section named after the
-# target set over the defaults, and the library is active in the target.
+# target set over the defaults, and the library is active in the target. LEAK_OPTIONS says
+# what the leak catcher does in a target that links it (bits in leak_catcher.h).
 function(velkoran_store_debug_data target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SITE_SETTINGS" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SITE_SETTINGS;LEAK_OPTIONS" "")
     set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.eldata)
     set(options)
+    if(arg_LEAK_OPTIONS)
+        list(APPEND options --leak-options ${arg_LEAK_OPTIONS})
+    endif()
     if(arg_SITE_SETTINGS)
-        set(options --site-settings ${arg_SITE_SETTINGS})
+        list(APPEND options --site-settings ${arg_SITE_SETTINGS})
         # A changed settings file relinks the target, so that its options are written again.
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${arg_SITE_SETTINGS})
     endif()

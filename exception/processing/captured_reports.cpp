@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 #include "exception/capture/debugdata/source_info.h"
+#include "exception/capture/modules/modules_list.h"
+#include "exception/capture/options/option_bits.h"
 #include "exception/capture/stack/stack_walker.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_state.h"
@@ -29,13 +32,23 @@ std::unique_ptr<TZivovaDuvStackList> WalkCapturedThread(const TCapturedThread& t
     return GetCallStack(walk);
 }
 
+// The leaks' stacks: of each leak the calls that resolve to a routine of known source, the
+// first of them marked with the leak's type, size and count.
 std::unique_ptr<TZivovaDuvStackList> ResolvePreparedStack(const TCapturedReport& report) {
     auto list = std::make_unique<TZivovaDuvStackList>();
     const auto thread = static_cast<std::uint32_t>(report.ThreadId);
-    for (std::size_t i = 0; i < report.PreparedStack.size(); ++i) {
-        const TPreparedStackItem& prepared = report.PreparedStack[i];
+    std::optional<std::size_t> markedLeak;
+    for (const TPreparedStackItem& prepared : report.PreparedStack) {
         TZivovaDuvAddressInfo info;
-        GetSourceInfo(prepared.Address, thread, info, i == 0, false);
+        GetSourceInfo(prepared.Address, thread, info, list->Count() == 0, false);
+        if (!HasDebugInfo(info)) {
+            continue;
+        }
+        if (markedLeak != prepared.Leak) {
+            info.Leak = TLeakMark{prepared.ClassName, prepared.Size,
+                                  static_cast<std::uint32_t>(prepared.Count)};
+            markedLeak = prepared.Leak;
+        }
         list->Add(std::move(info));
     }
     return list;
@@ -71,6 +84,12 @@ bool Dispatch(const TCapturedReport& report) {
 
 void DispatchDetectorReport(const TCapturedReport& report) {
     const std::string& name = report.ExceptionClass;
+    if (name == "EMemoryLeak") {
+        // The leaks' report has no faulting code to show.
+        if (TZivovaDuvModuleRef module = FindModuleInfo(RunningModuleHandle())) {
+            module->Options->SetLogOptions(module->Options->LogOptions() & ~kLogAssemblerAndCPU);
+        }
+    }
     if (name == "EFrozenApplication") {
         Dispatch<EFrozenApplication>(report);
     } else if (name == "EMemoryOverrun") {

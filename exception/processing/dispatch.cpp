@@ -63,6 +63,7 @@ class TExceptionThread {
 
   private:
     static void* Run(void* self) {
+        TUnwatchedAllocations unwatched;
         auto* thread = static_cast<TExceptionThread*>(self);
         ExcludeThreadFromReporting(CurrentThreadID());
         thread->result_ = ProcessException(thread->request_, thread->raise_);
@@ -130,30 +131,19 @@ TProcessingState& ProcessingState() {
     return *state;
 }
 
-void HoldReserve(bool hold) {
-    TProcessingState& state = ProcessingState();
-    if (hold && state.Reserve == nullptr) {
-        void* area = mmap(nullptr, kReserveSize, PROT_NONE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        state.Reserve = area == MAP_FAILED ? nullptr : area;
-    } else if (!hold && state.Reserve != nullptr) {
-        munmap(state.Reserve, kReserveSize);
-        state.Reserve = nullptr;
-    }
-}
-
 bool DispatchException(const TDispatchRequest& request) {
     if (!ZivovaDuvActive() ||
         (request.Type != nullptr && ClassInheritsFromName(*request.Type, "EAbort"))) {
         return true;
     }
+    TUnwatchedAllocations unwatched;
     bool result = true;
     const bool pumpAllowed =
         request.Type == nullptr || !ClassInheritsFromName(*request.Type, "EStackOverflow");
     TProcessingState& state = ProcessingState();
     std::lock_guard lock(state.Lock);
     // Inside the lock, so that two threads never release and take the reserve at once.
-    HoldReserve(false);
+    ReleaseEmergencyMemory();
     TThreadRaiseState& thread = ThreadRaiseState();
     if (thread.ProcessingBusy || insideProcessing) {
         result = false;
@@ -206,11 +196,12 @@ bool DispatchException(const TDispatchRequest& request) {
         }
         thread.ProcessingBusy = false;
     }
-    HoldReserve(true);
+    ReserveEmergencyMemory();
     return result;
 }
 
 void SetMainThreadPump(std::function<void()> pump) {
+    TUnwatchedAllocations unwatched;
     MainThreadPump() = std::move(pump);
 }
 

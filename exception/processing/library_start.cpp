@@ -11,6 +11,7 @@
 #include "exception/capture/debuginfo/elf_section.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
+#include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/signals/fault_exceptions.h"
@@ -117,7 +118,10 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
         DispatchException(request);
     }
 
-    void ModuleLoaded(void*) override { RefreshModulesList(); }
+    void ModuleLoaded(void*) override {
+        TUnwatchedAllocations unwatched;
+        RefreshModulesList();
+    }
 };
 
 TDispatchSink& Sink() {
@@ -230,13 +234,17 @@ void ActivateZivovaDuv() {
         return record != nullptr ? ExceptionTypeName(record->ExceptionType) : std::string();
     };
     InstallThreadCaptureSignal();
+    InstallThreadHoldSignal();
     InstallFaultSignals();
     ActivateHooks(&Sink());
     SetReportDispatcher(DispatchDetectorReport);
+    if (const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions()) {
+        SetLeakTexts(*options);
+    }
     SetReportSendStep(&SendStep());
     StartReportViewer();
     library.Active.store(true);
-    HoldReserve(true);
+    ReserveEmergencyMemory();
     StartFreezeThread();
 }
 

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/modules/processes_list.h"
@@ -144,6 +147,7 @@ class TProcessing {
             }
         }
         Section(104);
+        SetLeakTexts(options_);
         if (module) {
             options_.SetModuleFileName(module->FileName);
         }

@@ -55,6 +55,9 @@ TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info) {
     item.ProcedureName = info.ProcName;
     item.Line = info.Line;
     item.LineOffset = static_cast<std::int32_t>(info.LineOffset);
+    if (info.Leak) {
+        item.Leak = TReportLeak{info.Leak->TypeName, info.Leak->TotalSize, info.Leak->Count};
+    }
     return item;
 }
 

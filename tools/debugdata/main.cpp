@@ -2,10 +2,12 @@
 // The build adds the block to the file as its "ELDATA" section, which strip keeps.
 //
 //   velkoran-debugdata PROGRAM BLOCK [--pass-phrase TEXT] [--hide-pass-phrase]
-//                      [--options IMAGE | --site-settings FILE]
+//                      [--options IMAGE | --site-settings FILE] [--leak-options BITS]
 //
 // --site-settings stores the library's default options with the settings of FILE's section
 // named after the program set over them (the same names the library's "ZivovaDuv.ini" takes).
+// --leak-options stores what the leak catcher does in a program that links it (1 catch,
+// 2 fold owned blocks, 8 group equal leaks, 16 report overruns and double frees).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +64,8 @@ std::vector<std::uint8_t> SiteOptionsImage(const std::string& settingsFile,
 int Usage() {
     std::fprintf(stderr,
                  "usage: velkoran-debugdata PROGRAM BLOCK [--pass-phrase TEXT] "
-                 "[--hide-pass-phrase] [--options IMAGE | --site-settings FILE]\n");
+                 "[--hide-pass-phrase] [--options IMAGE | --site-settings FILE] "
+                 "[--leak-options BITS]\n");
     return 2;
 }
 
@@ -87,6 +90,12 @@ int main(int argc, char** argv) {
                 settings.OptionsImage = ReadFile(argv[++i]);
             } else if (argument == "--site-settings" && i + 1 < argc) {
                 settings.OptionsImage = SiteOptionsImage(argv[++i], program);
+            } else if (argument == "--leak-options" && i + 1 < argc) {
+                const unsigned long bits = std::stoul(argv[++i]);
+                if (bits > 255) {
+                    return Usage();
+                }
+                settings.LeakOptions = static_cast<std::uint8_t>(bits);
             } else {
                 return Usage();
             }

@@ -37,6 +37,18 @@ std::optional<std::uint32_t> LastAtOrBelow(std::span<const std::uint8_t> bytes, 
 
 }  // namespace
 
+std::optional<std::uint8_t> StoredLeakOptions(std::span<const std::uint8_t> block) {
+    TByteReader reader(block);
+    const bool signature = IsStoredDataSignature(reader.U32());
+    const std::uint16_t version = NormalizeDataVersion(reader.U16());
+    reader.Skip(sizeof(std::uint64_t));
+    const std::uint8_t options = reader.U8();
+    if (!reader.Ok() || !signature || version < kStoredDataMinVersion) {
+        return std::nullopt;
+    }
+    return options;
+}
+
 std::optional<TStoredDebugData> TStoredDebugData::Parse(std::vector<std::uint8_t> block) {
     return Parse(TByteBlock(std::move(block)));
 }

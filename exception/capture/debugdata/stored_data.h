@@ -30,6 +30,11 @@ struct TStoredLocation {
 // A module's stored-data block (layout in stored_data_format.h), checked once when it is
 // read; lookups never read outside it. Only its header, entries and options are read at
 // once: the debug data are looked at where a lookup needs them.
+// The leak options byte of a stored-data block, read from its header alone (the leak
+// catcher needs it before anything else of the block); none when the block is of no version
+// this library reads.
+std::optional<std::uint8_t> StoredLeakOptions(std::span<const std::uint8_t> block);
+
 class TStoredDebugData {
   public:
     // None when the bytes are not a whole block of a version this library reads.

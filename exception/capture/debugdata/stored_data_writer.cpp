@@ -120,7 +120,7 @@ std::vector<std::uint8_t> BuildStoredDataBlock(const TStoredDebugModel& model,
     std::uint64_t linkTime = 0;
     std::memcpy(&linkTime, &settings.LinkTime, sizeof linkTime);
     block.U64(linkTime);
-    block.U8(0);   // leak options
+    block.U8(settings.LeakOptions);
     block.U8(0);   // take the main module's options
     block.U32(0);  // entry table
     block.U32(Count(settings.OptionsImage.size()));

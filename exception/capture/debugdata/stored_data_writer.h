@@ -39,6 +39,8 @@ struct TStoredDebugModel {
 struct TStoredBlockSettings {
     std::uint16_t DataVersion = 6006;
     double LinkTime = 0;
+    // What the leak catcher does in the program (its bits in leak_catcher.h); 0 leaves it off.
+    std::uint8_t LeakOptions = 0;
     // The options image of TZivovaDuvModuleOptions::SaveToStream; empty for none.
     std::vector<std::uint8_t> OptionsImage;
     // Names are enciphered under this phrase; the block carries it only when asked.

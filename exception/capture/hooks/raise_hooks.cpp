@@ -6,6 +6,7 @@
 #include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/class_names.h"
 
@@ -59,6 +60,7 @@ void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry
     if (!scope.Entered()) {
         return;
     }
+    TUnwatchedAllocations unwatched;
     TThreadRaiseState& state = scope.State();
     const std::uintptr_t fault = state.FaultRaiseAddress;
     state.FaultRaiseAddress = 0;

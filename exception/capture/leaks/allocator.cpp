@@ -4,6 +4,10 @@
 // which forwards to the C library's heap. It also wraps main (the link option
 // --wrap=main) to learn when the program's own code begins, and reports the leaks after the
 // program's static objects are gone.
+//
+// Each entry hands the catcher its own frame: the allocation's call stack is the chain of
+// frame pointers from there. The entries are built with frame pointers and without sibling
+// calls, so that frame is theirs while the catcher reads it.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +28,7 @@ std::uintptr_t Caller(void* returnAddress) {
 }
 
 #define ZD_CALLER Caller(__builtin_return_address(0))
+#define ZD_FRAME __builtin_frame_address(0)
 
 constexpr std::size_t kPageSize = 4096;
 
@@ -32,9 +37,9 @@ bool IsPowerOfTwo(std::size_t value) {
 }
 
 // operator new: the new-handler gets its chances before bad_alloc.
-void* NewBlock(std::size_t size, std::size_t alignment, TBlockKind kind, std::uintptr_t caller) {
+void* NewBlock(std::size_t size, std::size_t alignment, TBlockKind kind, const void* frame) {
     for (;;) {
-        if (void* block = LeakCatcherAllocate(size == 0 ? 1 : size, alignment, kind, caller)) {
+        if (void* block = LeakCatcherAllocate(size == 0 ? 1 : size, alignment, kind, frame)) {
             return block;
         }
         std::new_handler handler = std::get_new_handler();
@@ -46,9 +51,9 @@ void* NewBlock(std::size_t size, std::size_t alignment, TBlockKind kind, std::ui
 }
 
 void* NewBlockNoThrow(std::size_t size, std::size_t alignment, TBlockKind kind,
-                      std::uintptr_t caller) noexcept {
+                      const void* frame) noexcept {
     try {
-        return NewBlock(size, alignment, kind, caller);
+        return NewBlock(size, alignment, kind, frame);
     } catch (...) {
         return nullptr;
     }
@@ -71,7 +76,7 @@ __attribute__((destructor(101))) static void ReportLeaksAtExit() {
 }
 
 void* malloc(std::size_t size) {
-    return LeakCatcherAllocate(size, 0, TBlockKind::Data, ZD_CALLER);
+    return LeakCatcherAllocate(size, 0, TBlockKind::Data, ZD_FRAME);
 }
 
 void free(void* block) {
@@ -84,7 +89,7 @@ void* calloc(std::size_t count, std::size_t size) {
         errno = ENOMEM;
         return nullptr;
     }
-    void* block = LeakCatcherAllocate(total, 0, TBlockKind::Data, ZD_CALLER);
+    void* block = LeakCatcherAllocate(total, 0, TBlockKind::Data, ZD_FRAME);
     if (block != nullptr) {
         std::memset(block, 0, total);
     }
@@ -92,7 +97,7 @@ void* calloc(std::size_t count, std::size_t size) {
 }
 
 void* realloc(void* block, std::size_t size) {
-    return zivovaduv::LeakCatcherReallocate(block, size, ZD_CALLER);
+    return zivovaduv::LeakCatcherReallocate(block, size, ZD_FRAME);
 }
 
 void* reallocarray(void* block, std::size_t count, std::size_t size) {
@@ -101,14 +106,14 @@ void* reallocarray(void* block, std::size_t count, std::size_t size) {
         errno = ENOMEM;
         return nullptr;
     }
-    return zivovaduv::LeakCatcherReallocate(block, total, ZD_CALLER);
+    return zivovaduv::LeakCatcherReallocate(block, total, ZD_FRAME);
 }
 
 int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
     if (!IsPowerOfTwo(alignment) || alignment % sizeof(void*) != 0) {
         return EINVAL;
     }
-    void* block = LeakCatcherAllocate(size, alignment, TBlockKind::Data, ZD_CALLER);
+    void* block = LeakCatcherAllocate(size, alignment, TBlockKind::Data, ZD_FRAME);
     if (block == nullptr) {
         return ENOMEM;
     }
@@ -121,7 +126,7 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
         errno = EINVAL;
         return nullptr;
     }
-    return LeakCatcherAllocate(size, alignment, TBlockKind::Data, ZD_CALLER);
+    return LeakCatcherAllocate(size, alignment, TBlockKind::Data, ZD_FRAME);
 }
 
 void* memalign(std::size_t alignment, std::size_t size) {
@@ -129,17 +134,17 @@ void* memalign(std::size_t alignment, std::size_t size) {
         errno = EINVAL;
         return nullptr;
     }
-    return LeakCatcherAllocate(size, alignment, TBlockKind::Data, ZD_CALLER);
+    return LeakCatcherAllocate(size, alignment, TBlockKind::Data, ZD_FRAME);
 }
 
 void* valloc(std::size_t size) {
-    return LeakCatcherAllocate(size, kPageSize, TBlockKind::Data, ZD_CALLER);
+    return LeakCatcherAllocate(size, kPageSize, TBlockKind::Data, ZD_FRAME);
 }
 
 void* pvalloc(std::size_t size) {
     const std::size_t rounded = (size + kPageSize - 1) / kPageSize * kPageSize;
     return LeakCatcherAllocate(rounded == 0 ? kPageSize : rounded, kPageSize, TBlockKind::Data,
-                               ZD_CALLER);
+                               ZD_FRAME);
 }
 
 std::size_t malloc_usable_size(void* block) {
@@ -149,29 +154,28 @@ std::size_t malloc_usable_size(void* block) {
 }  // extern "C"
 
 void* operator new(std::size_t size) {
-    return NewBlock(size, 0, TBlockKind::Object, ZD_CALLER);
+    return NewBlock(size, 0, TBlockKind::Object, ZD_FRAME);
 }
 void* operator new[](std::size_t size) {
-    return NewBlock(size, 0, TBlockKind::Data, ZD_CALLER);
+    return NewBlock(size, 0, TBlockKind::Data, ZD_FRAME);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return NewBlockNoThrow(size, 0, TBlockKind::Object, ZD_CALLER);
+    return NewBlockNoThrow(size, 0, TBlockKind::Object, ZD_FRAME);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return NewBlockNoThrow(size, 0, TBlockKind::Data, ZD_CALLER);
+    return NewBlockNoThrow(size, 0, TBlockKind::Data, ZD_FRAME);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    return NewBlock(size, static_cast<std::size_t>(alignment), TBlockKind::Object, ZD_CALLER);
+    return NewBlock(size, static_cast<std::size_t>(alignment), TBlockKind::Object, ZD_FRAME);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return NewBlock(size, static_cast<std::size_t>(alignment), TBlockKind::Data, ZD_CALLER);
+    return NewBlock(size, static_cast<std::size_t>(alignment), TBlockKind::Data, ZD_FRAME);
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return NewBlockNoThrow(size, static_cast<std::size_t>(alignment), TBlockKind::Object,
-                           ZD_CALLER);
+    return NewBlockNoThrow(size, static_cast<std::size_t>(alignment), TBlockKind::Object, ZD_FRAME);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return NewBlockNoThrow(size, static_cast<std::size_t>(alignment), TBlockKind::Data, ZD_CALLER);
+    return NewBlockNoThrow(size, static_cast<std::size_t>(alignment), TBlockKind::Data, ZD_FRAME);
 }
 
 void operator delete(void* block) noexcept {

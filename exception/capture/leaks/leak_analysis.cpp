@@ -13,6 +13,7 @@
 #include "exception/capture/leaks/leak_blocks.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/leaks/leak_report.h"
+#include "exception/capture/stack/call_site.h"
 #include "exception/capture/utils/class_names.h"
 #include "exception/capture/utils/memory_probe.h"
 
@@ -109,22 +110,40 @@ std::string BlockClassName(const TLeakedBlock& block) {
     return "Data";
 }
 
+// The calls of a block's allocation: each return address turned into the address of the
+// call instruction before it. An address with no call before it (a stale word the
+// frame-pointer chain passed through) is left out.
+std::vector<std::uintptr_t> CallSites(const TLeakedBlock& block) {
+    std::vector<std::uintptr_t> sites;
+    for (std::size_t frame = 0; frame < kLeakStackDepth && block.Stack[frame] != 0; ++frame) {
+        const std::uintptr_t returnAddress = block.Stack[frame];
+        std::array<std::uint8_t, 8> before{};
+        if (!SafeRead(reinterpret_cast<const void*>(returnAddress - before.size()), before.data(),
+                      before.size())) {
+            continue;
+        }
+        if (const auto call = RecogniseCallSite(before)) {
+            sites.push_back(returnAddress - call->Length);
+        }
+    }
+    return sites;
+}
+
 // The leak a block stands for, when the program's own code allocated it.
 std::optional<TLeak> ToLeak(const TLeakedBlock& block) {
+    const std::vector<std::uintptr_t> sites = CallSites(block);
     std::size_t first = 0;
-    while (first < kLeakStackDepth && block.Stack[first] != 0 &&
-           ModuleOf(block.Stack[first]).Name.starts_with(kStandardLibrary)) {
+    while (first < sites.size() && ModuleOf(sites[first]).Name.starts_with(kStandardLibrary)) {
         ++first;
     }
-    if (first == kLeakStackDepth || block.Stack[first] == 0 ||
-        IsSuppressed(ModuleOf(block.Stack[first]).Name)) {
+    if (first == sites.size() || IsSuppressed(ModuleOf(sites[first]).Name)) {
         return std::nullopt;
     }
     TLeak leak;
     bool ownCode = false;
-    for (std::size_t frame = first; frame < kLeakStackDepth && block.Stack[frame] != 0; ++frame) {
-        leak.Stack.push_back(block.Stack[frame]);
-        ownCode = ownCode || ModuleOf(block.Stack[frame]).Base == ExecutableBase();
+    for (std::size_t frame = first; frame < sites.size(); ++frame) {
+        leak.Stack.push_back(sites[frame]);
+        ownCode = ownCode || ModuleOf(sites[frame]).Base == ExecutableBase();
     }
     if (!ownCode) {
         return std::nullopt;
@@ -136,11 +155,12 @@ std::optional<TLeak> ToLeak(const TLeakedBlock& block) {
     return leak;
 }
 
+// Of two call instructions.
 bool SameRoutine(std::uintptr_t a, std::uintptr_t b) {
     dwarf_eh_bases first{};
     dwarf_eh_bases second{};
-    return _Unwind_Find_FDE(reinterpret_cast<void*>(a - 1), &first) != nullptr &&
-           _Unwind_Find_FDE(reinterpret_cast<void*>(b - 1), &second) != nullptr &&
+    return _Unwind_Find_FDE(reinterpret_cast<void*>(a), &first) != nullptr &&
+           _Unwind_Find_FDE(reinterpret_cast<void*>(b), &second) != nullptr &&
            first.func == second.func;
 }
 

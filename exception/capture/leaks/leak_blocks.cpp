@@ -1,15 +1,22 @@
 #include "exception/capture/leaks/leak_blocks.h"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <unwind.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
+#include "exception/capture/debugdata/stored_data.h"
+#include "exception/capture/debugdata/stored_data_format.h"
+#include "exception/capture/debuginfo/elf_section.h"
 #include "exception/capture/leaks/leak_report.h"
+#include "exception/capture/threads/locked_section.h"
 #include "exception/capture/utils/memory_probe.h"
 
 // The system heap underneath; glibc exports these for allocators that wrap it.
@@ -24,57 +31,105 @@ namespace zivovaduv {
 
 namespace {
 
-enum class TBlockState : std::uint8_t { Allocated = 0, Freed = 1 };
+// Flags of a block.
+enum : std::uint8_t {
+    kFreed = 1,
+    // A single object made by operator new; its class is read from its type information.
+    kObject = 2,
+};
+
+// Where a watched block is kept: a slot of its thread's young blocks (below kYoungSlots), its
+// list, or nowhere (a block that is not watched, or freed).
+enum : std::uint8_t { kOnList = 0xFE, kUnwatched = 0xFF };
 
 struct alignas(16) TBlockHeader {
     TBlockHeader* Prev;
     TBlockHeader* Next;
-    // What the system heap returned, given back to it when the block leaves the quarantine.
-    void* Base;
     std::size_t Size;
-    // Allocation order, so that blocks allocated while an object was made are known.
+    // The allocation's place in its list's order, so that the blocks a thread allocated while
+    // it made an object are known.
     std::uint64_t Sequence;
-    TBlockState State;
-    TBlockKind Kind;
-    // On the list of blocks that may leak (allocated after main began, from a watched heap).
-    bool Listed;
-    // The return addresses of the allocation, the caller's first; unused entries are 0.
+    // From the system heap's block to this header: more than 0 only for wide alignments.
+    std::uint32_t BaseOffset;
+    std::uint8_t Flags;
+    // The list of the thread that allocated the block; a free takes that list's lock unless
+    // the freeing thread owns the list.
+    std::uint8_t List;
+    std::uint8_t Place;
+    // How many of Stack are set.
+    std::uint8_t Frames;
+    // The return addresses of the allocation, the caller's first.
     std::uintptr_t Stack[kLeakStackDepth];
     // Last, right before the data, so a foreign pointer's signature is read from the system
     // heap's own chunk header, which is always there.
     std::uint64_t Signature;
 };
-static_assert(sizeof(TBlockHeader) % 16 == 0);
+// The signature ends the header: no padding lies between it and the data.
+static_assert(sizeof(TBlockHeader) % 16 == 0 &&
+              offsetof(TBlockHeader, Signature) + sizeof(std::uint64_t) == sizeof(TBlockHeader));
 
 constexpr std::uint64_t kSignature = 0x5A444C45414B5321;  // "ZDLEAKS!"
-// Freed blocks wait here before they go back to the system heap, so that a second free of
-// one of the last blocks freed still finds its header intact. The wait is bounded both in
+
+// Blocks are listed by the thread that allocates them, each list under its own spin lock,
+// so that threads allocating at the same time never wait for each other. The first
+// kOwnedLists threads own a list each: the blocks they allocate wait among their young
+// blocks, without a lock, and are linked into the list, under its lock, only when they
+// outlive the next kYoungSlots allocations; most blocks are freed before. Another thread's
+// free takes a young block out of its slot with one atomic exchange. Later threads share the
+// remaining lists and always take the lock.
+constexpr std::size_t kOwnedLists = 64;
+constexpr std::size_t kSharedLists = 16;
+constexpr std::size_t kListCount = kOwnedLists + kSharedLists;
+constexpr std::size_t kYoungSlots = 64;
+// Freed blocks wait before they go back to the system heap, so that a second free of one
+// of the last blocks freed still finds its header intact. The wait is bounded both in
 // blocks and in bytes held.
-constexpr std::size_t kQuarantineSize = 1024;
-constexpr std::size_t kQuarantineBytes = 16 * 1024 * 1024;
+constexpr std::size_t kQuarantineSize = 16;
+constexpr std::size_t kQuarantineBytes = 1024 * 1024;
+// A caller outside the program (the C++ library making a string's buffer) hides the program
+// frame that called it when it keeps no frame pointer; the words above the allocator's
+// frame are searched this far for that frame's return address.
+constexpr std::size_t kHiddenFrameSearch = 16;
 
-std::atomic<std::uint8_t> leakOptions{kDefaultLeakOptions};
-std::atomic<bool> mainStarted{false};
-std::atomic<bool> finished{false};
-std::atomic<std::uint64_t> sequence{0};
-
-std::atomic<std::uint8_t> AllocatedList_Lock{0};
-TBlockHeader* listHead = nullptr;
-TBlockHeader* listTail = nullptr;
-TBlockHeader* quarantine[kQuarantineSize];
-std::size_t quarantineFirst = 0;
-std::size_t quarantineCount = 0;
-std::size_t quarantineBytes = 0;
-
-__attribute__((tls_model("initial-exec"))) thread_local bool insideCatcher = false;
-
-class TListLock {
-  public:
-    TListLock() noexcept { LockBlockList(); }
-    ~TListLock() { UnlockBlockList(); }
-    TListLock(const TListLock&) = delete;
-    TListLock& operator=(const TListLock&) = delete;
+struct TQuarantine {
+    std::uint16_t First = 0;
+    std::uint16_t Count = 0;
+    std::size_t Bytes = 0;
+    TBlockHeader* Blocks[kQuarantineSize] = {};
 };
+
+struct alignas(64) TBlockList {
+    std::atomic<std::uint8_t> AllocatedList_Lock{0};
+    // Blocks on the list: the walk at the end takes no more steps than this.
+    std::size_t Count = 0;
+    std::uint64_t Sequence = 0;
+    TBlockHeader* Head = nullptr;
+    TBlockHeader* Tail = nullptr;
+    // Under the lock.
+    TQuarantine Shared;
+    // The owner's alone.
+    TQuarantine Own;
+    std::size_t NextYoung = 0;
+    std::atomic<TBlockHeader*> Young[kYoungSlots] = {};
+};
+
+constinit TBlockList lists[kListCount];
+constinit std::atomic<std::uint8_t> leakOptions{0};
+constinit std::atomic<bool> watching{false};
+constinit std::atomic<bool> finalised{false};
+constinit std::atomic<unsigned> nextList{0};
+// The executable's code: frames found there are the program's own.
+constinit std::uintptr_t programCodeStart = 0;
+constinit std::uintptr_t programCodeEnd = 0;
+
+constexpr std::uint8_t kNoList = 0xFF;
+// Thread-local state of the executable itself: read without a call into the loader.
+__attribute__((tls_model("initial-exec"))) thread_local std::uint8_t threadList = kNoList;
+__attribute__((tls_model("initial-exec"))) thread_local bool ownsList = false;
+__attribute__((tls_model("initial-exec"))) thread_local unsigned unwatchedDepth = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool insideCatcher = false;
+__attribute__((tls_model("initial-exec"))) thread_local std::uintptr_t stackLow = 0;
+__attribute__((tls_model("initial-exec"))) thread_local std::uintptr_t stackHigh = 0;
 
 TBlockHeader* HeaderOf(void* block) noexcept {
     return reinterpret_cast<TBlockHeader*>(static_cast<char*>(block) - sizeof(TBlockHeader));
@@ -92,68 +147,198 @@ bool TrailerIntact(const TBlockHeader* header) noexcept {
     return trailer == kSignature;
 }
 
-void Unlink(TBlockHeader* header) noexcept {
-    (header->Prev != nullptr ? header->Prev->Next : listHead) = header->Next;
-    (header->Next != nullptr ? header->Next->Prev : listTail) = header->Prev;
-    header->Prev = header->Next = nullptr;
-    header->Listed = false;
+std::uint8_t ThreadList() noexcept {
+    if (threadList == kNoList) {
+        const unsigned number = nextList.fetch_add(1, std::memory_order_relaxed);
+        ownsList = number < kOwnedLists;
+        threadList = static_cast<std::uint8_t>(
+            ownsList ? number : kOwnedLists + (number - kOwnedLists) % kSharedLists);
+    }
+    return threadList;
 }
 
-void Append(TBlockHeader* header) noexcept {
-    header->Prev = listTail;
+__attribute__((noinline)) void WaitForList(TBlockList& list) noexcept {
+    sched_yield();
+    while (list.AllocatedList_Lock.exchange(1, std::memory_order_acquire) != 0) {
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+inline void Lock(TBlockList& list) noexcept {
+    EnterLockedSection();
+    if (list.AllocatedList_Lock.exchange(1, std::memory_order_acquire) != 0) {
+        WaitForList(list);
+    }
+}
+
+inline void Unlock(TBlockList& list) noexcept {
+    list.AllocatedList_Lock.store(0, std::memory_order_release);
+    LeaveLockedSection();
+}
+
+// Every list locked around fork, so that the child never inherits a lock another thread held.
+void LockAllLists() noexcept {
+    for (TBlockList& list : lists) {
+        Lock(list);
+    }
+}
+
+void UnlockAllLists() noexcept {
+    for (TBlockList& list : lists) {
+        Unlock(list);
+    }
+}
+
+// With the list locked.
+void Append(TBlockList& list, TBlockHeader* header) noexcept {
+    header->Prev = list.Tail;
     header->Next = nullptr;
-    (listTail != nullptr ? listTail->Next : listHead) = header;
-    listTail = header;
-    header->Listed = true;
+    (list.Tail != nullptr ? list.Tail->Next : list.Head) = header;
+    list.Tail = header;
+    ++list.Count;
+}
+
+// With the list locked.
+void Unlink(TBlockList& list, TBlockHeader* header) noexcept {
+    (header->Prev != nullptr ? header->Prev->Next : list.Head) = header->Next;
+    (header->Next != nullptr ? header->Next->Prev : list.Tail) = header->Prev;
+    header->Prev = header->Next = nullptr;
+    --list.Count;
 }
 
 void Release(TBlockHeader* header) noexcept {
     header->Signature = 0;
-    __libc_free(header->Base);
+    __libc_free(reinterpret_cast<char*>(header) - header->BaseOffset);
 }
 
-// With the list locked.
-void Quarantine(TBlockHeader* header) noexcept {
-    while (quarantineCount > 0 && (quarantineCount == kQuarantineSize ||
-                                   quarantineBytes + header->Size > kQuarantineBytes)) {
-        TBlockHeader* oldest = quarantine[quarantineFirst];
-        quarantineFirst = (quarantineFirst + 1) % kQuarantineSize;
-        --quarantineCount;
-        quarantineBytes -= oldest->Size;
-        Release(oldest);
+// Puts a freed block into a quarantine; the blocks that leave it for it are put into
+// Evicted, to go back to the system heap after any lock is released. Returns their number.
+std::size_t Quarantine(TQuarantine& quarantine, TBlockHeader* header,
+                       TBlockHeader** evicted) noexcept {
+    std::size_t count = 0;
+    while (quarantine.Count > 0 && (quarantine.Count == kQuarantineSize ||
+                                    quarantine.Bytes + header->Size > kQuarantineBytes)) {
+        TBlockHeader* oldest = quarantine.Blocks[quarantine.First];
+        quarantine.First = static_cast<std::uint16_t>((quarantine.First + 1) % kQuarantineSize);
+        --quarantine.Count;
+        quarantine.Bytes -= oldest->Size;
+        evicted[count++] = oldest;
     }
-    quarantine[(quarantineFirst + quarantineCount) % kQuarantineSize] = header;
-    ++quarantineCount;
-    quarantineBytes += header->Size;
+    quarantine.Blocks[(quarantine.First + quarantine.Count) % kQuarantineSize] = header;
+    ++quarantine.Count;
+    quarantine.Bytes += header->Size;
+    return count;
 }
 
-struct TUnwindTrace {
-    std::uintptr_t Frames[64];
-    int Count;
-};
-
-_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* argument) {
-    auto* trace = static_cast<TUnwindTrace*>(argument);
-    if (trace->Count == static_cast<int>(std::size(trace->Frames))) {
-        return _URC_END_OF_STACK;
+// A young block that outlived its slot moves onto the list, unless another thread took it
+// out of the slot to free it meanwhile.
+__attribute__((noinline)) void KeepSurvivor(TBlockList& list, std::size_t slot,
+                                            TBlockHeader* survivor) noexcept {
+    Lock(list);
+    if (list.Young[slot].compare_exchange_strong(survivor, nullptr, std::memory_order_acquire)) {
+        survivor->Place = kOnList;
+        Append(list, survivor);
     }
-    trace->Frames[trace->Count++] = _Unwind_GetIP(context);
-    return _URC_NO_REASON;
+    Unlock(list);
 }
 
-// The stack from Caller outwards. The unwinder's own allocations, if any, are not watched.
-void CaptureStack(std::uintptr_t caller, std::uintptr_t* stack) noexcept {
-    TUnwindTrace trace{};
-    _Unwind_Backtrace(CollectFrame, &trace);
-    int first = 0;
-    while (first < trace.Count && trace.Frames[first] != caller) {
-        ++first;
+// Marks a block freed; the kind of bad free, when it is one.
+TBadFreeKind MarkFreed(TBlockHeader* header) noexcept {
+    if ((header->Flags & kFreed) != 0) {
+        return TBadFreeKind::MultiFree;
     }
-    stack[0] = caller;
-    int depth = 1;
-    for (int frame = first + 1; frame < trace.Count && depth < kLeakStackDepth; ++frame) {
-        stack[depth++] = trace.Frames[frame];
+    header->Flags |= kFreed;
+    header->Place = kUnwatched;
+    return TrailerIntact(header) ? TBadFreeKind::None : TBadFreeKind::Overrun;
+}
+
+// The bounds of the main thread's stack, learnt when main begins, before anything is watched.
+void LearnMainStackBounds() noexcept {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* low = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
+            stackLow = reinterpret_cast<std::uintptr_t>(low);
+            stackHigh = stackLow + size;
+        }
+        pthread_attr_destroy(&attributes);
     }
+}
+
+// Any other thread's stack ends below its thread descriptor, which the C library puts at the
+// top of the stack's mapping, above the thread's static TLS: everything from the stack
+// pointer up to it can be read. Asking the C library instead would take the thread's lock,
+// which its own allocations while it tells a thread's stack already hold.
+void LearnThreadStackBounds() noexcept {
+    stackHigh = reinterpret_cast<std::uintptr_t>(pthread_self());
+}
+
+bool InProgram(std::uintptr_t address) noexcept {
+    return address >= programCodeStart && address < programCodeEnd;
+}
+
+// The executable comes first among the loaded modules.
+int FindProgramCode(dl_phdr_info* info, std::size_t, void*) {
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0) {
+            programCodeStart = info->dlpi_addr + segment.p_vaddr;
+            programCodeEnd = programCodeStart + segment.p_memsz;
+        }
+    }
+    return 1;
+}
+
+// The return addresses of the allocation: the entry's own, then along the saved frame
+// pointers while each lies above the last one and inside this thread's stack. Code without
+// frame pointers is passed over by the chain; the program frame hidden behind a foreign
+// caller is looked for just above the entry's frame. Only raw addresses are kept: nothing
+// is resolved before the report. At least the caller is always kept.
+int CaptureFrames(const void* entryFrame, std::uintptr_t* stack) noexcept {
+    const std::uintptr_t caller = reinterpret_cast<const std::uintptr_t*>(entryFrame)[1];
+    if (stackHigh == 0) {
+        LearnThreadStackBounds();
+    }
+    auto fp = reinterpret_cast<std::uintptr_t>(entryFrame);
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::uintptr_t high = stackHigh;
+    // On another stack (a signal's): only the caller is known for sure.
+    if (here < stackLow || here >= high || fp < here || fp + 16 > high) {
+        stack[0] = caller;
+        return 1;
+    }
+    int count = 0;
+    std::uintptr_t low = here;
+    while (count < kLeakStackDepth && fp >= low && fp + 16 <= high && (fp & 7) == 0) {
+        const auto* frame = reinterpret_cast<const std::uintptr_t*>(fp);
+        stack[count++] = frame[1];
+        low = fp + 16;
+        const std::uintptr_t next = frame[0];
+        if (count == 1 && !InProgram(frame[1])) {
+            const std::uintptr_t end = next > low && next < high ? next : high;
+            for (std::uintptr_t at = low; at + sizeof(std::uintptr_t) <= end &&
+                                          at < low + kHiddenFrameSearch * sizeof(std::uintptr_t);
+                 at += sizeof(std::uintptr_t)) {
+                const std::uintptr_t word = *reinterpret_cast<const std::uintptr_t*>(at);
+                if (InProgram(word)) {
+                    stack[count++] = word;
+                    break;
+                }
+            }
+        }
+        fp = next;
+    }
+    if (count == 0) {
+        stack[count++] = caller;
+    }
+    return count;
+}
+
+std::optional<std::uint8_t> ProgramLeakOptions() {
+    auto block = MapElfSection("/proc/self/exe", kStoredDataSection);
+    return block ? StoredLeakOptions(block->Bytes()) : std::nullopt;
 }
 
 }  // namespace
@@ -166,27 +351,32 @@ std::uint8_t LeakOptions() noexcept {
     return leakOptions;
 }
 
-void LockBlockList() noexcept {
-    if (AllocatedList_Lock.exchange(1, std::memory_order_acquire) == 0) {
-        return;
-    }
-    sched_yield();
-    while (AllocatedList_Lock.exchange(1, std::memory_order_acquire) != 0) {
-        const timespec pause{0, 10'000'000};
-        nanosleep(&pause, nullptr);
-    }
+TUnwatchedAllocations::TUnwatchedAllocations() noexcept {
+    ++unwatchedDepth;
 }
 
-void UnlockBlockList() noexcept {
-    AllocatedList_Lock.store(0, std::memory_order_release);
+TUnwatchedAllocations::~TUnwatchedAllocations() {
+    --unwatchedDepth;
 }
 
 void LeakCatcherMainStarted() noexcept {
-    mainStarted = (leakOptions & kLeakCatch) != 0;
+    insideCatcher = true;
+    dl_iterate_phdr(FindProgramCode, nullptr);
+    LearnMainStackBounds();
+    try {
+        SetLeakOptions(ProgramLeakOptions().value_or(0));
+    } catch (...) {
+        SetLeakOptions(0);
+    }
+    insideCatcher = false;
+    if ((leakOptions & kLeakCatch) != 0) {
+        pthread_atfork(LockAllLists, UnlockAllLists, UnlockAllLists);
+        watching = true;
+    }
 }
 
 void* LeakCatcherAllocate(std::size_t size, std::size_t alignment, TBlockKind kind,
-                          std::uintptr_t caller) noexcept {
+                          const void* entryFrame) noexcept {
     constexpr std::size_t kExtra = sizeof(TBlockHeader) + sizeof kSignature;
     if (size > SIZE_MAX - kExtra - alignment) {
         return nullptr;
@@ -204,22 +394,33 @@ void* LeakCatcherAllocate(std::size_t size, std::size_t alignment, TBlockKind ki
     }
     char* data = static_cast<char*>(base) + offset;
     TBlockHeader* header = HeaderOf(data);
-    header->Prev = header->Next = nullptr;
-    header->Base = base;
     header->Size = size;
-    header->Sequence = sequence.fetch_add(1, std::memory_order_relaxed);
-    header->State = TBlockState::Allocated;
-    header->Kind = kind;
-    header->Listed = false;
-    std::memset(header->Stack, 0, sizeof header->Stack);
+    header->BaseOffset = static_cast<std::uint32_t>(offset - sizeof(TBlockHeader));
+    header->Flags = kind == TBlockKind::Object ? kObject : 0;
+    header->List = ThreadList();
+    header->Place = kUnwatched;
+    header->Frames = 0;
     header->Signature = kSignature;
     std::memcpy(data + size, &kSignature, sizeof kSignature);
-    if (mainStarted && !finished && !insideCatcher) {
-        insideCatcher = true;
-        CaptureStack(caller, header->Stack);
-        insideCatcher = false;
-        TListLock lock;
-        Append(header);
+    if (watching.load(std::memory_order_relaxed) && unwatchedDepth == 0 && !insideCatcher) {
+        header->Frames = static_cast<std::uint8_t>(CaptureFrames(entryFrame, header->Stack));
+        TBlockList& list = lists[header->List];
+        if (ownsList) {
+            header->Sequence = ++list.Sequence;
+            const std::size_t slot = list.NextYoung;
+            list.NextYoung = (slot + 1) % kYoungSlots;
+            if (TBlockHeader* survivor = list.Young[slot].load(std::memory_order_relaxed)) {
+                KeepSurvivor(list, slot, survivor);
+            }
+            header->Place = static_cast<std::uint8_t>(slot);
+            list.Young[slot].store(header, std::memory_order_release);
+        } else {
+            Lock(list);
+            header->Sequence = ++list.Sequence;
+            header->Place = kOnList;
+            Append(list, header);
+            Unlock(list);
+        }
     }
     return data;
 }
@@ -233,25 +434,59 @@ void LeakCatcherFree(void* block, std::uintptr_t caller) noexcept {
         return;
     }
     TBlockHeader* header = HeaderOf(block);
-    if (insideCatcher && !header->Listed) {
+    TBlockList& list = lists[header->List % kListCount];
+    const bool own = ownsList && threadList == header->List;
+    const std::uint8_t place = header->Place;
+    // A young block leaves its slot: the owner's own with a plain store, another thread's
+    // with an exchange that fails when the owner moved it onto the list meanwhile.
+    bool unlinked = false;
+    if (place < kYoungSlots) {
+        if (own) {
+            unlinked = list.Young[place].load(std::memory_order_relaxed) == header;
+            if (unlinked) {
+                list.Young[place].store(nullptr, std::memory_order_relaxed);
+            }
+        } else {
+            TBlockHeader* expected = header;
+            unlinked = list.Young[place].compare_exchange_strong(expected, nullptr,
+                                                                 std::memory_order_acquire);
+        }
+    }
+    // Without bad frees to report a block goes back at once; with them it waits in a
+    // quarantine.
+    const bool reportBadFrees = (leakOptions & kLeakReportBadFrees) != 0;
+    if (place == kUnwatched && !reportBadFrees) {
         Release(header);
         return;
     }
     TBadFreeKind bad = TBadFreeKind::None;
-    {
-        TListLock lock;
-        if (header->State == TBlockState::Freed) {
-            bad = TBadFreeKind::MultiFree;
-        } else {
-            header->State = TBlockState::Freed;
-            if (!TrailerIntact(header)) {
-                bad = TBadFreeKind::Overrun;
+    TBlockHeader* evicted[kQuarantineSize + 1];
+    std::size_t evictedCount = 0;
+    if (own && place != kOnList) {
+        bad = MarkFreed(header);
+        if (bad != TBadFreeKind::MultiFree) {
+            evictedCount = reportBadFrees ? Quarantine(list.Own, header, evicted) : 0;
+            if (!reportBadFrees) {
+                evicted[evictedCount++] = header;
             }
-            if (header->Listed) {
-                Unlink(header);
-            }
-            Quarantine(header);
         }
+    } else {
+        Lock(list);
+        const bool listed = header->Place == kOnList;
+        bad = MarkFreed(header);
+        if (bad != TBadFreeKind::MultiFree) {
+            if (listed && !unlinked) {
+                Unlink(list, header);
+            }
+            evictedCount = reportBadFrees ? Quarantine(list.Shared, header, evicted) : 0;
+            if (!reportBadFrees) {
+                evicted[evictedCount++] = header;
+            }
+        }
+        Unlock(list);
+    }
+    for (std::size_t i = 0; i < evictedCount; ++i) {
+        Release(evicted[i]);
     }
     if (bad != TBadFreeKind::None && (leakOptions & kLeakReportBadFrees) != 0 && !insideCatcher) {
         insideCatcher = true;
@@ -260,10 +495,11 @@ void LeakCatcherFree(void* block, std::uintptr_t caller) noexcept {
     }
 }
 
-void* LeakCatcherReallocate(void* block, std::size_t size, std::uintptr_t caller) noexcept {
+void* LeakCatcherReallocate(void* block, std::size_t size, const void* entryFrame) noexcept {
     if (block == nullptr) {
-        return LeakCatcherAllocate(size, 0, TBlockKind::Data, caller);
+        return LeakCatcherAllocate(size, 0, TBlockKind::Data, entryFrame);
     }
+    const std::uintptr_t caller = reinterpret_cast<const std::uintptr_t*>(entryFrame)[1];
     if (!IsOwnBlock(block)) {
         return __libc_realloc(block, size);
     }
@@ -271,7 +507,7 @@ void* LeakCatcherReallocate(void* block, std::size_t size, std::uintptr_t caller
         LeakCatcherFree(block, caller);
         return nullptr;
     }
-    void* moved = LeakCatcherAllocate(size, 0, TBlockKind::Data, caller);
+    void* moved = LeakCatcherAllocate(size, 0, TBlockKind::Data, entryFrame);
     if (moved != nullptr) {
         const std::size_t old = LeakCatcherUsableSize(block);
         std::memcpy(moved, block, old < size ? old : size);
@@ -294,27 +530,65 @@ std::size_t LeakCatcherUsableSize(void* block) noexcept {
     return HeaderOf(block)->Size;
 }
 
+namespace {
+
+// The leaked block a header stands for, when it is whole and still allocated; read through
+// the kernel, as a thread may free it meanwhile.
+std::optional<TLeakedBlock> LeakedBlockAt(const TBlockHeader* at) {
+    TBlockHeader header;
+    if (!SafeRead(at, &header, sizeof header) || header.Signature != kSignature) {
+        return std::nullopt;
+    }
+    if ((header.Flags & kFreed) != 0 ||
+        !IsValidBlockAddr(at + 1, header.Size + sizeof kSignature)) {
+        return TLeakedBlock{};
+    }
+    TLeakedBlock leaked{at + 1,
+                        header.Size,
+                        header.Sequence,
+                        (header.Flags & kObject) != 0 ? TBlockKind::Object : TBlockKind::Data,
+                        {}};
+    std::memcpy(leaked.Stack, header.Stack,
+                std::min<std::size_t>(header.Frames, kLeakStackDepth) * sizeof header.Stack[0]);
+    return leaked;
+}
+
+}  // namespace
+
 std::vector<TLeakedBlock> TakeLeakedBlocks() {
-    finished = true;
+    if (finalised.exchange(true)) {
+        return {};
+    }
+    watching = false;
     insideCatcher = true;
     std::size_t count = 0;
-    {
-        TListLock lock;
-        for (const TBlockHeader* at = listHead; at != nullptr; at = at->Next) {
-            ++count;
-        }
+    for (TBlockList& list : lists) {
+        Lock(list);
+        count += list.Count + kYoungSlots;
+        Unlock(list);
     }
     std::vector<TLeakedBlock> blocks;
     blocks.reserve(count);
-    TListLock lock;
-    for (const TBlockHeader* at = listHead; at != nullptr && blocks.size() < count; at = at->Next) {
-        if (at->State != TBlockState::Allocated ||
-            !IsValidBlockAddr(at + 1, at->Size + sizeof kSignature)) {
-            continue;
+    const auto take = [&](const TBlockHeader* at) {
+        std::optional<TLeakedBlock> leaked = LeakedBlockAt(at);
+        if (leaked && leaked->Data != nullptr && blocks.size() < count) {
+            blocks.push_back(*leaked);
         }
-        TLeakedBlock leaked{at + 1, at->Size, at->Sequence, at->Kind, {}};
-        std::memcpy(leaked.Stack, at->Stack, sizeof leaked.Stack);
-        blocks.push_back(leaked);
+        return leaked.has_value();
+    };
+    for (TBlockList& list : lists) {
+        Lock(list);
+        std::size_t steps = list.Count;
+        // A header the program overwrote ends the walk of its list.
+        for (const TBlockHeader* at = list.Head; at != nullptr && steps > 0 && take(at);
+             at = at->Next, --steps) {
+        }
+        for (const std::atomic<TBlockHeader*>& slot : list.Young) {
+            if (const TBlockHeader* at = slot.load(std::memory_order_acquire)) {
+                take(at);
+            }
+        }
+        Unlock(list);
     }
     return blocks;
 }

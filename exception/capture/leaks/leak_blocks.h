@@ -9,7 +9,9 @@
 // The list of allocated blocks as the analysis at the end of the run takes it.
 namespace zivovaduv {
 
-inline constexpr int kLeakStackDepth = 35;
+// Return addresses kept per block: enough for the program's own frames above a toolkit's
+// event loop, small enough that the header stays a few cache lines.
+inline constexpr int kLeakStackDepth = 20;
 
 // A leaked block as the analysis sees it.
 struct TLeakedBlock {
@@ -23,9 +25,5 @@ struct TLeakedBlock {
 // Ends the watching (blocks allocated from now on are not listed) and copies every listed
 // block that is still allocated and whose header and data can be read.
 std::vector<TLeakedBlock> TakeLeakedBlocks();
-
-// The one-byte spin lock of the list.
-void LockBlockList() noexcept;
-void UnlockBlockList() noexcept;
 
 }  // namespace zivovaduv

@@ -27,7 +27,7 @@ struct TLeak {
     std::size_t Count = 1;
     std::uint64_t Sequence = 0;
     bool IsObject = false;
-    // Return addresses, the code that allocated the block first.
+    // The calls that allocated the block, innermost first.
     std::vector<std::uintptr_t> Stack;
 };
 

@@ -17,6 +17,7 @@
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/hooks/real_routines.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/signals/fault_capture.h"
 #include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/threads/alternate_stack.h"
@@ -101,6 +102,7 @@ void FindOwnCode() {
 }
 
 void* StandbyWorker(void*) {
+    TUnwatchedAllocations unwatched;
     faults.WorkerThreadID.store(KernelThreadID());
     faults.WorkerThreadID.notify_all();
     char token = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "exception/capture/modules/module_info.h"
@@ -14,6 +15,13 @@ enum : std::uint8_t {
     kAddressRoutine = 2,
     kAddressUnit = 3,
     kAddressLine = 4,
+};
+
+// The leak whose call stack an item of the leak report begins.
+struct TLeakMark {
+    std::string TypeName;  // "Data" for plain memory blocks
+    std::uint64_t TotalSize = 0;
+    std::uint32_t Count = 0;
 };
 
 // One call-stack item, or any address resolved to its source. Names are kept whole: C++
@@ -33,6 +41,7 @@ struct TZivovaDuvAddressInfo {
     std::string ProcName;
     std::uint32_t Line = 0;
     std::uint32_t LineOffset = 0;
+    std::optional<TLeakMark> Leak;
 };
 
 inline bool HasDebugInfo(const TZivovaDuvAddressInfo& info) {

@@ -12,6 +12,7 @@
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/hooks/stack_capture.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/threads/alternate_stack.h"
 #include "exception/capture/threads/threads_list.h"
 
@@ -49,7 +50,9 @@ bool InFrameworkModule(void* (*routine)(void*)) {
            info.dli_fbase == base;
 }
 
+// The list is the library's own: its growth is no leak of the program.
 void RecordCurrentThread(TZivovaDuvThreadRecord record) {
+    TUnwatchedAllocations unwatched;
     TThreadRaiseState& state = ThreadRaiseState();
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) == 0) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/options/module_options_ex.h"
 #include "exception/capture/report_seam/report_seam.h"
 #include "exception/capture/utils/internal_error.h"
@@ -32,6 +33,7 @@ class TFreezeThread {
     TFreezeThread() : mainThread_(getpid()), mainStackTop_(MainThreadStackTop()) {
         PrepareThreadCapture();
         thread_ = std::thread([this] {
+            TUnwatchedAllocations unwatched;
             // The watchdog's own failures are logged, never reported as the program's.
             ExcludeThreadFromReporting(CurrentThreadID());
             CallProtected([this] { Execute(); }, "TFreezeThread.Execute");

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/internal_error.h"
@@ -59,6 +60,7 @@ void TReportSender::SendInBackground(std::unique_ptr<TSendJob> job) {
         ++FRunningThreads;
     }
     std::thread([this, job = std::move(job)]() mutable {
+        TUnwatchedAllocations unwatched;
         CallProtected(
             [&] {
                 std::lock_guard guard(SendLock());

@@ -423,12 +423,18 @@ TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
         << log;
 }
 
-TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEnd) {
-    UseProgram(LEAK_CASE);
-    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
-    const TRun run = Run("");
-    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
-    EXPECT_EQ(Occurrences(LogText(), "Type          : EMemoryLeak"), 1u) << LogText();
+// The stored data say whether the leak catcher catches: without its bit nothing is reported.
+TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEndWhenTheStoredDataAskForIt) {
+    for (const auto& [leakOptions, reports] : {std::pair{"27", 1u}, std::pair{"0", 0u}}) {
+        SCOPED_TRACE(leakOptions);
+        SetUp();
+        UseProgram(LEAK_CASE);
+        StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); },
+                     std::string("--leak-options ") + leakOptions);
+        const TRun run = Run("");
+        EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+        EXPECT_EQ(Occurrences(LogText(), "Type          : EMemoryLeak"), reports) << LogText();
+    }
 }
 
 // The number a case printed after Label; -1 when it printed none.

@@ -1,0 +1,47 @@
+// The program's start-up, as the pharmacy's program makes it (the library, the application
+// object, the watchdog's probe and the focus adapter), followed by a run that leaves memory
+// behind: two equal blocks from one line, and an order that owns a buffer it allocated.
+#include <cstring>
+
+#include "app/startup/exception_reporting.h"
+#include "app/velkoran_application.h"
+#include "exception/qt/freeze_watch_qt.h"
+#include "exception/qt/gui_adapter_qt.h"
+
+namespace {
+
+class TLeakyOrder {
+  public:
+    TLeakyOrder() : patient_(new char[100]) { std::strcpy(patient_, "MARIA DA SILVA"); }
+    virtual ~TLeakyOrder() { delete[] patient_; }
+
+  private:
+    char* patient_;
+};
+
+void* volatile kept[2];
+TLeakyOrder* volatile order;
+// A count the compiler cannot see, so that the loop keeps its one allocating line.
+volatile int count = 2;
+
+__attribute__((noinline)) void RememberItems() {
+    for (int i = 0; i < count; ++i)
+        kept[i] = new char[64];
+}
+
+__attribute__((noinline)) void OpenOrder() {
+    order = new TLeakyOrder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velkoran;
+    StartExceptionReporting();
+    VelkoranApplication application(argc, argv);
+    zivovaduv::TQtFreezeWatch freezeWatch(&application);
+    zivovaduv::TQtGuiAdapter focusForReports;
+    RememberItems();
+    OpenOrder();
+    return 0;
+}
