@@ -305,13 +305,15 @@ int CaptureFrames(const void* entryFrame, std::uintptr_t* stack) noexcept {
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     const std::uintptr_t high = stackHigh;
     // On another stack (a signal's): only the caller is known for sure.
-    if (here < stackLow || here >= high || fp < here || fp + 16 > high) {
+    // Compared without adding to fp: code without frame pointers leaves anything in the
+    // frame-pointer register, up to addresses that would wrap.
+    if (here < stackLow || here >= high || high - here < 16 || fp < here || fp > high - 16) {
         stack[0] = caller;
         return 1;
     }
     int count = 0;
     std::uintptr_t low = here;
-    while (count < kLeakStackDepth && fp >= low && fp + 16 <= high && (fp & 7) == 0) {
+    while (count < kLeakStackDepth && fp >= low && fp <= high - 16 && (fp & 7) == 0) {
         const auto* frame = reinterpret_cast<const std::uintptr_t*>(fp);
         stack[count++] = frame[1];
         low = fp + 16;

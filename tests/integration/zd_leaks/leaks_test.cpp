@@ -89,6 +89,17 @@ TEST(TLeakCatcherTest, ThreeBlocksFromOneLineAreOneGroupedLeak) {
     EXPECT_TRUE(report.AddressInProgram);
 }
 
+// The chain of frame pointers is read only inside the thread's stack, whatever a caller
+// without frame pointers left in the register.
+TEST(TLeakCatcherTest, AnAllocationFromCodeWithoutFramePointersIsCaughtSafely) {
+    const TRun run = RunChild("no_frame_pointer");
+    EXPECT_EQ(run.ExitStatus, 0);
+    ASSERT_EQ(run.Reports.size(), 1u);
+    EXPECT_EQ(run.Reports[0].Message, "Memory Leak: Total size=24 - Count=1");
+    ASSERT_FALSE(run.Reports[0].Items.empty());
+    EXPECT_TRUE(run.Reports[0].Items[0].InProgram);
+}
+
 TEST(TLeakCatcherTest, BadFreesAreReportedWhereTheyHappen) {
     struct TCase {
         const char* Child;
