@@ -80,20 +80,19 @@ void AddModuleRows(const TReportData& report, std::vector<TViewerRow>& rows) {
                         0,
                         {Hex(module.Handle), FileNameOnly(module.FileName), module.Description,
                          module.Version, std::to_string(module.Size), FileDateText(module.FileDate),
-                         FolderOf(module.FileName)}});
+                         ExtractFolder(module.FileName)}});
     }
 }
 
 void AddProcessRows(const TReportData& report, std::vector<TViewerRow>& rows) {
     for (const TReportProcessInfo& process : report.Processes) {
-        rows.push_back(
-            {kImageProgram,
-             false,
-             0,
-             {std::to_string(process.ProcessID), FileNameOnly(process.FileName),
-              process.Description, process.Version, std::to_string(process.Memory),
-              process.Priority, process.Threads == 0 ? "??" : std::to_string(process.Threads),
-              fs::path(process.FileName).parent_path().string()}});
+        rows.push_back({kImageProgram,
+                        false,
+                        0,
+                        {std::to_string(process.ProcessID), FileNameOnly(process.FileName),
+                         process.Description, process.Version, std::to_string(process.Memory),
+                         process.Priority, IntToStrOrUnknown(process.Threads),
+                         ExtractFolder(process.FileName)}});
     }
 }
 

@@ -49,10 +49,6 @@ std::optional<std::uint8_t> StoredLeakOptions(std::span<const std::uint8_t> bloc
     return options;
 }
 
-std::optional<TStoredDebugData> TStoredDebugData::Parse(std::vector<std::uint8_t> block) {
-    return Parse(TByteBlock(std::move(block)));
-}
-
 std::optional<TStoredDebugData> TStoredDebugData::Parse(TByteBlock block) {
     TStoredDebugData data;
     data.block_ = std::move(block);

@@ -39,7 +39,6 @@ class TStoredDebugData {
   public:
     // None when the bytes are not a whole block of a version this library reads.
     static std::optional<TStoredDebugData> Parse(TByteBlock block);
-    static std::optional<TStoredDebugData> Parse(std::vector<std::uint8_t> block);
 
     std::uint16_t DataVersion() const { return version_; }
     double LinkTime() const { return linkTime_; }

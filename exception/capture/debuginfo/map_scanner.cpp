@@ -73,11 +73,6 @@ const TELMapScanner::TEntry* TELMapScanner::EntryInUnit(const std::vector<TEntry
     return segment && entry && entry->Offset >= segment->Start ? entry : nullptr;
 }
 
-std::optional<uint32_t> TELMapScanner::ModuleStartFromAddr(uint32_t va) const {
-    const TSegment* segment = SegmentFromAddr(va);
-    return segment ? std::optional<uint32_t>(segment->Start) : std::nullopt;
-}
-
 std::string TELMapScanner::ModuleNameFromAddr(uint32_t va) const {
     const TSegment* segment = SegmentFromAddr(va);
     return segment ? std::string(NameAt(segment->ModuleName)) : std::string();

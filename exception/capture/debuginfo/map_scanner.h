@@ -17,9 +17,6 @@ class TELMapScanner final : public TELAbstractMapParser, public TELDebugScanner 
   public:
     explicit TELMapScanner(std::string mapText);
 
-    // Start of the unit that holds the offset (the last such segment of the map).
-    std::optional<uint32_t> ModuleStartFromAddr(uint32_t va) const;
-
     std::string ModuleNameFromAddr(uint32_t va) const override;
     TELProcAtAddr ProcNameFromAddr(uint32_t va) const override;
     TELLineAtAddr LineNumberFromAddr(uint32_t va) const override;

@@ -27,16 +27,6 @@ void TDecisionCache::StoreDecision(const std::type_info* type, std::uintptr_t ad
     entries_[used_++] = TEntry{type, address, frameHead, decision};
 }
 
-void TDecisionCache::Clear() {
-    std::lock_guard guard(lock_);
-    used_ = 0;
-}
-
-std::size_t TDecisionCache::Size() {
-    std::lock_guard guard(lock_);
-    return used_;
-}
-
 TDecisionCache& DecisionCache() {
     // Never destroyed: threads may still raise while the process exits.
     static auto* cache = new TDecisionCache;

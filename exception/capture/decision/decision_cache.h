@@ -41,8 +41,6 @@ class TDecisionCache {
     // Appends; once full, the oldest entry gives way.
     void StoreDecision(const std::type_info* type, std::uintptr_t address, std::uintptr_t frameHead,
                        const THandledDecision& decision);
-    void Clear();
-    std::size_t Size();
 
   private:
     struct TEntry {

@@ -8,16 +8,6 @@
 
 namespace zivovaduv {
 
-size_t TBlockMemory::Read(uint64_t Address, uint8_t* Buffer, size_t Size) const {
-    if (Address < Base || Address - Base >= Bytes.size()) {
-        return 0;
-    }
-    const size_t offset = static_cast<size_t>(Address - Base);
-    const size_t count = std::min(Size, Bytes.size() - offset);
-    std::memcpy(Buffer, Bytes.data() + offset, count);
-    return count;
-}
-
 size_t TProcessMemory::Read(uint64_t Address, uint8_t* Buffer, size_t Size) const {
     // The kernel copies for us and answers EFAULT instead of raising a signal. Reading page by
     // page gives the exact count of leading readable bytes, as a failed page ends the copy.

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace zivovaduv {
 
@@ -14,17 +13,6 @@ class TMemoryReader {
     // Copies up to Size bytes from Address into Buffer; returns how many leading bytes were
     // readable (0 when the first one is not).
     virtual size_t Read(uint64_t Address, uint8_t* Buffer, size_t Size) const = 0;
-};
-
-// A block of bytes that stands at a chosen address, e.g. 32-bit code taken from another process.
-class TBlockMemory : public TMemoryReader {
-  public:
-    TBlockMemory(uint64_t Base, std::span<const uint8_t> Bytes) : Base(Base), Bytes(Bytes) {}
-    size_t Read(uint64_t Address, uint8_t* Buffer, size_t Size) const override;
-
-  private:
-    uint64_t Base;
-    std::span<const uint8_t> Bytes;
 };
 
 // The memory of this process; unmapped or unreadable pages end a read instead of faulting.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// The text forms the report gives sizes, versions, priorities and folders.
+// The text forms the report gives priorities, folders and numbers that may be unknown.
 namespace zivovaduv {
 
 // Windows priority classes, the values the report's processes table shows.
@@ -14,13 +14,6 @@ inline constexpr std::uint32_t kNormalPriorityClass = 32;
 inline constexpr std::uint32_t kAboveNormalPriorityClass = 32768;
 inline constexpr std::uint32_t kHighPriorityClass = 128;
 inline constexpr std::uint32_t kRealtimePriorityClass = 256;
-
-// Bytes / 1024 rounded to the nearest whole number (halves to the even one) and " Kb";
-// empty for 0.
-std::string SizeToKbText(std::uint64_t bytes);
-
-// The text up to and including its second ".", then "x"; unchanged with fewer dots.
-std::string VersionToMask(std::string_view version);
 
 std::string PriorityClassToText(std::uint32_t priorityClass);
 
@@ -48,8 +41,5 @@ void GetFileVersionInfoText(const std::string& fileName, std::string& descriptio
 
 // Version of the program's own file.
 std::string GetApplicationVersion();
-
-// The file's size; 0 when it is not found.
-std::uint64_t GetFileSizeByName(const std::string& fileName);
 
 }  // namespace zivovaduv

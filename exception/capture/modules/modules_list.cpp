@@ -2,15 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <mutex>
 #include <set>
 #include <span>
 
 #include "exception/capture/debugdata/stored_data_format.h"
-#include "exception/capture/debuginfo/byte_reader.h"
 #include "exception/capture/debuginfo/elf_section.h"
-#include "exception/capture/debuginfo/module_files.h"
 #include "exception/capture/modules/loaded_modules.h"
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
@@ -185,15 +182,6 @@ TZivovaDuvModulesList ModulesListSnapshot() {
     return Global().List;
 }
 
-void ClearModulesList() {
-    TLockedSection lock(Global().Lock);
-    Global().List.Clear();
-}
-
-bool RegisterModule(std::uintptr_t handle) {
-    return RegisterModuleWith(handle, nullptr);
-}
-
 void RefreshModulesList() {
     TGlobalModules& global = Global();
     TLockedSection lock(global.Lock);
@@ -246,73 +234,6 @@ TZivovaDuvModuleRef FindModuleInfoByAddr(std::uintptr_t address) {
     }
     const auto loaded = LoadedModuleAt(address);
     return loaded ? FindModuleInfo(loaded->Handle) : nullptr;
-}
-
-bool IsLibraryModule(std::uintptr_t handle) {
-    if (const auto loaded = LoadedModuleByHandle(handle)) {
-        return !loaded->IsProgram;
-    }
-    const auto running = LoadedModuleAt(reinterpret_cast<std::uintptr_t>(&IsLibraryModule));
-    return running && !running->IsProgram;
-}
-
-std::uint8_t GetModuleType(std::uintptr_t handle) {
-    const auto loaded = LoadedModuleByHandle(handle);
-    if (!loaded) {
-        return kModuleTypeUnknown;
-    }
-    return loaded->IsProgram ? kModuleTypeProgram : kModuleTypeLibrary;
-}
-
-std::optional<std::uint16_t> GetStoredDataVersion(std::uintptr_t handle) {
-    const auto loaded = LoadedModuleByHandle(handle);
-    if (!loaded) {
-        return std::nullopt;
-    }
-    // Only the signature and version are read, not the whole block.
-    const TFileReader file(loaded->FileName);
-    const auto place = FindElfSection(
-        file.Size(),
-        [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
-            return file.ReadAt(offset, out);
-        },
-        kStoredDataSection);
-    std::array<std::uint8_t, 6> header{};
-    if (!file.IsOpen() || !place || place->Size < header.size() ||
-        !file.ReadAt(place->Offset, header)) {
-        return std::nullopt;
-    }
-    TByteReader reader(header);
-    if (!IsStoredDataSignature(reader.U32())) {
-        return std::nullopt;
-    }
-    return NormalizeDataVersion(reader.U16());
-}
-
-bool HasStoredDebugData(std::uintptr_t handle) {
-    return GetStoredDataVersion(handle).has_value();
-}
-
-bool HasUsableDebugData(std::uintptr_t handle) {
-    const auto version = GetStoredDataVersion(handle);
-    return version && *version >= kStoredDataMinVersion;
-}
-
-std::uintptr_t GetStoredEntryAddress(std::uint8_t index) {
-    const std::vector<TLoadedModule> loaded = LoadedModules();
-    if (loaded.empty()) {
-        return 0;
-    }
-    const TZivovaDuvModuleRef program = FindModuleInfo(loaded.front().Handle);
-    if (!program || !program->DebugData) {
-        return 0;
-    }
-    for (const TStoredEntry& entry : program->DebugData->Entries()) {
-        if (entry.Index == index) {
-            return entry.Address == 0 ? 0 : program->LoadBias + entry.Address;
-        }
-    }
-    return 0;
 }
 
 }  // namespace zivovaduv

@@ -17,7 +17,6 @@ void OfferProgramStoredData(TStoredDebugData data);
 
 // A copy of the list's records as they stand.
 TZivovaDuvModulesList ModulesListSnapshot();
-void ClearModulesList();
 
 // Drops the records of unloaded modules, adds light records (no exports, no type, no
 // debug-information source) for modules not yet listed, and sorts the list by handle.
@@ -28,24 +27,5 @@ void RefreshModulesList();
 TZivovaDuvModuleRef FindModuleInfo(std::uintptr_t handle);
 // FindModuleInfo of the module holding the address; null when no module holds it.
 TZivovaDuvModuleRef FindModuleInfoByAddr(std::uintptr_t address);
-
-// Makes and lists the record of a loaded module: its file name, date, size and version, its
-// stored options and debug data (when the file carries them) or else a debug-information
-// source, and, for a shared object, its exported functions. False for an unknown handle.
-bool RegisterModule(std::uintptr_t handle);
-
-// Whether the module is a shared object (not the program); for a module that is not
-// loaded, whether the module running this library is.
-bool IsLibraryModule(std::uintptr_t handle);
-std::uint8_t GetModuleType(std::uintptr_t handle);
-
-// Stored-data questions about a loaded module's file.
-bool HasStoredDebugData(std::uintptr_t handle);
-// Stored data of a version this library reads.
-bool HasUsableDebugData(std::uintptr_t handle);
-std::optional<std::uint16_t> GetStoredDataVersion(std::uintptr_t handle);
-// The run-time address of the entry with this index in the program's stored entry table;
-// 0 when there is none.
-std::uintptr_t GetStoredEntryAddress(std::uint8_t index);
 
 }  // namespace zivovaduv

@@ -63,14 +63,6 @@ int TZivovaDuvThreadsList::IndexOfThreadID(pid_t threadID) const {
     return LastIndexWhere(records_, [&](const auto& r) { return r.ThreadID == threadID; });
 }
 
-int TZivovaDuvThreadsList::IndexOfHandle(pthread_t handle) const {
-    return LastIndexWhere(records_, [&](const auto& r) { return pthread_equal(r.Handle, handle); });
-}
-
-int TZivovaDuvThreadsList::IndexOfThreadObject(const void* object) const {
-    return LastIndexWhere(records_, [&](const auto& r) { return r.ThreadObject == object; });
-}
-
 void TZivovaDuvThreadsList::RemoveCurrentThread() {
     TWriteLock guard(*this);
     const int index = IndexOfThreadID(CurrentThreadID());

@@ -38,10 +38,8 @@ class TZivovaDuvThreadsList {
 
     // Adds a record under the write lock.
     void Add(TZivovaDuvThreadRecord record);
-    // Searches run from the last record down; -1 when absent. Call them under a lock.
+    // Searches from the last record down; -1 when absent. Call it under a lock.
     int IndexOfThreadID(pid_t threadID) const;
-    int IndexOfHandle(pthread_t handle) const;
-    int IndexOfThreadObject(const void* object) const;
     int Count() const { return static_cast<int>(records_.size()); }
     const TZivovaDuvThreadRecord& GetItem(int index) const { return records_[index]; }
 

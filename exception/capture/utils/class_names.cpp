@@ -134,25 +134,6 @@ const std::type_info* ObjectClass(const void* object) {
     return KindOfTypeRecord(type) == TTypeRecordKind::NotARecord ? nullptr : type;
 }
 
-bool ObjectInheritsFromName(const void* object, std::string_view name) {
-    const std::type_info* type = ObjectClass(object);
-    return type != nullptr && ClassInheritsFromName(*type, name);
-}
-
-bool ObjectInheritsFrom(const void* object, const std::type_info& cls) {
-    return ObjectInheritsFromName(object, Demangle(cls));
-}
-
-bool ObjectInheritsFromAny(const void* object,
-                           std::initializer_list<const std::type_info*> classes) {
-    for (const std::type_info* cls : classes) {
-        if (cls != nullptr && ObjectInheritsFrom(object, *cls)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 const std::type_info* ExceptionClass(const std::exception_ptr& exception) {
     if (!exception) {
         return nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -17,12 +16,6 @@ std::string ClassName(const std::type_info& type);
 // name may be given bare or with its namespaces.
 bool ClassInheritsFromName(const std::type_info& type, std::string_view name);
 
-// The same tests for a polymorphic object met through a raw pointer; false for anything
-// that is not a readable object.
-bool ObjectInheritsFromName(const void* object, std::string_view name);
-bool ObjectInheritsFrom(const void* object, const std::type_info& cls);
-bool ObjectInheritsFromAny(const void* object,
-                           std::initializer_list<const std::type_info*> classes);
 // The dynamic type of a readable polymorphic object, else null.
 const std::type_info* ObjectClass(const void* object);
 

@@ -21,14 +21,6 @@ std::string ShiftLetters(std::string_view text, char from, char to) {
 
 }  // namespace
 
-std::string IfThenStr(bool condition, std::string_view whenTrue, std::string_view whenFalse) {
-    return std::string(condition ? whenTrue : whenFalse);
-}
-
-std::string IfThenStrOrEmpty(bool condition, std::string_view whenTrue) {
-    return IfThenStr(condition, whenTrue, {});
-}
-
 std::string SqueezeControlChars(std::string_view text) {
     std::string result;
     result.reserve(text.size());
@@ -110,14 +102,6 @@ std::string FastReplaceAll(std::string_view text, std::string_view find,
     }
     result.append(text, start);
     return result;
-}
-
-std::size_t PosFrom(std::string_view sub, std::string_view text, std::size_t from) {
-    if (from < 1 || sub.empty() || from > text.size()) {
-        return 0;
-    }
-    const std::size_t hit = text.find(sub, from - 1);
-    return hit == std::string_view::npos ? 0 : hit + 1;
 }
 
 std::string HTMLEncode(std::string_view text) {

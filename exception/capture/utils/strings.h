@@ -10,9 +10,6 @@
 // changes touch only the ASCII letters, as the library's reports always did.
 namespace zivovaduv {
 
-std::string IfThenStr(bool condition, std::string_view whenTrue, std::string_view whenFalse);
-std::string IfThenStrOrEmpty(bool condition, std::string_view whenTrue);
-
 // Each run of characters below 32 becomes one blank.
 std::string SqueezeControlChars(std::string_view text);
 
@@ -31,9 +28,6 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
 
 std::string FastReplaceAll(std::string_view text, std::string_view find,
                            std::string_view replacement);
-
-// 1-based position of Sub in Text at or after the 1-based From; 0 when absent.
-std::size_t PosFrom(std::string_view sub, std::string_view text, std::size_t from);
 
 std::string HTMLEncode(std::string_view text);
 

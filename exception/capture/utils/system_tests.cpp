@@ -38,13 +38,6 @@ bool IsThreadAlive(pid_t tid) noexcept {
     return tid > 0 && syscall(SYS_tgkill, getpid(), tid, 0) == 0;
 }
 
-int GetTimeZoneBias() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int>(local.tm_gmtoff / 3600);
-}
-
 int GetDefaultCharset() {
     return 0;
 }

@@ -13,9 +13,6 @@ bool IsDebuggerPresentSafe() noexcept;
 // reaches it).
 bool IsThreadAlive(pid_t tid) noexcept;
 
-// Local time minus universal time, in whole hours.
-int GetTimeZoneBias();
-
 // Character-set number of the dialogs' fonts: the library's text is Windows-1252, whose
 // character set is ANSI_CHARSET (0).
 int GetDefaultCharset();

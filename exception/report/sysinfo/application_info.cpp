@@ -26,10 +26,6 @@ std::time_t StartTime() {
 
 }  // namespace
 
-std::time_t LibraryStartTime() {
-    return StartTime();
-}
-
 std::string GetStartDateText() {
     return ProtectedGetter([] { return FormatMailDate(StartTime()); });
 }

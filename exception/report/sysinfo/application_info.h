@@ -9,7 +9,6 @@
 namespace zivovaduv {
 
 // When the library came up with the program.
-std::time_t LibraryStartTime();
 std::string GetStartDateText();
 // A module's file name without its folder, then " - (" + description + ")" when its version
 // resource has one.
@@ -21,7 +20,7 @@ std::string GetParametersText();
 // The build time stamped into the main program, as a local mail date; empty when the
 // program carries no stamp.
 std::string GetCompilationDateText();
-// Time since LibraryStartTime, up to Now.
+// Time since the library came up, up to Now.
 std::string GetUpTimeText(std::time_t now);
 
 // Name and description of the module holding the address; empty for 0.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exception/capture/modules/module_texts.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/paths.h"
@@ -34,14 +35,6 @@ std::string FileDateText(std::time_t date) {
     return text;
 }
 
-std::string FolderOf(const std::string& fileName) {
-    std::string folder = ExtractFilePath(fileName);
-    if (folder.size() > 1 && folder.back() == PathDelim) {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 std::string BuildModulesSection(const TZivovaDuvModuleOptions& options, const TReportData& data) {
     if ((options.LogOptions() & kLogModulesAndProcesses) == 0) {
         return EmptySection(options.Text(ztModulesHeader));
@@ -56,7 +49,7 @@ std::string BuildModulesSection(const TZivovaDuvModuleOptions& options, const TR
     for (const TReportModuleInfo& module : data.Modules) {
         table.AddRow({IntToHex(module.Handle, digits), ExtractFileName(module.FileName),
                       module.Description, module.Version, std::to_string(module.Size),
-                      FileDateText(module.FileDate), FolderOf(module.FileName)});
+                      FileDateText(module.FileDate), ExtractFolder(module.FileName)});
     }
     return Finish(table, 7, options.Text(ztModulesHeader));
 }
@@ -73,9 +66,8 @@ std::string BuildProcessesSection(const TZivovaDuvModuleOptions& options, const 
     for (const TReportProcessInfo& process : data.Processes) {
         table.AddRow({std::to_string(process.ProcessID), ExtractFileName(process.FileName),
                       process.Description, process.Version, std::to_string(process.Memory),
-                      process.Priority,
-                      process.Threads == 0 ? "??" : std::to_string(process.Threads),
-                      FolderOf(process.FileName)});
+                      process.Priority, IntToStrOrUnknown(process.Threads),
+                      ExtractFolder(process.FileName)});
     }
     return Finish(table, 8, options.Text(ztProcessesHeader));
 }

@@ -14,7 +14,5 @@ std::string BuildProcessesSection(const TZivovaDuvModuleOptions& options, const 
 
 // "yyyy-mm-dd hh:nn:ss" in local time.
 std::string FileDateText(std::time_t date);
-// The folder of a full file name without its trailing delimiter (the root keeps it).
-std::string FolderOf(const std::string& fileName);
 
 }  // namespace zivovaduv

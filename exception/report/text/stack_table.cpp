@@ -4,7 +4,7 @@
 
 #include "exception/capture/modules/module_info.h"
 #include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/capture/stack/stack_walker.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/text/text_table.h"
@@ -35,19 +35,8 @@ std::vector<std::string> Cells(const TReportStackItem& item) {
 }  // namespace
 
 bool IsStackItemShown(const TZivovaDuvModuleOptions& options, const TReportStackItem& item) {
-    if (item.Leak) {
-        return true;
-    }
-    switch (item.Kind) {
-        case 4:
-            return true;
-        case 2:
-            return (options.StackOptions() & kStackKind2Entries) != 0;
-        case 3:
-            return (options.StackOptions() & kStackKind3Entries) != 0;
-        default:
-            return false;
-    }
+    return item.Leak || (item.Kind < 8 && (WalkFlagsFromStackOptions(options.StackOptions()) &
+                                           (1u << item.Kind)) != 0);
 }
 
 std::string ThreadLineText(const TZivovaDuvModuleOptions& options, const TReportStackItem& item,

@@ -10,6 +10,7 @@
 #include "exception/capture/utils/last_error.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
+#include "exception/report/text/report_text.h"
 
 namespace zivovaduv {
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::string_view kHTMLTag = "<%HTML_TAG%>";
 constexpr int kTitleText = 3;
-constexpr int kMessageHeaderText = 4;
 constexpr std::string_view kOkButton =
     "<br><input type=button value=\"Ok\" OnClick=\"history.go(-1)\" "
     "style=\"width:75;height:25;z-index:100;font-style:normal;font-size:10pt;"
@@ -83,18 +83,6 @@ bool IsWebApplication() {
            IsIntraWebApplication();
 }
 
-bool CanOpenExistingFile(const std::string& fileName) {
-    if (fileName.find_first_of("*?") != std::string::npos) {
-        return false;
-    }
-    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    close(fd);
-    return true;
-}
-
 std::string BuildHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view reportText,
                           bool withOkButton, std::uint32_t reportId,
                           std::string_view lastHTMLPage) {
@@ -134,7 +122,7 @@ bool SendWebErrorPage(std::string_view page) {
 
 bool ShowWebErrorPage(const TZivovaDuvModuleOptions& options, std::string_view message,
                       std::uint32_t reportId) {
-    const std::string body = options.Text(kMessageHeaderText) + "\r\n\r\n" + std::string(message);
+    const std::string body = MessageHeader(options) + std::string(message);
     std::string page = BuildHTMLPage(options, body, false, reportId, "");
     if (UpperCase(page).find(UpperCase(kOkButton)) == std::string::npos) {
         page = BuildHTMLPage(options, body, true, reportId, "");

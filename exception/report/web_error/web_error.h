@@ -20,9 +20,6 @@ bool IsISAPIApplication();
 bool IsIntraWebApplication();
 bool IsWebApplication();
 
-// False for names with wildcards; true when the file exists and opens for reading.
-bool CanOpenExistingFile(const std::string& fileName);
-
 // The page: the options' HTMLLayout (trimmed; the default template when empty) with a title
 // from customised text 3 when it has none, the "ZivovaDuv ID" comment with ReportId, and
 // ReportText (HTML-escaped, with a button back to the previous page when asked) wherever

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exception/capture/disasm/dis_asm.h"
+#include "tests/support/block_memory.h"
 
 namespace {
 

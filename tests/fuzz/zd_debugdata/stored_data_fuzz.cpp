@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "exception/capture/debugdata/stored_data.h"
+#include "exception/capture/debuginfo/byte_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto parsed = zivovaduv::TStoredDebugData::Parse(std::vector<std::uint8_t>(data, data + size));
+    auto parsed = zivovaduv::TStoredDebugData::Parse(
+        zivovaduv::TByteBlock(std::vector<std::uint8_t>(data, data + size)));
     if (!parsed) {
         return 0;
     }

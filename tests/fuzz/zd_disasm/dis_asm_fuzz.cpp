@@ -9,6 +9,7 @@
 
 #include "exception/capture/disasm/dis_asm.h"
 #include "exception/capture/disasm/dump_assembler.h"
+#include "tests/support/block_memory.h"
 #include "tests/unit/zd_disasm/oracle/decoded_instruction.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exception/capture/debugdata/stored_data.h"
+#include "exception/capture/debuginfo/byte_block.h"
 #include "exception/capture/debuginfo/elf_section.h"
 #include "tests/unit/zd_debuginfo/temp_folder.h"
 
@@ -154,7 +155,7 @@ void ExpectAgreement(const std::string& program, const std::map<Dwarf_Addr, TAns
     const TLineTable lineTable(LINES_FIXTURE);
     const auto block = ReadElfSection(program, "ELDATA");
     ASSERT_TRUE(block.has_value()) << program;
-    const auto data = TStoredDebugData::Parse(*block);
+    const auto data = TStoredDebugData::Parse(TByteBlock(*block));
     ASSERT_TRUE(data.has_value());
     size_t mismatches = 0;
     for (const auto& [address, answer] : expected) {
@@ -205,7 +206,7 @@ std::uint32_t FixtureLineOf(const std::string& text) {
 TEST(StoredDebugData, ALambdasRoutineStartsWhereTheLambdaStarts) {
     const auto block = ReadElfSection(LINES_FIXTURE, "ELDATA");
     ASSERT_TRUE(block.has_value());
-    const auto data = TStoredDebugData::Parse(*block);
+    const auto data = TStoredDebugData::Parse(TByteBlock(*block));
     ASSERT_TRUE(data.has_value());
     const std::pair<std::string, std::uint32_t> lambdas[] = {
         {"Total() const::{lambda", FixtureLineOf("[](int sum, const auto& entry)")},
@@ -235,7 +236,7 @@ TEST(StoredDebugData, TheProgramCarriesItsStoredDebugData) {
     const std::string program = VELKORAN_PROGRAM;
     const auto block = ReadElfSection(program, "ELDATA");
     ASSERT_TRUE(block.has_value());
-    const auto data = TStoredDebugData::Parse(*block);
+    const auto data = TStoredDebugData::Parse(TByteBlock(*block));
     ASSERT_TRUE(data.has_value());
     EXPECT_TRUE(data->NamesEnciphered());
     FILE* pipe = popen(("nm --defined-only '" + program + "'").c_str(), "r");

@@ -7,6 +7,7 @@
 #include "exception/capture/debugdata/qualified_name.h"
 #include "exception/capture/debugdata/source_info.h"
 #include "exception/capture/debugdata/stored_data_writer.h"
+#include "exception/capture/debuginfo/byte_block.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/report/crypto/base64.h"
 #include "exception/report/crypto/tea.h"
@@ -32,7 +33,7 @@ TStoredDebugData Parse(bool storePassPhrase) {
     TStoredBlockSettings settings;
     settings.PassPhrase = "farmacia";
     settings.StorePassPhrase = storePassPhrase;
-    auto data = TStoredDebugData::Parse(BuildStoredDataBlock(Model(), settings));
+    auto data = TStoredDebugData::Parse(TByteBlock(BuildStoredDataBlock(Model(), settings)));
     EXPECT_TRUE(data.has_value());
     return std::move(*data);
 }
@@ -90,18 +91,21 @@ TEST(StoredDebugData, NamesWithoutTheirPassPhraseShowTheirEncipheredBytes) {
 
 TEST(StoredDebugData, RejectsDamagedOrOldBlocks) {
     std::vector<std::uint8_t> block = BuildStoredDataBlock(Model(), {});
-    EXPECT_TRUE(TStoredDebugData::Parse(block).has_value());
+    EXPECT_TRUE(TStoredDebugData::Parse(TByteBlock(block)).has_value());
     auto truncated = block;
     truncated.pop_back();
-    EXPECT_FALSE(TStoredDebugData::Parse(truncated).has_value());
+    EXPECT_FALSE(TStoredDebugData::Parse(TByteBlock(truncated)).has_value());
     auto badSignature = block;
     badSignature[0] ^= 1;
-    EXPECT_FALSE(TStoredDebugData::Parse(badSignature).has_value());
+    EXPECT_FALSE(TStoredDebugData::Parse(TByteBlock(badSignature)).has_value());
     TStoredBlockSettings old;
     old.DataVersion = 5999;
-    EXPECT_FALSE(TStoredDebugData::Parse(BuildStoredDataBlock(Model(), old)).has_value());
+    EXPECT_FALSE(
+        TStoredDebugData::Parse(TByteBlock(BuildStoredDataBlock(Model(), old))).has_value());
     old.DataVersion = 602;  // read as 6002
-    EXPECT_EQ(TStoredDebugData::Parse(BuildStoredDataBlock(Model(), old))->DataVersion(), 6002);
+    EXPECT_EQ(
+        TStoredDebugData::Parse(TByteBlock(BuildStoredDataBlock(Model(), old)))->DataVersion(),
+        6002);
 }
 
 TEST(StoredDebugData, CarriesTheModulesOptions) {
@@ -110,14 +114,16 @@ TEST(StoredDebugData, CarriesTheModulesOptions) {
     options.SetDialogType(3);
     TStoredBlockSettings settings;
     options.SaveToStream(settings.OptionsImage);
-    const auto data = TStoredDebugData::Parse(BuildStoredDataBlock(Model(), settings));
+    const auto data = TStoredDebugData::Parse(TByteBlock(BuildStoredDataBlock(Model(), settings)));
     ASSERT_TRUE(data.has_value());
     TZivovaDuvModuleOptions loaded("", false);
     EXPECT_EQ(loaded.LoadFromStream(data->OptionsImage(), data->DataVersion()),
               settings.OptionsImage.size());
     EXPECT_EQ(loaded.EmailRecipients(), "suporte@farmacia.example");
     EXPECT_EQ(loaded.DialogType(), 3);
-    EXPECT_TRUE(TStoredDebugData::Parse(BuildStoredDataBlock(Model(), {}))->OptionsImage().empty());
+    EXPECT_TRUE(TStoredDebugData::Parse(TByteBlock(BuildStoredDataBlock(Model(), {})))
+                    ->OptionsImage()
+                    .empty());
 }
 
 TEST(QualifiedName, SplitsAtTheLastScopeOutsideBrackets) {

@@ -39,9 +39,6 @@ TEST(MapScanner, AnswersUnitRoutineLineAndSourceForCodeOffsets) {
 TEST(MapScanner, KeepsCodeSizeUnitStartsAndCountsSkippedPairs) {
     const TELMapScanner scanner{std::string(fixtures::kMapText)};
     EXPECT_EQ(scanner.CodeSize(), 0x200u);
-    EXPECT_EQ(scanner.ModuleStartFromAddr(0x110), 0x100u);
-    EXPECT_EQ(scanner.ModuleStartFromAddr(0x0FF), 0x000u);
-    EXPECT_EQ(scanner.ModuleStartFromAddr(0x201), std::nullopt);
     EXPECT_EQ(scanner.LineNumberErrors(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exception/capture/disasm/dis_asm.h"
+#include "tests/support/block_memory.h"
 #include "tests/unit/zd_disasm/oracle/decoded_instruction.h"
 
 namespace zivovaduv {

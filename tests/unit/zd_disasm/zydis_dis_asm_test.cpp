@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exception/capture/disasm/dump_assembler.h"
+#include "tests/support/block_memory.h"
 
 // A routine of this program to dump; kept out of line so that its code exists on its own.
 extern "C" __attribute__((noinline)) int ZdDisasmSampleRoutine(const int* Values, int Count) {

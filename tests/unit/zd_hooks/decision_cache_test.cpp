@@ -19,7 +19,6 @@ TEST(DecisionCache, KeyHoldsTypeAddressAndStackAndTheEleventhDropsTheOldest) {
     EXPECT_FALSE(cache.FindDecision(&typeid(long), 1, 100, found));
 
     cache.StoreDecision(&typeid(int), 11, 100, THandledDecision{});
-    EXPECT_EQ(cache.Size(), 10u);
     EXPECT_FALSE(cache.FindDecision(&typeid(int), 1, 100, found));
     EXPECT_TRUE(cache.FindDecision(&typeid(int), 2, 100, found));
     EXPECT_TRUE(cache.FindDecision(&typeid(int), 11, 100, found));

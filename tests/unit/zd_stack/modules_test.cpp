@@ -60,9 +60,7 @@ TEST(ModulesList, ASharedObjectAppearsAfterDlopenAndDisappearsAfterDlclose) {
     EXPECT_EQ(info.Module->FileName, library);
     EXPECT_NE(info.Module, light);
     EXPECT_EQ(info.Module->DebugData, light->DebugData);
-    EXPECT_TRUE(IsLibraryModule(info.Module->Handle));
-    EXPECT_TRUE(HasUsableDebugData(info.Module->Handle));
-    EXPECT_EQ(GetStoredDataVersion(info.Module->Handle), 6006);
+    EXPECT_EQ(info.Module->DataVersion, 6006);
 
     ASSERT_EQ(dlclose(handle), 0);
     RefreshModulesList();
@@ -88,7 +86,7 @@ TEST(ModulesList, WithoutStoredDataTheExportedFunctionsNameTheRoutine) {
               "fixture::Greeting(std::__cxx11::basic_string<char, "
               "std::char_traits<char>, std::allocator<char> > const&)");
     EXPECT_EQ(info.Address, greeting + 4);
-    EXPECT_FALSE(HasStoredDebugData(info.Module->Handle));
+    EXPECT_EQ(info.Module->DebugData, nullptr);
     dlclose(handle);
 }
 

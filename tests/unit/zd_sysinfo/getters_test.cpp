@@ -76,7 +76,9 @@ TEST(TSystemInfoTest, SaneValuesOnThisMachine) {
                         "(Sun|Mon|Tue|Wed|Thu|Fri|Sat), [1-9][0-9]? [A-Z][a-z]{2} [0-9]{4} "
                         "[0-9]{2}:[0-9]{2}:[0-9]{2} [-+][0-9]{4}"))
         << GetStartDateText();
-    EXPECT_EQ(GetUpTimeText(LibraryStartTime() + 90), "1 minute, 30 seconds");
+    // The library came up with this test's process, a moment ago.
+    EXPECT_TRUE(Matches(GetUpTimeText(std::time(nullptr) + 90), "1 minute, 3[0-2] seconds"))
+        << GetUpTimeText(std::time(nullptr) + 90);
     EXPECT_EQ(GetApplicationNameText(), "test_zd_sysinfo");
     // This program is stamped at link time like the pharmacy program.
     EXPECT_EQ(GetCompilationDateText().empty(), false);

@@ -53,21 +53,26 @@ TEST(ClassInheritsFromName, WalksEveryAncestorByName) {
     }
 }
 
-TEST(ObjectInheritsFrom, TestsLiveObjectsAndRejectsGarbage) {
+// The dynamic type of an object met through a raw pointer, and the same tests on it.
+bool ObjectInheritsFromName(const void* object, std::string_view name) {
+    const std::type_info* type = ObjectClass(object);
+    return type != nullptr && ClassInheritsFromName(*type, name);
+}
+
+TEST(ObjectClass, TestsLiveObjectsAndRejectsGarbage) {
     const EWithMixin object;
     const EConvertError& asConvert = object;
     EXPECT_TRUE(ObjectInheritsFromName(&asConvert, "EWithMixin"));
-    EXPECT_TRUE(ObjectInheritsFrom(&asConvert, typeid(EConvertError)));
-    EXPECT_FALSE(ObjectInheritsFrom(&asConvert, typeid(EAbort)));
-    EXPECT_TRUE(ObjectInheritsFromAny(&asConvert, {&typeid(EAbort), &typeid(Mixin)}));
-    EXPECT_FALSE(ObjectInheritsFromName(nullptr, "Exception"));
+    EXPECT_TRUE(ObjectInheritsFromName(&asConvert, "Mixin"));
+    EXPECT_FALSE(ObjectInheritsFromName(&asConvert, "EAbort"));
+    EXPECT_EQ(ObjectClass(nullptr), nullptr);
     const long garbage[2] = {12345, 0};
-    EXPECT_FALSE(ObjectInheritsFromName(garbage, "Exception"));
+    EXPECT_EQ(ObjectClass(garbage), nullptr);
 }
 
 // Objects that pass every readability test but whose type records are not type records: the
 // record's first word, or a base class pointer inside a real-looking record, is garbage.
-TEST(ObjectInheritsFrom, CorruptTypeRecordIsNotAClass) {
+TEST(ObjectClass, CorruptTypeRecordIsNotAClass) {
     static const char name[] = "9EGarbage";
     const void* garbageRecord[2] = {name, name};
     const void* table[2] = {garbageRecord, nullptr};

@@ -75,14 +75,6 @@ TEST(FastReplaceAll, ReplacesEveryOccurrenceLeftToRight) {
     EXPECT_EQ(FastReplaceAll("abc", "abc", ""), "");
 }
 
-TEST(PosFrom, CountsFromOne) {
-    EXPECT_EQ(PosFrom("b", "abcb", 1), 2u);
-    EXPECT_EQ(PosFrom("b", "abcb", 3), 4u);
-    EXPECT_EQ(PosFrom("b", "abcb", 5), 0u);
-    EXPECT_EQ(PosFrom("z", "abcb", 1), 0u);
-    EXPECT_EQ(PosFrom("a", "abcb", 0), 0u);
-}
-
 TEST(PadRight, PadsButNeverCuts) {
     EXPECT_EQ(PadRight("ab", 4), "ab  ");
     EXPECT_EQ(PadRight("ab", 4, '-'), "ab--");

@@ -43,20 +43,5 @@ TEST(IsThreadAlive, TrueWhileTheThreadRuns) {
     EXPECT_FALSE(IsThreadAlive(0));
 }
 
-TEST(GetTimeZoneBias, IsLocalMinusUniversalInWholeHours) {
-    const char* saved = std::getenv("TZ");
-    const struct {
-        const char* zone;
-        int bias;
-    } cases[] = {{"UTC0", 0}, {"BRT3", -3}, {"IST-5:30", 5}, {"CET-1", 1}};
-    for (const auto& c : cases) {
-        setenv("TZ", c.zone, 1);
-        tzset();
-        EXPECT_EQ(GetTimeZoneBias(), c.bias) << c.zone;
-    }
-    saved ? setenv("TZ", saved, 1) : unsetenv("TZ");
-    tzset();
-}
-
 }  // namespace
 }  // namespace zivovaduv

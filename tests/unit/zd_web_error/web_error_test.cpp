@@ -158,11 +158,6 @@ TEST(TWebFilesTest, WriteTextFileCreatesTheFolder) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "linha\r\n");
     EXPECT_FALSE(WriteTextFile("x", "/proc/no_such_folder/page.html"));
-
-    EXPECT_TRUE(CanOpenExistingFile(folder + "page.html"));
-    EXPECT_FALSE(CanOpenExistingFile(folder + "pa?e.html"));
-    EXPECT_FALSE(CanOpenExistingFile(folder + "*.html"));
-    EXPECT_FALSE(CanOpenExistingFile(folder + "missing.html"));
 }
 
 }  // namespace
