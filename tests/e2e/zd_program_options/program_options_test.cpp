@@ -22,6 +22,7 @@
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/options/option_bits.h"
 #include "platform/text_file.h"
+#include "tests/support/demo_program_folder.h"
 #include "tests/support/mail_server.h"
 #include "tests/support/private_display.h"
 #include "tests/support/program_on_display.h"
@@ -63,15 +64,7 @@ class ProgramOptionsTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(display->Name().isEmpty()) << "no X display for the program";
         ASSERT_NE(mail_.Port(), 0);
-        ASSERT_EQ(QProcess::execute(VELKORAN_DBTOOL, {"--demo", folder_.filePath("data")}), 0);
-        ASSERT_TRUE(QFile::copy(VELKORAN_PROGRAM, Program()));
-        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"),
-                               {"IP DO SERVIDOR CENTRAL.........................: ",
-                                "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
-                                "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
-                                "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
-                                "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
-                                "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"}));
+        ASSERT_TRUE(MakeDemoProgramFolder(folder_.path(), VELKORAN_PROGRAM, VELKORAN_DBTOOL));
         // A limit file that holds no number fails the new order with a report.
         ASSERT_TRUE(writeLines(folder_.filePath("qdemaxped.txt"), {"muitos"}));
     }
