@@ -11,7 +11,6 @@
 #include <QTextEdit>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "exception/report/viewer/viewer_session.h"
 
@@ -53,19 +52,9 @@ class TTextRecorder : public QObject {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    int socket = -1;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--channel") == 0) {
-            socket = std::atoi(argv[i + 1]);
-        }
-    }
-    if (socket < 0) {
-        return 2;
-    }
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TTextRecorder recorder;
-    application.installEventFilter(&recorder);
-    zivovaduv::TViewerSession session(socket);
-    return application.exec();
+    static TTextRecorder recorder;
+    // Installed with the first dialog, once the application object exists; installing it
+    // again only keeps it first.
+    return zivovaduv::RunViewerProgram(argc, argv,
+                                       [](QWidget*) { qApp->installEventFilter(&recorder); });
 }
