@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "exception/report/viewer/viewer_session.h"
+#include "tests/support/viewer_script.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ class TTextRecorder : public QObject {
 int main(int argc, char* argv[]) {
     static TTextRecorder recorder;
     // Installed with the first dialog, once the application object exists; installing it
-    // again only keeps it first.
-    return zivovaduv::RunViewerProgram(argc, argv,
-                                       [](QWidget*) { qApp->installEventFilter(&recorder); });
+    // again only keeps it first. The dialogs are answered as the test's script says.
+    return zivovaduv::RunViewerProgram(argc, argv, [](QWidget* dialog) {
+        qApp->installEventFilter(&recorder);
+        velkoran::testing::PlayScript(dialog);
+    });
 }
