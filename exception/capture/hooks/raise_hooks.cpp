@@ -102,6 +102,7 @@ void EndOfHandlerHook() {
     if (!scope.Entered()) {
         return;
     }
+    TUnwatchedAllocations unwatched;
     const void* caught = HandledExceptionObject();
     try {
         sink->HandlerEnded(caught, scope.State().Raise);

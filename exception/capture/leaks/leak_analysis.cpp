@@ -14,6 +14,7 @@
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/stack/call_site.h"
+#include "exception/capture/threads/thread_start.h"
 #include "exception/capture/utils/class_names.h"
 #include "exception/capture/utils/memory_probe.h"
 
@@ -164,12 +165,25 @@ bool SameRoutine(std::uintptr_t a, std::uintptr_t b) {
            first.func == second.func;
 }
 
+// The blocks that threads still running were started with (the C++ library's state of a
+// detached thread among them): each thread frees its own when it ends, so none is a leak.
+std::vector<const void*> LiveThreadStartBlocks() {
+    std::vector<const void*> blocks = LiveThreadStartParameters();
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
 }  // namespace
 
 void LeakCatcherFinalise() noexcept {
     try {
+        const std::vector<TLeakedBlock> blocks = TakeLeakedBlocks();
+        const std::vector<const void*> started = LiveThreadStartBlocks();
         std::vector<TLeak> leaks;
-        for (const TLeakedBlock& block : TakeLeakedBlocks()) {
+        for (const TLeakedBlock& block : blocks) {
+            if (std::binary_search(started.begin(), started.end(), block.Data)) {
+                continue;
+            }
             if (std::optional<TLeak> leak = ToLeak(block)) {
                 leaks.push_back(std::move(*leak));
             }

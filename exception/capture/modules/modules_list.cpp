@@ -8,6 +8,7 @@
 
 #include "exception/capture/debugdata/stored_data_format.h"
 #include "exception/capture/debuginfo/elf_section.h"
+#include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/modules/loaded_modules.h"
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
@@ -155,11 +156,13 @@ void DropUnloadedWhenChanged(TGlobalModules& global) {
     }
 }
 
-// Registers the module; known: stored data already read from its file.
+// Registers the module; known: stored data already read from its file. The list is the
+// library's own: its records are no leak of the program, whichever of its calls made them.
 bool RegisterModuleWith(std::uintptr_t handle, std::shared_ptr<const TStoredDebugData> known) {
     if (handle == 0) {
         return false;
     }
+    TUnwatchedAllocations unwatched;
     const auto loaded = LoadedModuleByHandle(handle);
     if (!loaded) {
         return false;
@@ -183,6 +186,7 @@ TZivovaDuvModulesList ModulesListSnapshot() {
 }
 
 void RefreshModulesList() {
+    TUnwatchedAllocations unwatched;
     TGlobalModules& global = Global();
     TLockedSection lock(global.Lock);
     const std::vector<TLoadedModule> loaded = LoadedModules();

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "exception/capture/decision/handled_decision.h"
@@ -23,6 +25,21 @@ namespace {
 constexpr std::size_t kCallingStackFrames = 64;
 
 std::atomic<const void*> frameworkModuleBase{nullptr};
+
+// The parameters of threads created but not yet in the traced-threads list.
+std::mutex pendingLock;
+std::vector<const void*>& PendingParameters() {
+    static auto* parameters = new std::vector<const void*>;
+    return *parameters;
+}
+
+void ForgetPending(const void* parameter) {
+    std::lock_guard guard(pendingLock);
+    std::vector<const void*>& pending = PendingParameters();
+    if (const auto at = std::find(pending.begin(), pending.end(), parameter); at != pending.end()) {
+        pending.erase(at);
+    }
+}
 
 struct TThreadStart {
     void* (*Routine)(void*);
@@ -84,6 +101,7 @@ void* ThreadStartWrapper(void* data) {
     record.ThreadObject = start->Framework ? start->Parameter : nullptr;
     record.CallingStack = std::move(start->CallingStack);
     RecordCurrentThread(std::move(record));
+    ForgetPending(start->Parameter);
     void* (*routine)(void*) = start->Routine;
     void* parameter = start->Parameter;
     start.reset();
@@ -99,10 +117,19 @@ int HookedPthreadCreate(TPthreadCreate real, std::uintptr_t hookEntry, pthread_t
     }
     const int savedErrno = errno;
     SetThreadStartWrapperEntry(reinterpret_cast<std::uintptr_t>(&ThreadStartWrapper));
-    TracedThreads().PurgeDeadThreads();
-    auto* block = new (std::nothrow)
-        TThreadStart{start, parameter, CurrentThreadID(),
-                     CaptureCallerStack(hookEntry, kCallingStackFrames), InFrameworkModule(start)};
+    TThreadStart* block = nullptr;
+    {
+        // The start block and the calling stack it carries end in the traced-threads list.
+        TUnwatchedAllocations unwatched;
+        TracedThreads().PurgeDeadThreads();
+        block = new (std::nothrow) TThreadStart{start, parameter, CurrentThreadID(),
+                                                CaptureCallerStack(hookEntry, kCallingStackFrames),
+                                                InFrameworkModule(start)};
+        if (block != nullptr) {
+            std::lock_guard guard(pendingLock);
+            PendingParameters().push_back(parameter);
+        }
+    }
     int result = 0;
     if (block == nullptr) {
         result = real(thread, attributes, start, parameter);
@@ -110,6 +137,7 @@ int HookedPthreadCreate(TPthreadCreate real, std::uintptr_t hookEntry, pthread_t
         result = real(thread, attributes, ThreadStartWrapper, block);
         if (result != 0) {
             delete block;
+            ForgetPending(parameter);
         }
     }
     errno = savedErrno;
@@ -120,6 +148,24 @@ void SetFrameworkThreadModule(const void* address) {
     Dl_info info{};
     frameworkModuleBase.store(address != nullptr && dladdr(address, &info) != 0 ? info.dli_fbase
                                                                                 : nullptr);
+}
+
+std::vector<const void*> LiveThreadStartParameters() {
+    // The pending ones first: a thread that leaves them has entered the list before.
+    std::vector<const void*> parameters;
+    {
+        std::lock_guard guard(pendingLock);
+        parameters = PendingParameters();
+    }
+    TZivovaDuvThreadsList& threads = TracedThreads();
+    threads.BeginRead();
+    for (int index = 0; index < threads.Count(); ++index) {
+        if (threads.GetItem(index).StartParameter != nullptr) {
+            parameters.push_back(threads.GetItem(index).StartParameter);
+        }
+    }
+    threads.EndRead();
+    return parameters;
 }
 
 void TraceCurrentThread() {

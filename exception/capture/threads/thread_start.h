@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <vector>
 
 // Thread creation while the library is active: each new thread runs through a start wrapper
 // that records it in the traced-threads list, with its stack bounds and its creator's call
@@ -19,6 +20,10 @@ int HookedPthreadCreate(TPthreadCreate real, std::uintptr_t hookEntry, pthread_t
 // Threads whose start routine lies in the module that holds Address run the framework's
 // thread procedure (its parameter is the thread object). Null forgets the module.
 void SetFrameworkThreadModule(const void* address);
+
+// The parameters that threads still running (or started and not yet running) were started
+// with through the wrapper: each belongs to its thread until the thread ends.
+std::vector<const void*> LiveThreadStartParameters();
 
 // Records the calling thread (the main thread, or one started before the library) as if it
 // had come through the start wrapper; its creator is unknown.

@@ -1,9 +1,12 @@
 // The program's start-up, as the pharmacy's program makes it (the library, the application
-// object, the watchdog's probe and the focus adapter), followed by a run that leaves memory
-// behind: two equal blocks from one line, and an order that owns a buffer it allocated.
+// object, the watchdog's probe and the focus adapter, the thread that waits for the end
+// signals), followed by a run that leaves memory behind: two equal blocks from one line, and
+// an order that owns a buffer it allocated. An exception caught on the way leaves nothing.
 #include <cstring>
+#include <stdexcept>
 
 #include "app/startup/exception_reporting.h"
+#include "app/startup/termination_request.h"
 #include "app/velkoran_application.h"
 #include "exception/qt/freeze_watch_qt.h"
 #include "exception/qt/gui_adapter_qt.h"
@@ -41,6 +44,11 @@ int main(int argc, char** argv) {
     VelkoranApplication application(argc, argv);
     zivovaduv::TQtFreezeWatch freezeWatch(&application);
     zivovaduv::TQtGuiAdapter focusForReports;
+    RouteTerminationSignals(application);
+    try {
+        throw std::runtime_error("out of stock");
+    } catch (const std::exception&) {
+    }
     RememberItems();
     OpenOrder();
     return 0;
