@@ -3,6 +3,7 @@
 // a clerk would. A new order fails when the order limit file holds no number; its report
 // shows the detailed dialog, which nobody answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -28,33 +29,12 @@
 #include "tests/support/program_on_display.h"
 #include "tests/support/spawned_peer.h"
 #include "tests/support/wait_until.h"
-
-// Last: its macros would change the headers above.
-#include <X11/Xlib.h>
+#include "tests/support/x_display/x_display.h"
 
 namespace velkoran::testing {
 namespace {
 
 std::unique_ptr<PrivateDisplay> display;
-
-QString ReadAll(const QString& file) {
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? QString::fromLatin1(in.readAll()) : QString();
-}
-
-// The top-level windows of the display, bottom first.
-std::vector<unsigned long> StackingOrder(Display* connection) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count);
-    std::vector<unsigned long> order(children, children + count);
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return order;
-}
 
 class ProgramOptionsTest : public ::testing::Test {
   protected:
@@ -119,12 +99,10 @@ TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
     ASSERT_TRUE(program_.Start(Program(), VIEWER, "note:" + notes));
     ASSERT_TRUE(program_.LogInAsMaria(2000));
 
-    Display* connection = XOpenDisplay(display->Name().toLatin1().constData());
+    void* connection = zivovaduv::OpenTestConnection(display->Name().toStdString());
     ASSERT_NE(connection, nullptr);
-    const Window cover = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 1280,
-                                             1024, 0, 0, 0xFFFFFF);
-    XMapRaised(connection, cover);
-    XSync(connection, False);
+    const unsigned long cover =
+        zivovaduv::CreateTestWindow(connection, 0, 0, 1280, 1024, getpid(), true);
     const unsigned long mainWindow =
         Xdotool({"search", "--name", "MARIA"}).section('\n', 0, 0).toULong();
     ASSERT_NE(mainWindow, 0u);
@@ -134,18 +112,18 @@ TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
         << "no report dialog";
     QElapsedTimer shown;
     shown.start();
-    const std::vector<unsigned long> order = StackingOrder(connection);
+    const std::vector<unsigned long> order = zivovaduv::StackingOrder(connection);
     const auto at = [&](unsigned long window) {
         return std::find(order.begin(), order.end(), window) - order.begin();
     };
     EXPECT_GT(at(mainWindow), at(cover));
-    XDestroyWindow(connection, cover);
-    XCloseDisplay(connection);
+    zivovaduv::CloseTestConnection(connection);
 
     ASSERT_TRUE(WaitUntil([&] { return !program_.WindowShown("Error occurred"); }, 20))
         << "the dialog did not close by itself";
     EXPECT_GE(shown.elapsed(), 2000);
-    EXPECT_TRUE(ReadAll(notes).contains("|Modules")) << ReadAll(notes).toStdString();
+    const QString noted = readAllLines(notes).value_or(QStringList()).join('\n');
+    EXPECT_TRUE(noted.contains("|Modules")) << noted.toStdString();
 
     ASSERT_TRUE(WaitUntil([&] { return !mail_.Message(1).isEmpty(); }, 60)) << "nothing mailed";
     EXPECT_TRUE(

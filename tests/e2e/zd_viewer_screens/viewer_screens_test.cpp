@@ -13,7 +13,7 @@
 #include "exception/capture/options/option_bits.h"
 #include "exception/report/viewer_channel/viewer_channel.h"
 #include "exception/report/window_utils/process_windows.h"
-#include "tests/e2e/zd_viewer_screens/x_display.h"
+#include "tests/support/x_display/x_display.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/zd_viewer_screens/x_display.h"
+#include "tests/support/x_display/x_display.h"
 
 #include <QImage>
 // clang-format off
