@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <string>
 
+#include "tests/support/mailed_zip.h"
 #include "tests/support/spawned_peer.h"
 
 namespace velkoran::testing {
@@ -36,22 +36,5 @@ class MailServer {
     velkoran::test::SpawnedPeer peer_;
     int port_ = 0;
 };
-
-// The names of the files in the zip a mail carries, separated by blanks.
-inline QString MailedZipNames(const QString& message) {
-    QProcess python;
-    python.start("python3",
-                 {"-c",
-                  "import sys, email, zipfile, io\n"
-                  "m = email.message_from_bytes(sys.stdin.buffer.read())\n"
-                  "for part in m.walk():\n"
-                  "    if part.get_filename():\n"
-                  "        z = zipfile.ZipFile(io.BytesIO(part.get_payload(decode=True)))\n"
-                  "        print(' '.join(z.namelist()))\n"});
-    python.write(message.toLatin1());
-    python.closeWriteChannel();
-    python.waitForFinished(30000);
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-}
 
 }  // namespace velkoran::testing

@@ -21,6 +21,7 @@
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
+#include "tests/support/mailed_zip.h"
 #include "tests/support/portuguese_locale.h"
 #include "tests/support/private_display.h"
 #include "tests/support/wait_until.h"
@@ -176,24 +177,15 @@ class ReportReading : public ::testing::Test {
     QProcess program_;
 };
 
-// The log copy inside the zip that the N-th mail carries, as python's mail and zip modules
-// read it.
+// The log copy inside the zip that a mail carries.
 QByteArray MailedLogCopy(const std::string& message) {
-    QProcess python;
-    python.start("python3",
-                 {"-c",
-                  "import sys, email, zipfile, io\n"
-                  "m = email.message_from_bytes(sys.stdin.buffer.read())\n"
-                  "for part in m.walk():\n"
-                  "    if part.get_filename():\n"
-                  "        z = zipfile.ZipFile(io.BytesIO(part.get_payload(decode=True)))\n"
-                  "        for name in z.namelist():\n"
-                  "            if name.endswith('.zdl'):\n"
-                  "                sys.stdout.buffer.write(z.read(name))\n"});
-    python.write(QByteArray::fromStdString(message));
-    python.closeWriteChannel();
-    python.waitForFinished(30000);
-    return python.readAllStandardOutput();
+    const QMap<QString, QByteArray> entries = MailedZipEntries(QByteArray::fromStdString(message));
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (entry.key().endsWith(".zdl")) {
+            return entry.value();
+        }
+    }
+    return {};
 }
 
 // The report's text as the support engineer's tools decode it: every byte one character of
