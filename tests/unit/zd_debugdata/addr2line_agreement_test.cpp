@@ -164,6 +164,11 @@ void ExpectAgreement(const std::string& program, const std::map<Dwarf_Addr, TAns
         if (settled.File != stored.File && lineTable.FileAt(address) == stored.File) {
             settled.File = stored.File;
         }
+        // Code without a line (a landing pad the compiler adds for a trapping instruction)
+        // has no source position, whichever file addr2line names with it.
+        if (settled.Line == "?") {
+            settled.File = "??";
+        }
         if (stored != settled && ++mismatches <= 20) {
             ADD_FAILURE() << std::hex << "0x" << address << ": addr2line " << answer
                           << ", stored data " << stored;
