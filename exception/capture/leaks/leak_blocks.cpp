@@ -571,8 +571,10 @@ std::vector<TLeakedBlock> TakeLeakedBlocks() {
     }
     std::vector<TLeakedBlock> blocks;
     blocks.reserve(count);
+    bool spoilt = false;
     const auto take = [&](const TBlockHeader* at) {
         std::optional<TLeakedBlock> leaked = LeakedBlockAt(at);
+        spoilt = spoilt || !leaked;
         if (leaked && leaked->Data != nullptr && blocks.size() < count) {
             blocks.push_back(*leaked);
         }
@@ -591,6 +593,10 @@ std::vector<TLeakedBlock> TakeLeakedBlocks() {
             }
         }
         Unlock(list);
+    }
+    // A header the program overwrote is heap corruption: reported once, as a memory overrun.
+    if (spoilt) {
+        ReportBadFree(TBadFreeKind::Overrun, static_cast<pid_t>(syscall(SYS_gettid)), 0);
     }
     return blocks;
 }

@@ -120,6 +120,16 @@ TEST(TLeakCatcherTest, BadFreesAreReportedWhereTheyHappen) {
     }
 }
 
+// The end-of-run walk over the allocated blocks stops at a block whose header the program
+// overwrote, reports that once as a memory overrun, and the program ends as it would.
+TEST(TLeakCatcherTest, AnOverwrittenBlockHeaderEndsTheWalkWithOneReport) {
+    const TRun run = RunChild("overwritten_header");
+    EXPECT_EQ(run.ExitStatus, 0);
+    ASSERT_EQ(run.Reports.size(), 1u);
+    EXPECT_EQ(run.Reports[0].ExceptionClass, "EMemoryOverrun");
+    EXPECT_EQ(run.Reports[0].Message, "Memory Overrun leak.");
+}
+
 TEST(TLeakCatcherTest, ALeakedObjectIsNamedByItsClassAndHoldsWhatItAllocated) {
     const TRun run = RunChild("object_owns");
     ASSERT_EQ(run.Reports.size(), 1u);
