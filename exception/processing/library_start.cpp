@@ -117,11 +117,6 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
         request.ModuleHandle = RunningModuleHandle();
         DispatchException(request);
     }
-
-    void ModuleLoaded(void*) override {
-        TUnwatchedAllocations unwatched;
-        RefreshModulesList();
-    }
 };
 
 TDispatchSink& Sink() {

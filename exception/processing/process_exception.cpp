@@ -103,6 +103,9 @@ class TProcessing {
 
     void Start() {
         result_ = false;
+        // Modules the program loaded since the last report are learned now (the loader is
+        // asked here, not hooked: the program's own loads resolve as the loader alone does).
+        RefreshModulesList();
         state_.ExceptionTime = std::time(nullptr);
         SetInsideProcessing(true);
         snapshot_ = std::make_unique<TZivovaDuvThreadsList>(TracedThreads());

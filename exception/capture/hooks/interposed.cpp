@@ -3,7 +3,6 @@
 // the real routine; while the library is inactive they add nothing else. This file is built
 // into the executable as an object, never archived, so that its definitions are the ones the
 // dynamic linker binds.
-#include <dlfcn.h>
 #include <pthread.h>
 #include <unwind.h>
 
@@ -53,12 +52,6 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
     return zivovaduv::HookedPthreadCreate(zivovaduv::RealRoutines().PthreadCreate,
                                           EntryOf(&pthread_create), thread, attributes, start,
                                           parameter);
-}
-
-void* dlopen(const char* file, int mode) noexcept {
-    void* handle = zivovaduv::RealRoutines().Dlopen(file, mode);
-    zivovaduv::ModuleLoadedHook(handle);
-    return handle;
 }
 
 }  // extern "C"

@@ -110,19 +110,4 @@ void EndOfHandlerHook() {
     }
 }
 
-void ModuleLoadedHook(void* handle) {
-    TZivovaDuvRaiseSink* sink = ActiveSink();
-    if (sink == nullptr || handle == nullptr) {
-        return;
-    }
-    THookScope scope;
-    if (!scope.Entered()) {
-        return;
-    }
-    try {
-        sink->ModuleLoaded(handle);
-    } catch (...) {
-    }
-}
-
 }  // namespace zivovaduv

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// The bodies of the executable's raise, end-of-catch and module hooks. Each does nothing
+// The bodies of the executable's raise and end-of-catch hooks. Each does nothing
 // while the hooks are inactive, nothing while the thread is already inside a hook, and leaves
 // errno as it found it.
 namespace zivovaduv {
@@ -14,8 +14,5 @@ void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry
 
 // A catch block of the calling thread is about to end.
 void EndOfHandlerHook();
-
-// The program loaded a module.
-void ModuleLoadedHook(void* handle);
 
 }  // namespace zivovaduv

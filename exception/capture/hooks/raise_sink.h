@@ -30,9 +30,6 @@ class TZivovaDuvRaiseSink {
     // in a library or in the library itself, an abort). Runs on the standby worker while
     // the faulting thread waits in its handler; the process ends when it returns.
     virtual void FaultCaptured(const TFaultCapture& fault) = 0;
-
-    // The program loaded a module.
-    virtual void ModuleLoaded(void* handle) = 0;
 };
 
 // Starts handing raises, thread starts and faults to Sink. The sink must outlive the

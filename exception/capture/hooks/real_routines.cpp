@@ -17,7 +17,6 @@ TRealRoutines ResolveAll() {
     Resolve(routines.ResumeOrRethrow, "_Unwind_Resume_or_Rethrow");
     Resolve(routines.EndCatch, "__cxa_end_catch");
     Resolve(routines.PthreadCreate, "pthread_create");
-    Resolve(routines.Dlopen, "dlopen");
     return routines;
 }
 

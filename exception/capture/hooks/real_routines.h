@@ -12,7 +12,6 @@ struct TRealRoutines {
     _Unwind_Reason_Code (*ResumeOrRethrow)(_Unwind_Exception*) = nullptr;
     void (*EndCatch)() = nullptr;
     int (*PthreadCreate)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) = nullptr;
-    void* (*Dlopen)(const char*, int) = nullptr;
 };
 
 // Resolved on first use; the hooks' start-up resolves them before main.

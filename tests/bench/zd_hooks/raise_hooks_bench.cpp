@@ -23,7 +23,6 @@ class TQuietSink : public TZivovaDuvRaiseSink {
     }
     void HandlerEnded(const void*, const TRaiseData&) override {}
     void FaultCaptured(const TFaultCapture&) override {}
-    void ModuleLoaded(void*) override {}
 };
 
 TQuietSink sink;

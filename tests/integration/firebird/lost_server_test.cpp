@@ -35,7 +35,6 @@ class UnhandledRaises : public zivovaduv::TZivovaDuvRaiseSink {
     }
     void HandlerEnded(const void*, const zivovaduv::TRaiseData&) override {}
     void FaultCaptured(const zivovaduv::TFaultCapture&) override {}
-    void ModuleLoaded(void*) override {}
 
     std::vector<std::string> Types() {
         std::lock_guard guard(lock_);

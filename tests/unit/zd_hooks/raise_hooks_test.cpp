@@ -24,7 +24,7 @@ TEST(InterposedRoutines, AreDefinedAndExportedByTheExecutable) {
     Dl_info program{};
     ASSERT_NE(dladdr(reinterpret_cast<const void*>(&ThreadRaiseState), &program), 0);
     for (const char* name : {"_Unwind_RaiseException", "_Unwind_Resume_or_Rethrow",
-                             "__cxa_end_catch", "pthread_create", "dlopen"}) {
+                             "__cxa_end_catch", "pthread_create"}) {
         void* routine = dlsym(RTLD_DEFAULT, name);
         Dl_info where{};
         ASSERT_NE(routine, nullptr) << name;
@@ -140,14 +140,6 @@ TEST(RaiseHooks, PreserveErrno) {
     }
     EXPECT_EQ(inCatch, EDOM);
     EXPECT_EQ(errno, EDOM);
-}
-
-TEST(RaiseHooks, ReportLoadedModules) {
-    TRecordingSink sink;
-    void* handle = dlopen("libm.so.6", RTLD_NOW);
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(sink.Loaded(), std::vector<void*>{handle});
-    dlclose(handle);
 }
 
 }  // namespace

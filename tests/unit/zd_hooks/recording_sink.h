@@ -32,10 +32,6 @@ class TRecordingSink : public zivovaduv::TZivovaDuvRaiseSink {
         }
     }
     void FaultCaptured(const zivovaduv::TFaultCapture&) override {}
-    void ModuleLoaded(void* handle) override {
-        std::lock_guard guard(lock_);
-        loaded_.push_back(handle);
-    }
 
     std::vector<std::string> Raised() {
         std::lock_guard guard(lock_);
@@ -44,10 +40,6 @@ class TRecordingSink : public zivovaduv::TZivovaDuvRaiseSink {
     std::vector<const void*> Ended() {
         std::lock_guard guard(lock_);
         return ended_;
-    }
-    std::vector<void*> Loaded() {
-        std::lock_guard guard(lock_);
-        return loaded_;
     }
     zivovaduv::TRaiseWalkResult Last() {
         std::lock_guard guard(lock_);
@@ -62,6 +54,5 @@ class TRecordingSink : public zivovaduv::TZivovaDuvRaiseSink {
     std::mutex lock_;
     std::vector<std::string> raised_;
     std::vector<const void*> ended_;
-    std::vector<void*> loaded_;
     zivovaduv::TRaiseWalkResult last_;
 };

@@ -58,7 +58,6 @@ class TPrintingSink : public zivovaduv::TZivovaDuvRaiseSink {
               " library=" + std::to_string(fault.InsideLibrary) +
               " context=" + std::to_string(fault.Context.uc_mcontext.gregs[REG_RSP] != 0));
     }
-    void ModuleLoaded(void*) override {}
 };
 
 struct TGuard {
