@@ -5,19 +5,26 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <vector>
 
 #include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
-#include "exception/capture/hooks/real_routines.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
+#include "exception/capture/signals/minimal_report.h"
+#include "exception/capture/signals/raw_stack.h"
 #include "exception/capture/stack/stack_walker.h"
+#include "exception/capture/threads/thread_start.h"
 #include "exception/capture/utils/class_names.h"
 #include "exception/capture/utils/memory_probe.h"
+#include "exception/capture/utils/internal_error.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
@@ -49,10 +56,9 @@ class TExceptionThread {
         }
     }
 
-    // Starts the worker outside the traced threads: it is the library's own.
-    bool Start() {
-        return RealRoutines().PthreadCreate(&thread_, nullptr, &TExceptionThread::Run, this) == 0;
-    }
+    // The worker is the library's own thread: never traced, and its faults are the
+    // library's.
+    bool Start() { return StartLibraryThread(&thread_, &TExceptionThread::Run, this) == 0; }
 
     bool Running() const { return running_.load(); }
 
@@ -79,6 +85,16 @@ class TExceptionThread {
     bool result_ = false;
 };
 
+// An exception of an event handler the report called, or of the message pump while the
+// report waits, is dropped: the report goes on. The internal-error log keeps it.
+void RunDroppingExceptions(const std::function<void()>& procedure) {
+    try {
+        procedure();
+    } catch (...) {
+        ReportInternalError(std::to_string(CurrentProcessingSection()));
+    }
+}
+
 void RunPosted(TProcessingState& state) {
     if (!state.HasPosted.load()) {
         return;
@@ -88,13 +104,40 @@ void RunPosted(TProcessingState& state) {
         std::lock_guard guard(state.PostLock);
         posted = std::move(state.Posted);
     }
-    try {
-        if (posted) {
-            posted();
-        }
-    } catch (...) {
+    if (posted) {
+        RunDroppingExceptions(posted);
     }
     state.HasPosted.store(false);
+}
+
+// The exception's minimal report, held ready while its full report is made: the class, the
+// address and the return addresses of the raise, no message (the program's message routine
+// may be what fails).
+void HoldMinimalReportOf(const TDispatchRequest& request, pid_t thread) {
+    const std::string className = ExceptionTypeName(request.Type);
+    const std::uintptr_t address =
+        request.AddressIsReturn && request.Address != 0 ? request.Address - 5 : request.Address;
+    std::vector<std::uintptr_t> stack;
+    const TRaiseData& raise = ThreadRaiseState().Raise;
+    if (request.Object != nullptr && request.Object == raise.Object) {
+        stack.assign(raise.Snapshot.ProgramCounters,
+                     raise.Snapshot.ProgramCounters + raise.Snapshot.Count);
+    } else if (request.PreparedCallStack != nullptr) {
+        for (std::size_t i = 0; i < request.PreparedCallStack->Count(); ++i) {
+            stack.push_back(request.PreparedCallStack->GetItem(i).Address);
+        }
+    }
+    std::erase(stack, std::uintptr_t{0});
+    if (stack.empty() && address != 0) {
+        stack.push_back(address);
+    }
+    TMinimalReportData data;
+    data.ClassName = className;
+    data.Address = address;
+    data.ThreadID = thread;
+    data.Stack = stack.data();
+    data.StackCount = std::min(stack.size(), kRawStackFrames + 1);
+    HoldMinimalReport(data);
 }
 
 bool IsSafeCallWrapper(const void* object, const std::type_info* type) {
@@ -146,9 +189,18 @@ bool DispatchException(const TDispatchRequest& request) {
     ReleaseEmergencyMemory();
     TThreadRaiseState& thread = ThreadRaiseState();
     if (thread.ProcessingBusy || insideProcessing) {
+        // Raised by an event handler the report called, or in the message pump: dropped.
+        if (std::current_exception()) {
+            ReportInternalError(std::to_string(CurrentProcessingSection()));
+        }
         result = false;
     } else {
         thread.ProcessingBusy = true;
+        // Held before the program's own routines (the exception's message) are first called.
+        if (!request.MinimalReportWritten) {
+            HoldMinimalReportOf(request,
+                                request.ThreadID != 0 ? request.ThreadID : CurrentThreadID());
+        }
         const TZivovaDuvModuleOptions& options = LibraryState().ProcessingOptions;
         if (IsSafeCallWrapper(request.Object, request.Type) &&
             (options.ThreadOptions() & kThreadSafecallExceptions) == 0) {
@@ -177,10 +229,7 @@ bool DispatchException(const TDispatchRequest& request) {
                     while (worker.Running()) {
                         if (IsMainThread() && pumpAllowed && ui.DialogOnScreen() &&
                             MainThreadPump()) {
-                            try {
-                                MainThreadPump()();
-                            } catch (...) {
-                            }
+                            RunDroppingExceptions(MainThreadPump());
                         }
                         RunPosted(state);
                         usleep(10000);
@@ -194,10 +243,28 @@ bool DispatchException(const TDispatchRequest& request) {
             ClearRaiseInfo();
             state.RaisingThread.store(0);
         }
+        DropHeldReport();
         thread.ProcessingBusy = false;
     }
     ReserveEmergencyMemory();
     return result;
+}
+
+void ResetProcessingInChild() {
+    // The child runs the forking thread alone: a lock another thread held is free, no report
+    // is in progress, and nothing is posted.
+    TProcessingState& state = ProcessingState();
+    new (&state.Lock) std::recursive_mutex;
+    new (&state.PostLock) std::mutex;
+    state.InProgress.store(nullptr);
+    state.RaisingThread.store(0);
+    state.Posted = nullptr;
+    state.HasPosted.store(false);
+    TThreadRaiseState& thread = ThreadRaiseState();
+    thread.ProcessingBusy = false;
+    thread.UnhandledDispatched = false;
+    insideProcessing = false;
+    DropHeldReport();
 }
 
 void SetMainThreadPump(std::function<void()> pump) {
@@ -212,10 +279,7 @@ void RunInExceptionThread(const std::function<void()>& procedure) {
     TProcessingState& state = ProcessingState();
     if (state.InProgress.load() == nullptr || state.RaisingThread.load() == 0 ||
         state.RaisingThread.load() == CurrentThreadID() || state.Inline) {
-        try {
-            procedure();
-        } catch (...) {
-        }
+        RunDroppingExceptions(procedure);
     } else {
         {
             std::lock_guard guard(state.PostLock);

@@ -27,6 +27,9 @@ struct TDispatchRequest {
     bool Handled = false;
     // A call stack built by the caller; the processing takes it over.
     TZivovaDuvStackList* PreparedCallStack = nullptr;
+    // The signal path wrote the exception's minimal report to the log already; the full
+    // report takes its place there.
+    bool MinimalReportWritten = false;
 };
 
 // True lets the caller go on with the framework's own handling: nothing was processed, or
@@ -53,6 +56,9 @@ bool SetTerminateApplication(std::uint8_t action);
 
 // Clears the calling thread's raise data and the exception in progress.
 void ClearRaiseInfo();
+
+// In a child the process forked: the processing starts afresh on the forking thread.
+void ResetProcessingInChild();
 
 // The section code the processing has reached; the internal-error log names a failure by it.
 int CurrentProcessingSection();

@@ -1,31 +1,42 @@
 #include "exception/processing/library_start.h"
 
+#include <pthread.h>
 #include <sys/ucontext.h>
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 
+#include "exception/capture/debugdata/source_info.h"
 #include "exception/capture/debugdata/stored_data.h"
 #include "exception/capture/debugdata/stored_data_format.h"
 #include "exception/capture/debuginfo/elf_section.h"
+#include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
+#include "exception/capture/options/site_settings.h"
 #include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/signals/fault_signals.h"
 #include "exception/capture/threads/thread_start.h"
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/host_seams.h"
+#include "exception/capture/utils/ini_file.h"
+#include "exception/capture/utils/internal_error.h"
 #include "exception/capture/utils/memory_probe.h"
+#include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/shared_block.h"
+#include "exception/capture/utils/strings.h"
 #include "exception/capture/watchdog/freeze_thread.h"
 #include "exception/processing/captured_reports.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/held_threads.h"
 #include "exception/processing/library_state.h"
+#include "exception/processing/minimal_report_setup.h"
 #include "exception/processing/other_threads.h"
 #include "exception/processing/pipeline_send_step.h"
 #include "exception/processing/processing_state.h"
@@ -92,20 +103,11 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
     }
 
     void FaultCaptured(const TFaultCapture& fault) override {
-        // A fault of the library itself is not reported: the processing may hold its lock.
-        if (fault.InsideLibrary) {
-            return;
-        }
         const auto& registers = fault.Context.uc_mcontext.gregs;
         // Reported in the class and with the message the same fault in the program's own code
         // would raise.
-        TPendingFault pending;
-        pending.Signal = fault.Signal;
-        pending.Code = fault.Info.si_code;
-        pending.FaultAddress = reinterpret_cast<std::uintptr_t>(fault.Info.si_addr);
-        pending.ProgramCounter = static_cast<std::uintptr_t>(registers[REG_RIP]);
-        pending.Write = (registers[REG_ERR] & 2) != 0;
-        const std::unique_ptr<EExternal> error = MakeFaultException(pending, fault.StackOverflow);
+        const std::unique_ptr<EExternal> error =
+            MakeFaultException(FaultOf(fault.Info, fault.Context), fault.StackOverflow);
         TDispatchRequest request;
         request.Object = error.get();
         request.Type = &typeid(*error);
@@ -115,6 +117,7 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
         request.Context = &fault.Context;
         request.ThreadID = fault.ThreadID;
         request.ModuleHandle = RunningModuleHandle();
+        request.MinimalReportWritten = true;
         DispatchException(request);
     }
 };
@@ -191,59 +194,69 @@ bool ProgramCarriesOptions() {
     return true;
 }
 
-}  // namespace
-
-void SetProgramKind(TProgramKind kind) {
-    LibraryState().ProgramKind = kind;
-}
-
-void InitializeZivovaDuv() {
-    try {
-        if (ProgramCarriesOptions()) {
-            ActivateZivovaDuv();
+// The capture deadline, "CaptureTimeout" seconds in the module's section of the library's
+// INI file; a value that does not read as a positive number keeps the default.
+int CaptureTimeoutMs(const TZivovaDuvModuleOptions* options) {
+    constexpr int kDefaultSeconds = 60;
+    int seconds = kDefaultSeconds;
+    if (options != nullptr) {
+        if (const auto value = FindZivovaDuvIniString(
+                kZivovaDuvIniFile, ExtractFileName(options->ModuleFileName()), "CaptureTimeout")) {
+            int read = 0;
+            const auto [end, error] =
+                std::from_chars(value->data(), value->data() + value->size(), read);
+            if (error == std::errc() && end == value->data() + value->size() && read > 0 &&
+                read <= 24 * 3600) {
+                seconds = read;
+            }
         }
-    } catch (...) {
-        std::fprintf(stderr, "ZivovaDuv: the library could not start and stays inactive.\n");
     }
+    return seconds * 1000;
 }
 
-void ActivateZivovaDuv() {
-    TLibraryState& library = LibraryState();
-    if (library.Active.load()) {
+// Where the library failed: the raise of the exception its internal-error log is about,
+// as that log lists a call stack.
+std::string InternalErrorCallStack() {
+    const TRaiseData& raise = ThreadRaiseState().Raise;
+    if (raise.Object == nullptr || raise.Object != HandledExceptionObject()) {
+        return {};
+    }
+    std::string text;
+    for (std::size_t i = 0; i < raise.Snapshot.Count; ++i) {
+        TZivovaDuvAddressInfo info;
+        const std::uintptr_t address = raise.Snapshot.ProgramCounters[i];
+        GetSourceInfo(address, static_cast<std::uint32_t>(CurrentThreadID()), info, i == 0, false);
+        const std::string module = info.Module ? ExtractFileName(info.Module->FileName) : "?";
+        const std::uintptr_t base = info.Module ? info.Module->Handle : 0;
+        if (i > 0) {
+            text += "\r\n            ";
+        }
+        text += module + " $" + IntToHex(address, 16) + " - [" + IntToHex(address - base, 8) + "]";
+        if (HasDebugInfo(info)) {
+            text += " - " + module + " - " + info.UnitName + " - " + info.ClassName + " - " +
+                    info.ProcName + "[" + std::to_string(info.Line) + "]";
+        }
+    }
+    return text;
+}
+
+// The child of a fork runs the forking thread alone, with capture of its own: its faults are
+// its own reports, never its parent's, and the parent's viewer stays the parent's.
+void ContinueInForkedChild() {
+    if (!LibraryState().Active.load()) {
         return;
     }
-    TraceCurrentThread();
-    // Started by a web server, the program answers with an error page, not a dialog.
-    if (IsWebApplication()) {
-        library.ProgramKind = TProgramKind::WebServer;
-    }
-    ModuleBlock() = CreateSharedBlock(kModuleBlockPrefix, RunningModuleId(), 1);
-    RefreshModulesList();
-    OptionsSeams().CurrentOptions = [] { return ListedRunningModuleOptions(); };
-    HostSeams().CurrentExceptionAddress = [] {
-        TZivovaDuvExceptionRecord* record = ExceptionInProgress();
-        return record != nullptr ? record->ExceptionAddress : std::uintptr_t{0};
-    };
-    HostSeams().LastExceptionClassName = [] {
-        TZivovaDuvExceptionRecord* record = ExceptionInProgress();
-        return record != nullptr ? ExceptionTypeName(record->ExceptionType) : std::string();
-    };
-    InstallThreadCaptureSignal();
-    InstallThreadHoldSignal();
-    InstallFaultSignals();
-    ActivateHooks(&Sink());
-    SetReportDispatcher(DispatchDetectorReport);
-    if (const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions()) {
-        SetLeakTexts(*options);
-    }
-    SetReportSendStep(&SendStep());
-    StartReportViewer();
-    library.Active.store(true);
-    ReserveEmergencyMemory();
-    StartFreezeThread();
+    const pid_t parentThread = CurrentThreadID();
+    ForgetCurrentThreadID();
+    TracedThreads().KeepOnlyForkingThread(parentThread, CurrentThreadID());
+    ResetProcessingInChild();
+    SetReportUi(nullptr);
+    ViewerUi().Channel().AbandonInChild();
+    ForgetFreezeThreadInChild();
+    RestartFaultSignalsInChild();
 }
 
-void FinalizeZivovaDuv() {
+void FinalizeActiveLibrary() {
     TLibraryState& library = LibraryState();
     if (!library.Active.load()) {
         return;
@@ -268,6 +281,69 @@ void FinalizeZivovaDuv() {
     FreeSharedBlock(ModuleBlock());
     library.Active.store(false);
     ReleaseEmergencyMemory();
+}
+
+}  // namespace
+
+void SetProgramKind(TProgramKind kind) {
+    LibraryState().ProgramKind = kind;
+}
+
+void InitializeZivovaDuv() {
+    CallProtected(
+        [] {
+            if (ProgramCarriesOptions()) {
+                ActivateZivovaDuv();
+            }
+        },
+        "ZivovaDuv.Init");
+}
+
+void ActivateZivovaDuv() {
+    TLibraryState& library = LibraryState();
+    if (library.Active.load()) {
+        return;
+    }
+    TraceCurrentThread();
+    // Started by a web server, the program answers with an error page, not a dialog.
+    if (IsWebApplication()) {
+        library.ProgramKind = TProgramKind::WebServer;
+    }
+    ModuleBlock() = CreateSharedBlock(kModuleBlockPrefix, RunningModuleId(), 1);
+    RefreshModulesList();
+    const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions();
+    OptionsSeams().CurrentOptions = [] { return ListedRunningModuleOptions(); };
+    HostSeams().CurrentExceptionAddress = [] {
+        TZivovaDuvExceptionRecord* record = ExceptionInProgress();
+        return record != nullptr ? record->ExceptionAddress : std::uintptr_t{0};
+    };
+    HostSeams().LastExceptionClassName = [] {
+        const std::type_info* type = ProcessingState().LastExceptionType.load();
+        return type != nullptr ? ExceptionTypeName(type) : std::string();
+    };
+    HostSeams().CallStackText = InternalErrorCallStack;
+    InstallThreadCaptureSignal();
+    InstallThreadHoldSignal();
+    InstallFaultSignals({CaptureTimeoutMs(options)});
+    static std::once_flag forkHandlers;
+    std::call_once(forkHandlers, [] { pthread_atfork(nullptr, nullptr, ContinueInForkedChild); });
+    ActivateHooks(&Sink());
+    SetReportDispatcher(DispatchDetectorReport);
+    if (options != nullptr) {
+        SetLeakTexts(*options);
+    }
+    SetReportSendStep(&SendStep());
+    StartReportViewer();
+    library.Active.store(true);
+    ReserveEmergencyMemory();
+    StartFreezeThread();
+    if (options != nullptr) {
+        PrepareMinimalReportsFor(*options);
+    }
+}
+
+void FinalizeZivovaDuv() {
+    CallProtected(FinalizeActiveLibrary, "ExceptionLog.Done");
 }
 
 }  // namespace zivovaduv

@@ -15,6 +15,8 @@
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/modules/processes_list.h"
 #include "exception/capture/options/option_bits.h"
+#include "exception/capture/signals/fault_signals.h"
+#include "exception/capture/signals/minimal_report.h"
 #include "exception/capture/stack/stack_walker.h"
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/internal_error.h"
@@ -68,7 +70,11 @@ class TProcessing {
     }
 
   private:
-    void Section(int code) { state_.Section.store(code); }
+    // Each step reached is progress: the signal path's deadline is for stalls.
+    void Section(int code) {
+        state_.Section.store(code);
+        NoteReportProgress(code);
+    }
 
     void Road() {
         Section(1);
@@ -119,6 +125,7 @@ class TProcessing {
         record.ExceptionAddress = address_;
         record.ExceptionThreadID = raise_.ThreadID;
         TracedThreads().SetThreadReported(raise_.ThreadID, true);
+        state_.LastExceptionType.store(request_.Type);
     }
 
     void ChooseOptions() {
@@ -491,7 +498,12 @@ class TProcessing {
             events.Error = [this](TZivovaDuvActionType action, bool& retry) {
                 RunInExceptionThread([&] { ExceptionErrorNotify(state_.Record, action, retry); });
             };
-            state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend, events);
+            // The fault's minimal report, written when it happened, gives way to this one.
+            const std::string minimal =
+                request_.MinimalReportWritten ? TakeWrittenMinimalReport() : std::string();
+            state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend, events,
+                                           minimal);
+            DropHeldReport();
         }
         if (webPage) {
             ShowWebErrorPage(options_, *webPage, ReportId());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 
 #include "exception/processing/exception_record.h"
 #include "exception/report/log/log_session.h"
@@ -22,6 +23,9 @@ struct TProcessingState {
     TZivovaDuvExceptionRecord Record;
     std::atomic<TZivovaDuvExceptionRecord*> InProgress{nullptr};
     std::atomic<pid_t> RaisingThread{0};
+    // The class of the last exception the processing took up, which the internal-error log
+    // names.
+    std::atomic<const std::type_info*> LastExceptionType{nullptr};
     // The posted procedure the raising thread runs while it waits.
     std::mutex PostLock;
     std::function<void()> Posted;

@@ -7,6 +7,7 @@ namespace zivovaduv {
 
 namespace {
 constinit thread_local TThreadRaiseState threadState;
+constinit thread_local pid_t threadID = 0;
 }  // namespace
 
 TThreadRaiseState& ThreadRaiseState() noexcept {
@@ -14,11 +15,14 @@ TThreadRaiseState& ThreadRaiseState() noexcept {
 }
 
 pid_t CurrentThreadID() noexcept {
-    constinit static thread_local pid_t tid = 0;
-    if (tid == 0) {
-        tid = static_cast<pid_t>(syscall(SYS_gettid));
+    if (threadID == 0) {
+        threadID = static_cast<pid_t>(syscall(SYS_gettid));
     }
-    return tid;
+    return threadID;
+}
+
+void ForgetCurrentThreadID() noexcept {
+    threadID = 0;
 }
 
 }  // namespace zivovaduv

@@ -41,6 +41,10 @@ struct TPendingFault {
     std::uintptr_t FaultAddress = 0;    // the address the instruction touched
     std::uintptr_t ProgramCounter = 0;  // the faulting instruction
     bool Write = false;
+    // Sent by a process (kill, raise, abort), not raised by the processor: there is no fault
+    // address, only the sender.
+    bool Sent = false;
+    pid_t Sender = 0;
 };
 
 struct TThreadRaiseState {
@@ -62,6 +66,8 @@ struct TThreadRaiseState {
     // Set in threads whose start routine is the framework's thread procedure; its catch-all
     // clause ends the thread, so it does not count as a handler of the program.
     bool FrameworkThread = false;
+    // Set in the library's own threads: a fault there is the library's, never the program's.
+    bool LibraryThread = false;
 };
 
 // This thread's state. Safe in a signal handler: the storage is static thread-local storage
@@ -70,5 +76,7 @@ TThreadRaiseState& ThreadRaiseState() noexcept;
 
 // The kernel's id of the calling thread.
 pid_t CurrentThreadID() noexcept;
+// In a child the process forked, the thread has a new id.
+void ForgetCurrentThreadID() noexcept;
 
 }  // namespace zivovaduv

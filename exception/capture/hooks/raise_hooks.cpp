@@ -67,9 +67,12 @@ void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry
     void* object = ThrownObject(exception);
     const std::type_info* type = ThrownType(object);
     const pid_t thread = CurrentThreadID();
-    if (IsThreadExcludedFromReporting(thread) || IsAbort(type)) {
+    if (IsAbort(type)) {
         return;
     }
+    // The library's own raises are never reported; they are recorded all the same, so that
+    // its internal-error log can say where it failed.
+    const bool library = state.LibraryThread || IsThreadExcludedFromReporting(thread);
     TRaiseData& raise = state.Raise;
     const TRaiseWalkResult result =
         IsExceptionHandled(TRaiseWalk{exception, hookEntry, fault}, raise.Snapshot);
@@ -83,6 +86,9 @@ void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry
     }
     raise.Rethrown = rethrow;
     raise.StackPointer = result.RaiserFrame;
+    if (library) {
+        return;
+    }
     TracedThreads().SetThreadReported(thread, false);
     if (!result.Decision.Handled) {
         state.UnhandledDispatched = true;

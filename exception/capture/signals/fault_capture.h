@@ -19,7 +19,6 @@ struct TFaultCapture {
     std::uintptr_t StackLow = 0;  // the faulting thread's stack, when known
     std::uintptr_t StackHigh = 0;
     bool StackOverflow = false;
-    bool InsideLibrary = false;  // the thread was inside a raise hook or in processing
 };
 
 }  // namespace zivovaduv

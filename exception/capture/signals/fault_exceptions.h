@@ -1,11 +1,15 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/ucontext.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "exception/capture/errors.h"
 #include "exception/capture/hooks/raise_data.h"
+#include "exception/capture/signals/signal_safe_text.h"
 
 // The framework's exception classes for processor faults. A fault in the program's own code
 // (built with -fnon-call-exceptions) is raised as one of them at the faulting instruction and
@@ -85,6 +89,17 @@ class EStackOverflow : public EExternal {
   public:
     using EExternal::EExternal;
 };
+
+// The fault a signal stands for, as its handler sees it.
+TPendingFault FaultOf(const siginfo_t& info, const ucontext_t& context) noexcept;
+
+// The name of the class that stands for Fault, and the framework's message for it, made
+// without allocation or locks so that the signal path can write them too. A signal a process
+// sent is named as that signal with its sender; SIGABRT of the program's own abort as the
+// abort.
+const char* FaultClassName(const TPendingFault& fault, bool stackOverflow) noexcept;
+void AddFaultMessage(const TPendingFault& fault, bool stackOverflow,
+                     TSignalSafeText& text) noexcept;
 
 // Throws the class that stands for Fault, with the framework's message.
 [[noreturn]] void RaiseFaultException(const TPendingFault& fault);

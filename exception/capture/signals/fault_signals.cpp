@@ -16,11 +16,13 @@
 
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
-#include "exception/capture/hooks/real_routines.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/signals/fault_capture.h"
 #include "exception/capture/signals/fault_exceptions.h"
+#include "exception/capture/signals/minimal_report.h"
+#include "exception/capture/signals/raw_stack.h"
 #include "exception/capture/threads/alternate_stack.h"
+#include "exception/capture/threads/thread_start.h"
 
 extern "C" void zd_FaultTrampoline();
 extern "C" [[noreturn]] void zd_RaisePendingFault();
@@ -62,6 +64,7 @@ namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::uintptr_t kOverflowReach = 64 * 1024;
+constexpr int kWaitSliceMs = 100;
 
 // Everything the handler touches is set up here at installation.
 struct TFaultState {
@@ -81,11 +84,21 @@ struct TFaultState {
 
 TFaultState faults;
 
+std::atomic<long long> lastProgressMs{0};
+std::atomic<int> progressSection{0};
+
 pid_t KernelThreadID() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-// The executable's own code: the first module dl_iterate_phdr lists is the program.
+long long MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The executable's code: the first module dl_iterate_phdr lists is the program. The whole of
+// it is compiled so that its faults may be raised as exceptions (see the top-level build).
 void FindOwnCode() {
     dl_iterate_phdr(
         [](dl_phdr_info* module, std::size_t, void*) {
@@ -125,18 +138,46 @@ void* StandbyWorker(void*) {
     }
 }
 
-long long MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+bool StartStandbyWorker() {
+    if (pipe2(faults.WakePipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (pipe2(faults.DonePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(faults.WakePipe[0]);
+        close(faults.WakePipe[1]);
+        return false;
+    }
+    // The worker takes no asynchronous signal, so that a fault's handler never runs there
+    // for someone else's signal.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const int started = StartLibraryThread(&faults.Worker, StandbyWorker, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (started != 0) {
+        for (int fd :
+             {faults.WakePipe[0], faults.WakePipe[1], faults.DonePipe[0], faults.DonePipe[1]}) {
+            close(fd);
+        }
+        return false;
+    }
+    // A fault right after installation must find the worker ready. The wait ends as the
+    // worker starts, not at the next tick of a poll: it is part of every program start.
+    faults.WorkerThreadID.wait(0);
+    return true;
 }
 
+// Waits for the worker's report while it makes progress; a report that stalls for the
+// capture deadline is given up.
 void WaitForWorker() {
-    const long long deadline = MonotonicMs() + faults.TimeoutMs;
-    for (long long left = faults.TimeoutMs; left > 0; left = deadline - MonotonicMs()) {
+    NoteReportProgress();
+    for (;;) {
         pollfd done{faults.DonePipe[0], POLLIN, 0};
-        const int ready = poll(&done, 1, static_cast<int>(left));
+        const int ready = poll(&done, 1, kWaitSliceMs);
         if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return;
+        }
+        if (MonotonicMs() - lastProgressMs.load() >= faults.TimeoutMs) {
             return;
         }
     }
@@ -152,7 +193,7 @@ void WaitForFirstFault() {
 
 bool IsStackOverflow(const siginfo_t* info, const ucontext_t* context,
                      const TThreadRaiseState& state) {
-    if (info->si_signo != SIGSEGV) {
+    if (info->si_signo != SIGSEGV || info->si_code <= 0) {
         return false;
     }
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -165,81 +206,150 @@ bool IsStackOverflow(const siginfo_t* info, const ucontext_t* context,
 }
 
 // A fault the faulting thread can raise as an exception: a processor fault (not a signal
-// someone sent) at an instruction of the program's own code, while the library is active and
-// the thread is neither inside the library nor already raising a fault.
+// someone sent) at an instruction of the program's own code, on a thread of the program that
+// is neither inside the library's hooks nor already raising a fault.
 bool CanRaiseAsException(int signal, const siginfo_t* info, const ucontext_t* context,
                          const TThreadRaiseState& state) {
     const auto pc = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
     return signal != SIGABRT && info->si_code > 0 && pc >= faults.OwnCodeLow &&
-           pc < faults.OwnCodeHigh && HooksActive() && !state.InsideHook.load() &&
-           !state.ProcessingBusy && state.PendingFault.Signal == 0 &&
-           state.FaultRaiseAddress == 0 && !IsStackOverflow(info, context, state) &&
-           KernelThreadID() != faults.WorkerThreadID.load();
+           pc < faults.OwnCodeHigh && !state.LibraryThread && !state.InsideHook.load() &&
+           state.PendingFault.Signal == 0 && state.FaultRaiseAddress == 0 &&
+           !IsStackOverflow(info, context, state);
 }
 
 // Makes the thread leave the handler into the trampoline, as if the faulting instruction had
 // called it.
-void RedirectToTrampoline(int signal, const siginfo_t* info, ucontext_t* context,
-                          TThreadRaiseState& state) {
+void RedirectToTrampoline(const siginfo_t* info, ucontext_t* context, TThreadRaiseState& state) {
     greg_t* registers = context->uc_mcontext.gregs;
-    const auto pc = static_cast<std::uintptr_t>(registers[REG_RIP]);
-    state.PendingFault.Signal = signal;
-    state.PendingFault.Code = info->si_code;
-    state.PendingFault.FaultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    state.PendingFault.ProgramCounter = pc;
-    state.PendingFault.Write = (registers[REG_ERR] & 2) != 0;
+    state.PendingFault = FaultOf(*info, *context);
+    const std::uintptr_t pc = state.PendingFault.ProgramCounter;
     const auto stackPointer = static_cast<std::uintptr_t>(registers[REG_RSP]) - sizeof(void*);
     *reinterpret_cast<std::uintptr_t*>(stackPointer) = pc + 1;
     registers[REG_RSP] = static_cast<greg_t>(stackPointer);
     registers[REG_RIP] = reinterpret_cast<greg_t>(&zd_FaultTrampoline);
 }
 
+// The fault as its minimal report tells it, in buffers the caller owns.
+struct TFaultText {
+    char Message[512];
+    std::uintptr_t Stack[kRawStackFrames + 1];
+    TMinimalReportData Data;
+
+    TFaultText(const siginfo_t* info, const ucontext_t* context, const TThreadRaiseState& state,
+               bool overflow, pid_t thread) {
+        const TPendingFault fault = FaultOf(*info, *context);
+        TSignalSafeText message(Message, sizeof Message);
+        AddFaultMessage(fault, overflow, message);
+        Stack[0] = fault.ProgramCounter;
+        const auto stackPointer = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
+        const std::size_t found =
+            ScanReturnAddresses(stackPointer, state.StackHigh, Stack + 1, kRawStackFrames);
+        Data.ClassName = FaultClassName(fault, overflow);
+        Data.Message = message.View();
+        Data.Address = fault.ProgramCounter;
+        Data.ThreadID = thread;
+        Data.Stack = Stack;
+        Data.StackCount = found + 1;
+    }
+};
+
+// The library failed on itself: the report it was making (or, when it made none, this fault's)
+// stands in the log as a minimal report, and the failure in the internal-error log. Nothing
+// more of the library can be trusted, so the process ends.
+void LibraryFault(const siginfo_t* info, const ucontext_t* context, const TThreadRaiseState& state,
+                  pid_t thread) {
+    const TFaultText fault(info, context, state, IsStackOverflow(info, context, state), thread);
+    pid_t none = 0;
+    if (!WriteHeldReport() && faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
+        HoldMinimalReport(fault.Data);
+        WriteHeldReport();
+    }
+    NoteInternalFault(fault.Data, progressSection.load());
+    faults.FirstFaultDone.store(true);
+}
+
 void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* context,
                        const TThreadRaiseState& state, pid_t thread) {
     const bool reportedAlready = signal == SIGABRT && state.UnhandledDispatched;
-    if (!reportedAlready && ActiveSink() != nullptr && faults.WorkerThreadID.load() != 0 &&
-        thread != faults.WorkerThreadID.load()) {
-        TFaultCapture& slot = faults.Slot;
-        slot.ThreadID = thread;
-        slot.Signal = signal;
-        std::memcpy(&slot.Info, info, sizeof slot.Info);
-        std::memcpy(&slot.Context, context, sizeof slot.Context);
-        slot.StackLow = state.StackLow;
-        slot.StackHigh = state.StackHigh;
-        slot.StackOverflow = IsStackOverflow(info, context, state);
-        slot.InsideLibrary = state.InsideHook.load() || state.ProcessingBusy;
-        const char token = 1;
-        if (write(faults.WakePipe[1], &token, 1) == 1) {
-            WaitForWorker();
+    if (!reportedAlready) {
+        const bool overflow = IsStackOverflow(info, context, state);
+        const TFaultText fault(info, context, state, overflow, thread);
+        // An exception whose report is being made ends with the process: its minimal report
+        // first, then this fault's.
+        WriteHeldReport();
+        HoldMinimalReport(fault.Data);
+        WriteHeldReport();
+        // The worker takes the processing lock, which this thread holds while it waits for a
+        // report of its own.
+        if (ActiveSink() != nullptr && faults.WorkerThreadID.load() != 0 && !state.ProcessingBusy) {
+            TFaultCapture& slot = faults.Slot;
+            slot.ThreadID = thread;
+            slot.Signal = signal;
+            std::memcpy(&slot.Info, info, sizeof slot.Info);
+            std::memcpy(&slot.Context, context, sizeof slot.Context);
+            slot.StackLow = state.StackLow;
+            slot.StackHigh = state.StackHigh;
+            slot.StackOverflow = overflow;
+            const char token = 1;
+            if (write(faults.WakePipe[1], &token, 1) == 1) {
+                WaitForWorker();
+            }
         }
     }
     faults.FirstFaultDone.store(true);
+}
+
+// The earlier action takes the signal again, with its original information; it is blocked
+// until this handler returns.
+void PassOn(int signal, siginfo_t* info) {
+    sigaction(signal, &faults.Previous[signal], nullptr);
+    syscall(SYS_rt_tgsigqueueinfo, getpid(), KernelThreadID(), signal, info);
 }
 
 void FaultHandler(int signal, siginfo_t* info, void* rawContext) {
     const int savedErrno = errno;
     auto* context = static_cast<ucontext_t*>(rawContext);
     TThreadRaiseState& state = ThreadRaiseState();
-    if (CanRaiseAsException(signal, info, context, state)) {
-        RedirectToTrampoline(signal, info, context, state);
-        errno = savedErrno;
-        return;
+    if (HooksActive()) {
+        if (CanRaiseAsException(signal, info, context, state)) {
+            RedirectToTrampoline(info, context, state);
+            errno = savedErrno;
+            return;
+        }
+        const pid_t thread = KernelThreadID();
+        pid_t none = 0;
+        if (state.LibraryThread || state.InsideHook.load()) {
+            LibraryFault(info, context, state, thread);
+        } else if (faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
+            CaptureFirstFault(signal, info, context, state, thread);
+        } else {
+            WaitForFirstFault();
+        }
     }
-    const pid_t thread = KernelThreadID();
-    pid_t none = 0;
-    if (faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
-        CaptureFirstFault(signal, info, context, state, thread);
-    } else if (thread != faults.WorkerThreadID.load()) {
-        WaitForFirstFault();
-    }
-    // The earlier action takes the signal again, with its original information; it is
-    // blocked until this handler returns.
-    sigaction(signal, &faults.Previous[signal], nullptr);
-    syscall(SYS_rt_tgsigqueueinfo, getpid(), thread, signal, info);
+    PassOn(signal, info);
     errno = savedErrno;
 }
 
+void CloseChannel() {
+    for (int* fd :
+         {&faults.WakePipe[0], &faults.WakePipe[1], &faults.DonePipe[0], &faults.DonePipe[1]}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
 }  // namespace
+
+void NoteReportProgress(int section) noexcept {
+    progressSection.store(section);
+    NoteReportProgress();
+}
+
+void NoteReportProgress() noexcept {
+    lastProgressMs.store(MonotonicMs());
+}
 
 bool InstallFaultSignals(const TFaultSignalOptions& options) {
     if (faults.Installed) {
@@ -247,32 +357,9 @@ bool InstallFaultSignals(const TFaultSignalOptions& options) {
     }
     faults.TimeoutMs = options.CaptureTimeoutMs;
     FindOwnCode();
-    if (pipe2(faults.WakePipe, O_CLOEXEC) != 0) {
+    if (!StartStandbyWorker()) {
         return false;
     }
-    if (pipe2(faults.DonePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        close(faults.WakePipe[0]);
-        close(faults.WakePipe[1]);
-        return false;
-    }
-    // The worker takes no asynchronous signal, so that a fault's handler never runs there
-    // for someone else's signal.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const int started =
-        RealRoutines().PthreadCreate(&faults.Worker, nullptr, StandbyWorker, nullptr);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (started != 0) {
-        for (int fd :
-             {faults.WakePipe[0], faults.WakePipe[1], faults.DonePipe[0], faults.DonePipe[1]}) {
-            close(fd);
-        }
-        return false;
-    }
-    // A fault right after installation must find the worker ready. The wait ends as the
-    // worker starts, not at the next tick of a poll: it is part of every program start.
-    faults.WorkerThreadID.wait(0);
     EnsureAlternateStack();
     struct sigaction action {};
     action.sa_sigaction = FaultHandler;
@@ -293,12 +380,25 @@ void UninstallFaultSignals() {
         sigaction(signal, &faults.Previous[signal], nullptr);
     }
     close(faults.WakePipe[1]);
+    faults.WakePipe[1] = -1;
     pthread_join(faults.Worker, nullptr);
-    close(faults.WakePipe[0]);
-    close(faults.DonePipe[0]);
-    close(faults.DonePipe[1]);
+    CloseChannel();
     faults.WorkerThreadID.store(0);
     faults.Installed = false;
+}
+
+void RestartFaultSignalsInChild() {
+    faults.FirstFaultThread.store(0);
+    faults.FirstFaultDone.store(false);
+    if (!faults.Installed) {
+        return;
+    }
+    CloseChannel();
+    faults.WorkerThreadID.store(0);
+    if (!StartStandbyWorker()) {
+        // Without a worker a fault still gets its minimal report, then ends the child.
+        faults.WorkerThreadID.store(0);
+    }
 }
 
 }  // namespace zivovaduv

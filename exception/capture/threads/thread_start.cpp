@@ -13,6 +13,7 @@
 #include "exception/capture/decision/handled_decision.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
+#include "exception/capture/hooks/real_routines.h"
 #include "exception/capture/hooks/stack_capture.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/threads/alternate_stack.h"
@@ -91,6 +92,19 @@ void RecordCurrentThread(TZivovaDuvThreadRecord record) {
     TracedThreads().Add(std::move(record));
 }
 
+struct TLibraryThreadStart {
+    void* (*Routine)(void*);
+    void* Parameter;
+};
+
+void* LibraryThreadStart(void* data) {
+    const TLibraryThreadStart start = *static_cast<TLibraryThreadStart*>(data);
+    delete static_cast<TLibraryThreadStart*>(data);
+    MarkLibraryThread();
+    EnsureAlternateStack();
+    return start.Routine(start.Parameter);
+}
+
 void* ThreadStartWrapper(void* data) {
     std::unique_ptr<TThreadStart> start(static_cast<TThreadStart*>(data));
     TZivovaDuvThreadRecord record;
@@ -114,6 +128,9 @@ int HookedPthreadCreate(TPthreadCreate real, std::uintptr_t hookEntry, pthread_t
                         const pthread_attr_t* attributes, void* (*start)(void*), void* parameter) {
     if (!HooksActive()) {
         return real(thread, attributes, start, parameter);
+    }
+    if (ThreadRaiseState().LibraryThread) {
+        return StartLibraryThread(thread, start, parameter, attributes);
     }
     const int savedErrno = errno;
     SetThreadStartWrapperEntry(reinterpret_cast<std::uintptr_t>(&ThreadStartWrapper));
@@ -166,6 +183,25 @@ std::vector<const void*> LiveThreadStartParameters() {
     }
     threads.EndRead();
     return parameters;
+}
+
+int StartLibraryThread(pthread_t* thread, void* (*routine)(void*), void* parameter,
+                       const pthread_attr_t* attributes) {
+    const int savedErrno = errno;
+    auto* start = new (std::nothrow) TLibraryThreadStart{routine, parameter};
+    if (start == nullptr) {
+        return EAGAIN;
+    }
+    const int result = RealRoutines().PthreadCreate(thread, attributes, LibraryThreadStart, start);
+    if (result != 0) {
+        delete start;
+    }
+    errno = savedErrno;
+    return result;
+}
+
+void MarkLibraryThread() noexcept {
+    ThreadRaiseState().LibraryThread = true;
 }
 
 void TraceCurrentThread() {

@@ -71,6 +71,15 @@ void TZivovaDuvThreadsList::RemoveCurrentThread() {
     }
 }
 
+void TZivovaDuvThreadsList::KeepOnlyForkingThread(pid_t parentThreadID, pid_t childThreadID) {
+    pthread_rwlock_init(&lock_, nullptr);
+    std::erase_if(records_, [&](const auto& r) { return r.ThreadID != parentThreadID; });
+    for (TZivovaDuvThreadRecord& record : records_) {
+        record.ThreadID = childThreadID;
+        record.Handle = pthread_self();
+    }
+}
+
 void TZivovaDuvThreadsList::PurgeDeadThreads() {
     TWriteLock guard(*this);
     std::erase_if(records_, [](const auto& r) { return !IsThreadAlive(r.ThreadID); });

@@ -44,6 +44,9 @@ class TZivovaDuvThreadsList {
     const TZivovaDuvThreadRecord& GetItem(int index) const { return records_[index]; }
 
     void RemoveCurrentThread();
+    // In a child the process forked: only the forking thread lives on, under its new id, and
+    // a lock another thread of the parent held is free.
+    void KeepOnlyForkingThread(pid_t parentThreadID, pid_t childThreadID);
     // Drops the records of threads that no longer run.
     void PurgeDeadThreads();
     // The calling thread has a record and its exception was not reported yet.

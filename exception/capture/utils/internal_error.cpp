@@ -23,7 +23,6 @@ namespace {
 constexpr char kCrLf[] = "\r\n";
 constexpr char kSupportAddress[] = "support@zivovaduv.example";
 constexpr char kGeneralError[] = "General internal error.";
-constexpr char kCompiler[] = "GCC " __VERSION__;
 
 std::atomic<bool> internalErrorHappened{false};
 std::mutex logLock;
@@ -101,10 +100,11 @@ void Report(std::string_view section) {
     const std::string block =
         "Version   : " + std::string(kZivovaDuvVersion) + kCrLf +
         "Date      : " + seams.MailDate() + kCrLf + "OS        : " + seams.OSName() + kCrLf +
-        "RAD       : " + kCompiler + kCrLf + "Dump      : " + DumpBytes(address) + kCrLf +
-        "Section   : " + std::string(section) + kCrLf +
-        "LastExcept: " + seams.LastExceptionClassName() + kCrLf + "Address   : " + addressText +
-        kCrLf + "Exception : " + (type != nullptr ? ClassName(*type) : std::string()) + kCrLf +
+        "RAD       : " + std::string(kZivovaDuvCompiler) + kCrLf +
+        "Dump      : " + DumpBytes(address) + kCrLf + "Section   : " + std::string(section) +
+        kCrLf + "LastExcept: " + seams.LastExceptionClassName() + kCrLf +
+        "Address   : " + addressText + kCrLf +
+        "Exception : " + (type != nullptr ? ClassName(*type) : std::string()) + kCrLf +
         "Message   : " + message + kCrLf + "Call Stack: " + seams.CallStackText() + kCrLf + kCrLf;
     const std::string logFile = InternalErrorLogFileName();
     if (logFile.empty() || !AppendToLog(logFile, block)) {

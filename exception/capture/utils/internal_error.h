@@ -10,6 +10,8 @@
 namespace zivovaduv {
 
 inline constexpr std::string_view kZivovaDuvVersion = "6.0.6";
+// What the internal-error log names as the development environment the library was built by.
+inline constexpr std::string_view kZivovaDuvCompiler = "GCC " __VERSION__;
 
 // Runs Step; an exception leaving it is reported with a section text naming StepName.
 void CallProtected(const std::function<void()>& step, std::string_view stepName) noexcept;

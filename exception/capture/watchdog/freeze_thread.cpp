@@ -2,17 +2,18 @@
 
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/options/module_options_ex.h"
 #include "exception/capture/report_seam/report_seam.h"
+#include "exception/capture/threads/thread_start.h"
 #include "exception/capture/utils/internal_error.h"
 #include "exception/capture/watchdog/thread_capture.h"
 
@@ -32,25 +33,33 @@ class TFreezeThread {
   public:
     TFreezeThread() : mainThread_(getpid()), mainStackTop_(MainThreadStackTop()) {
         PrepareThreadCapture();
-        thread_ = std::thread([this] {
-            TUnwatchedAllocations unwatched;
-            // The watchdog's own failures are logged, never reported as the program's.
-            ExcludeThreadFromReporting(CurrentThreadID());
-            CallProtected([this] { Execute(); }, "TFreezeThread.Execute");
-        });
+        started_ = StartLibraryThread(&thread_, &TFreezeThread::Run, this) == 0;
     }
+    // Ends the thread and waits for it; it answers within one probe period. Never throws:
+    // it runs at the end of the process, whatever road ends it.
     ~TFreezeThread() {
         {
             std::lock_guard lock(lock_);
             terminated_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        if (started_ && !pthread_equal(thread_, pthread_self())) {
+            pthread_join(thread_, nullptr);
+        }
     }
     TFreezeThread(const TFreezeThread&) = delete;
     TFreezeThread& operator=(const TFreezeThread&) = delete;
 
   private:
+    static void* Run(void* self) {
+        TUnwatchedAllocations unwatched;
+        auto* watchdog = static_cast<TFreezeThread*>(self);
+        // The watchdog's own failures are logged, never reported as the program's.
+        ExcludeThreadFromReporting(CurrentThreadID());
+        CallProtected([watchdog] { watchdog->Execute(); }, "TFreezeThread.Execute");
+        return nullptr;
+    }
+
     bool Terminated() {
         std::lock_guard lock(lock_);
         return terminated_;
@@ -134,12 +143,21 @@ class TFreezeThread {
     std::mutex lock_;
     std::condition_variable wake_;
     bool terminated_ = false;
-    std::thread thread_;
+    pthread_t thread_{};
+    bool started_ = false;
 };
 
-// The one watchdog of the process.
-std::mutex slotLock;
-std::unique_ptr<TFreezeThread> slot;
+// The one watchdog of the process. Neither is ever destroyed: the watchdog is ended by
+// StopFreezeThread alone, also when the process ends through exit while it runs.
+struct TFreezeSlot {
+    std::mutex Lock;
+    TFreezeThread* Watchdog = nullptr;
+};
+
+TFreezeSlot& Slot() {
+    static auto* slot = new TFreezeSlot;
+    return *slot;
+}
 
 }  // namespace
 
@@ -148,25 +166,35 @@ void SetFreezeProbe(TFreezeProbe* probe) {
 }
 
 void StartFreezeThread() {
-    std::lock_guard lock(slotLock);
+    TFreezeSlot& slot = Slot();
+    std::lock_guard lock(slot.Lock);
     TZivovaDuvModuleOptions* options = OptionsSeams().CurrentOptions();
-    if (slot || options == nullptr || !options->FreezeActivate() || !options->Activated()) {
+    if (slot.Watchdog != nullptr || options == nullptr || !options->FreezeActivate() ||
+        !options->Activated()) {
         return;
     }
-    slot = std::make_unique<TFreezeThread>();
+    slot.Watchdog = new TFreezeThread;
 }
 
 void StopFreezeThread() {
-    std::unique_ptr<TFreezeThread> stopped;
+    TFreezeThread* stopped = nullptr;
     {
-        std::lock_guard lock(slotLock);
-        stopped = std::move(slot);
+        TFreezeSlot& slot = Slot();
+        std::lock_guard lock(slot.Lock);
+        std::swap(stopped, slot.Watchdog);
     }
+    delete stopped;
 }
 
 bool FreezeThreadRunning() {
-    std::lock_guard lock(slotLock);
-    return slot != nullptr;
+    TFreezeSlot& slot = Slot();
+    std::lock_guard lock(slot.Lock);
+    return slot.Watchdog != nullptr;
+}
+
+void ForgetFreezeThreadInChild() {
+    // The watchdog's thread stayed in the parent; its object is left as it is.
+    Slot().Watchdog = nullptr;
 }
 
 }  // namespace zivovaduv

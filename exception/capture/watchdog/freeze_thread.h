@@ -23,6 +23,8 @@ void StartFreezeThread();
 // Ends the watchdog and waits for it; it answers within one probe period.
 void StopFreezeThread();
 bool FreezeThreadRunning();
+// In a child the process forked: the watchdog's thread stayed in the parent.
+void ForgetFreezeThreadInChild();
 
 // The probe period and the pauses of the watching loop.
 inline constexpr std::chrono::milliseconds kFreezeProbePeriod{50};

@@ -114,6 +114,19 @@ void TLogFile::AddItem(std::string_view text, int max) {
     Items_.emplace_back(std::string(text) + std::string(kLogItemEnd));
 }
 
+bool TLogFile::RemoveItem(std::string_view text) {
+    while (text.ends_with(kCrLf)) {
+        text.remove_suffix(kCrLf.size());
+    }
+    const std::string wanted = NormalizeLineBreaks(text) + std::string(kLogItemEnd);
+    const auto found = std::find(Items_.begin(), Items_.end(), wanted);
+    if (found == Items_.end()) {
+        return false;
+    }
+    Items_.erase(found);
+    return true;
+}
+
 void TLogFile::Save() {
     if (ReadOnly_ || FileName_.empty()) {
         throw EZivovaDuvError("The log file \"" + FileName_ + "\" is open for reading only");

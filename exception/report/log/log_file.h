@@ -31,6 +31,9 @@ class TLogFile {
     // Appends the text as the newest item; with Max other than -1 the oldest items go first
     // so that at most Max remain.
     void AddItem(std::string_view text, int max);
+    // Takes out the item whose text is Text (without the line breaks that end an item);
+    // false when there is none.
+    bool RemoveItem(std::string_view text);
     // Writes every item back through a temporary file. Raises EZivovaDuvError.
     void Save();
 

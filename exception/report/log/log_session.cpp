@@ -70,7 +70,7 @@ void TLogSession::CheckLogDuplicate(const TZivovaDuvModuleOptions& options,
 
 void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
                                       const std::string& reportText, std::string& textToSend,
-                                      const TLogEvents& events) {
+                                      const TLogEvents& events, std::string_view replaced) {
     const bool saving = options.SaveLogFile();
     bool saveAllowed = true;
     ClearZivovaDuvError();
@@ -85,6 +85,9 @@ void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
         CloseLogFile();
         try {
             OpenLogFile(options);
+            if (!replaced.empty()) {
+                Log_->RemoveItem(replaced);
+            }
             if (!AlreadyLogged_) {
                 Log_->AddItem(reportText, options.ErrorsNumber());
             }

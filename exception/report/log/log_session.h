@@ -51,9 +51,11 @@ class TLogSession {
     // Appends the report unless it is already logged and saves the log when the options and
     // the events allow; a failure is recorded as the library's log error and may be retried
     // by the error event. With the whole log attached by the options, TextToSend becomes
-    // the log's text.
+    // the log's text. Replaced, when given, is the text of an item the report takes the
+    // place of (its minimal report, written when it happened).
     void SaveReportToLogFile(const TZivovaDuvModuleOptions& options, const std::string& reportText,
-                             std::string& textToSend, const TLogEvents& events);
+                             std::string& textToSend, const TLogEvents& events,
+                             std::string_view replaced = {});
 
   private:
     std::unique_ptr<TLogFile> Log_;

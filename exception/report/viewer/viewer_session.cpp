@@ -179,8 +179,16 @@ void TViewerSession::Handle(const TViewerPacket& packet) {
     }
     const TViewerShowRequest request = std::move(*reader_.Request);
     reader_.Request.reset();
+    // While the dialog waits for the user, the program hears that the viewer is alive: a
+    // viewer that stops answering is then told apart from a person still reading.
+    QTimer alive;
+    alive.setInterval(kViewerAlivePeriodMs);
+    QObject::connect(&alive, &QTimer::timeout,
+                     [this] { SendViewerPacket(socket_, TViewerPacketKind::Alive, 0); });
+    alive.start();
     const TViewerOutcome outcome = RunViewerRequest(
         request, [this] { return AskCustomButton(); }, onDialogShown_);
+    alive.stop();
     SendOutcome(socket_, outcome);
 }
 

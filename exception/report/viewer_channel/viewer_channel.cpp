@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "exception/capture/signals/fault_signals.h"
+
 extern char** environ;
 
 namespace zivovaduv {
@@ -17,7 +19,6 @@ namespace zivovaduv {
 namespace {
 
 constexpr int kViewerDescriptor = 3;
-constexpr int kCustomButtonReplyMs = 60000;
 
 }  // namespace
 
@@ -88,18 +89,30 @@ std::optional<TViewerOutcome> TViewerChannel::Show(const TViewerShowRequest& req
     } shown{shows_};
     {
         std::lock_guard lock(sending_);
-        if (!Running() || !SendShowRequest(socket_, request)) {
+        if (!Running()) {
+            return std::nullopt;
+        }
+        if (!SendShowRequest(socket_, request)) {
+            Abandon();
             return std::nullopt;
         }
     }
     TViewerMessageReader reader;
     TViewerPacket packet;
     for (;;) {
-        const TViewerReceive received = ReceiveViewerPacket(socket_, packet, -1);
-        if (received == TViewerReceive::Closed) {
+        // While the user reads, the viewer keeps saying it is alive; a silent one is gone.
+        const TViewerReceive received = ReceiveViewerPacket(socket_, packet, kViewerSilenceLimitMs);
+        if (received == TViewerReceive::Closed || received == TViewerReceive::Timeout) {
+            std::lock_guard lock(sending_);
+            Abandon();
             return std::nullopt;
         }
         if (received != TViewerReceive::Ok) {
+            continue;
+        }
+        // A person reading is no stall of the report.
+        NoteReportProgress();
+        if (packet.Head.Kind == static_cast<std::uint16_t>(TViewerPacketKind::Alive)) {
             continue;
         }
         if (packet.Head.Kind == static_cast<std::uint16_t>(TViewerPacketKind::CustomButton)) {
@@ -116,13 +129,23 @@ std::optional<TViewerOutcome> TViewerChannel::Show(const TViewerShowRequest& req
 
 bool TViewerChannel::CopyTextToClipboard(std::string_view text) {
     std::lock_guard lock(sending_);
-    return Running() && SendClipboardText(socket_, text);
+    if (!Running()) {
+        return false;
+    }
+    if (!SendClipboardText(socket_, text)) {
+        Abandon();
+        return false;
+    }
+    return true;
 }
 
 bool TViewerChannel::SendProgress(TViewerPacketKind kind, std::uint32_t field,
                                   std::string_view text) {
     std::lock_guard lock(sending_);
     const bool sent = Running() && SendViewerPacket(socket_, kind, field, text);
+    if (Running() && !sent) {
+        Abandon();
+    }
     if (kind == TViewerPacketKind::ProgressShow) {
         progressOpen_ = sent;
     } else if (kind == TViewerPacketKind::ProgressClose) {
@@ -132,24 +155,43 @@ bool TViewerChannel::SendProgress(TViewerPacketKind kind, std::uint32_t field,
 }
 
 void TViewerChannel::Stop() {
+    CloseSocket();
+    // The viewer ends on its own when its end of the pair closes; one that does not is ended
+    // after a bounded wait rather than waited on for ever.
+    EndViewer(2000);
+}
+
+void TViewerChannel::Abandon() {
+    CloseSocket();
+    EndViewer(0);
+}
+
+void TViewerChannel::AbandonInChild() {
+    CloseSocket();
+    pid_ = -1;
+}
+
+void TViewerChannel::CloseSocket() {
     if (socket_ >= 0) {
         ::close(socket_);
         socket_ = -1;
     }
-    if (pid_ > 0) {
-        // The viewer ends on its own when its end of the pair closes; one that does not is
-        // ended after a bounded wait rather than waited on for ever.
-        for (int i = 0; i < 200; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+}
+
+void TViewerChannel::EndViewer(int graceMs) {
+    if (pid_ <= 0) {
+        return;
     }
+    for (int waited = 0; waited < graceMs; waited += 10) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 void TViewerSendProgressWindow::Show(std::uint8_t flag) {

@@ -45,8 +45,18 @@ class TViewerChannel : public TDialogShower {
 
     // Closes the program's end; the viewer ends when it sees that, and is reaped here.
     void Stop();
+    // In a child the process forked: the viewer is the parent's. The child lets go of its
+    // copy of the channel, so that the viewer still ends with the parent, and shows nothing.
+    void AbandonInChild();
 
   private:
+    // The viewer stopped answering or reading: it is ended, and the channel counts as closed.
+    // Called with Sending held.
+    void Abandon();
+    void CloseSocket();
+    // Reaps the viewer, killing it when it has not ended within Grace.
+    void EndViewer(int graceMs);
+
     std::mutex sending_;
     // One show at a time: a second would read the first one's answer.
     std::mutex showing_;

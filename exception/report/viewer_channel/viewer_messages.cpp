@@ -102,11 +102,25 @@ bool SendViewerPacket(int socket, TViewerPacketKind kind, std::uint32_t field,
                    static_cast<std::uint32_t>(std::min(data.size(), kViewerChunkSize))};
     std::memcpy(packet.Data, data.data(), packet.Head.Length);
     const std::size_t size = kHeadSize + packet.Head.Length;
-    ssize_t sent;
-    do {
-        sent = ::send(socket, &packet, size, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == static_cast<ssize_t>(size);
+    // A peer that stopped reading fills the channel: the write waits for room a bounded time.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kViewerSilenceLimitMs);
+    for (;;) {
+        const ssize_t sent = ::send(socket, &packet, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            return sent == static_cast<ssize_t>(size);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{socket, POLLOUT, 0};
+        ::poll(&entry, 1, static_cast<int>(left.count()));
+    }
 }
 
 TViewerReceive ReceiveViewerPacket(int socket, TViewerPacket& packet, int timeoutMs) {

@@ -9,8 +9,13 @@
 namespace zivovaduv {
 
 inline constexpr std::uint32_t kViewerMagic = 0x4356445AU;  // "ZDVC" in memory
-inline constexpr std::uint16_t kViewerProtocolVersion = 2;
+inline constexpr std::uint16_t kViewerProtocolVersion = 3;
 inline constexpr std::size_t kViewerChunkSize = 3840;
+// While it shows a dialog the viewer says it is alive this often; a viewer silent for the
+// limit (stopped, or stuck in a paint) counts as gone, like one that ended. Every write to
+// the channel has the same limit.
+inline constexpr int kViewerAlivePeriodMs = 500;
+inline constexpr int kViewerSilenceLimitMs = 10000;
 
 enum class TViewerPacketKind : std::uint16_t {
     // program -> viewer
@@ -29,6 +34,7 @@ enum class TViewerPacketKind : std::uint16_t {
     OutcomeBegin = 20,  // Data: TViewerOutcomeHead; Text packets follow
     OutcomeEnd = 21,
     CustomButton = 22,
+    Alive = 23,
 };
 
 struct TViewerPacketHead {

@@ -175,7 +175,7 @@ const std::vector<TCase>& Cases() {
         {"stack_overflow_in_worker",
          -1,
          SIGSEGV,
-         {"fault signal=11 overflow=1 library=0 context=1"},
+         {"fault signal=11 overflow=1 context=1"},
          {"end"},
          0,
          1},
@@ -184,21 +184,16 @@ const std::vector<TCase>& Cases() {
         {"library_fault",
          -1,
          SIGSEGV,
-         {"fault signal=11 overflow=0 library=0 context=1"},
+         {"fault signal=11 overflow=0 context=1"},
          {"caught", "end"},
          0,
          1},
         {"chained_earlier_handler", 7, 0, {"fault signal=11", "earlier handler"}, {}, 0, 1},
-        {"abort", -1, SIGABRT, {"fault signal=6 overflow=0 library=0 context=1"}, {"end"}, 0, 1},
+        {"abort", -1, SIGABRT, {"fault signal=6 overflow=0 context=1"}, {"end"}, 0, 1},
         {"two_threads_fault", -1, SIGSEGV, {"fault signal=11"}, {"end"}, 0, 1},
-        // The library faulting on itself never recurses.
-        {"fault_inside_raise_hook",
-         -1,
-         SIGSEGV,
-         {"fault signal=11 overflow=0 library=1"},
-         {"caught", "raised"},
-         0,
-         1},
+        // The library faulting on itself never recurses and never reaches the processing: the
+        // process ends.
+        {"fault_inside_raise_hook", -1, SIGSEGV, {}, {"caught", "raised"}, 0, 0},
         {"fault_inside_capture", -1, SIGSEGV, {}, {"end"}, 0, 0},
     };
     return cases;

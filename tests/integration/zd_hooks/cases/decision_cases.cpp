@@ -55,7 +55,6 @@ class TPrintingSink : public zivovaduv::TZivovaDuvRaiseSink {
         }
         Print("fault signal=" + std::to_string(fault.Signal) +
               " overflow=" + std::to_string(fault.StackOverflow) +
-              " library=" + std::to_string(fault.InsideLibrary) +
               " context=" + std::to_string(fault.Context.uc_mcontext.gregs[REG_RSP] != 0));
     }
 };
