@@ -240,7 +240,13 @@ bool DispatchException(const TDispatchRequest& request) {
                     result = ProcessException(request, raise);
                 }
             }
-            ClearRaiseInfo();
+            // A framework thread's procedure still holds the exception: the end of the program
+            // it leads to reports it from the raise data kept here.
+            if (request.HandlerKind == kHandlerFrameworkThread) {
+                state.InProgress.store(nullptr);
+            } else {
+                ClearRaiseInfo();
+            }
             state.RaisingThread.store(0);
         }
         DropHeldReport();

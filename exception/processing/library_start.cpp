@@ -41,6 +41,7 @@
 #include "exception/processing/pipeline_send_step.h"
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
+#include "exception/processing/terminate_handler.h"
 #include "exception/processing/viewer_report_ui.h"
 #include "exception/report/send_viewer/report_seams.h"
 #include "exception/report/send_viewer/viewer_send_dialogs.h"
@@ -271,6 +272,7 @@ void FinalizeActiveLibrary() {
     SetReportUi(nullptr);
     ViewerUi().Stop();
     DeactivateHooks();
+    UninstallTerminateHandler();
     UninstallFaultSignals();
     UninstallThreadCaptureSignal();
     UninstallThreadHoldSignal();
@@ -325,6 +327,7 @@ void ActivateZivovaDuv() {
     InstallThreadCaptureSignal();
     InstallThreadHoldSignal();
     InstallFaultSignals({CaptureTimeoutMs(options)});
+    InstallTerminateHandler();
     static std::once_flag forkHandlers;
     std::call_once(forkHandlers, [] { pthread_atfork(nullptr, nullptr, ContinueInForkedChild); });
     ActivateHooks(&Sink());

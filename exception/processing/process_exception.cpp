@@ -126,6 +126,9 @@ class TProcessing {
         record.ExceptionThreadID = raise_.ThreadID;
         TracedThreads().SetThreadReported(raise_.ThreadID, true);
         state_.LastExceptionType.store(request_.Type);
+        // One a framework thread's procedure takes is reported when it ends the program.
+        state_.LastReportedObject.store(
+            request_.HandlerKind != kHandlerFrameworkThread ? request_.Object : nullptr);
     }
 
     void ChooseOptions() {

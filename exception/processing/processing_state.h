@@ -23,8 +23,9 @@ struct TProcessingState {
     TZivovaDuvExceptionRecord Record;
     std::atomic<TZivovaDuvExceptionRecord*> InProgress{nullptr};
     std::atomic<pid_t> RaisingThread{0};
-    // The class of the last exception the processing took up, which the internal-error log
-    // names.
+    // The object of the last exception the processing took up, and its class: what the
+    // terminate handler needs not report again, what the internal-error log names.
+    std::atomic<const void*> LastReportedObject{nullptr};
     std::atomic<const std::type_info*> LastExceptionType{nullptr};
     // The posted procedure the raising thread runs while it waits.
     std::mutex PostLock;
