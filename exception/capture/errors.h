@@ -37,6 +37,12 @@ class EReadError : public Exception {
     using Exception::Exception;
 };
 
+// A rule the library relies on does not hold (an assertion of the framework).
+class EAssertionFailed : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 // Base of the library's own failures (sockets, mail, web, debug information ...).
 class EZivovaDuvError : public Exception {
   public:

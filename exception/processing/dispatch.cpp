@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "exception/capture/errors.h"
 #include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
@@ -174,8 +175,16 @@ TProcessingState& ProcessingState() {
     return *state;
 }
 
+TZivovaDuvModuleOptions& CurrentZivovaDuvOptions() {
+    const TZivovaDuvModuleRef module = FindModuleInfo(RunningModuleHandle());
+    if (!module || !module->Options) {
+        throw EAssertionFailed("The running module has no options record");
+    }
+    return *module->Options;
+}
+
 bool DispatchException(const TDispatchRequest& request) {
-    if (!ZivovaDuvActive() ||
+    if (!ZivovaDuvActive() || !CurrentZivovaDuvOptions().Activated() ||
         (request.Type != nullptr && ClassInheritsFromName(*request.Type, "EAbort"))) {
         return true;
     }

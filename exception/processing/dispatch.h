@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "exception/capture/options/module_options.h"
 #include "exception/processing/exception_record.h"
 
 // Every exception the library reports enters DispatchException. It serialises processing
@@ -49,6 +50,11 @@ void SetMainThreadPump(std::function<void()> pump);
 // none is, or when called from that thread; otherwise the raising thread runs it while it
 // waits. An exception it raises is dropped.
 void RunInExceptionThread(const std::function<void()>& procedure);
+
+// The options of the running module, through which the program changes them at run time
+// (switching the library or its watchdog on and off among them). Raises EAssertionFailed
+// while the module has no record.
+TZivovaDuvModuleOptions& CurrentZivovaDuvOptions();
 
 // Requests termination (1) or restart (2) after the report; false while the library is not
 // active.

@@ -315,6 +315,12 @@ void ActivateZivovaDuv() {
     RefreshModulesList();
     const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions();
     OptionsSeams().CurrentOptions = [] { return ListedRunningModuleOptions(); };
+    OptionsSeams().SetWatchdogRunning = [](bool run) {
+        run ? StartFreezeThread() : StopFreezeThread();
+    };
+    OptionsSeams().SetLibrarySwitch = [](bool on) {
+        on ? ActivateHooks(&Sink()) : DeactivateHooks();
+    };
     HostSeams().CurrentExceptionAddress = [] {
         TZivovaDuvExceptionRecord* record = ExceptionInProgress();
         return record != nullptr ? record->ExceptionAddress : std::uintptr_t{0};
@@ -330,13 +336,20 @@ void ActivateZivovaDuv() {
     InstallTerminateHandler();
     static std::once_flag forkHandlers;
     std::call_once(forkHandlers, [] { pthread_atfork(nullptr, nullptr, ContinueInForkedChild); });
-    ActivateHooks(&Sink());
+    // Switched off, the library stays out of the program's way: nothing is hooked, no viewer
+    // runs, and the program behaves as it would without it.
+    const bool switchedOn = options == nullptr || options->Activated();
+    if (switchedOn) {
+        ActivateHooks(&Sink());
+    }
     SetReportDispatcher(DispatchDetectorReport);
     if (options != nullptr) {
         SetLeakTexts(*options);
     }
     SetReportSendStep(&SendStep());
-    StartReportViewer();
+    if (switchedOn) {
+        StartReportViewer();
+    }
     library.Active.store(true);
     ReserveEmergencyMemory();
     StartFreezeThread();

@@ -11,6 +11,7 @@ TZivovaDuvOptionsSeams DefaultSeams() {
     TZivovaDuvOptionsSeams seams;
     seams.CurrentOptions = []() -> TZivovaDuvModuleOptions* { return nullptr; };
     seams.SetWatchdogRunning = [](bool) {};
+    seams.SetLibrarySwitch = [](bool) {};
     return seams;
 }
 
@@ -63,7 +64,12 @@ void TZivovaDuvModuleOptionsEx::SetSwitch(bool value, bool stored,
 }
 
 void TZivovaDuvModuleOptionsEx::SetActivated(bool value) {
-    SetSwitch(value, Activated(), [&] { TZivovaDuvModuleOptions::SetActivated(value); });
+    SetSwitch(value, Activated(), [&] {
+        TZivovaDuvModuleOptions::SetActivated(value);
+        if (IsCurrentOptions()) {
+            OptionsSeams().SetLibrarySwitch(value);
+        }
+    });
 }
 
 void TZivovaDuvModuleOptionsEx::SetFreezeActivate(bool value) {

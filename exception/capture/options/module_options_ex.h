@@ -14,6 +14,9 @@ struct TZivovaDuvOptionsSeams {
     std::function<TZivovaDuvModuleOptions*()> CurrentOptions;
     // Starts (true) or stops (false) the frozen-application watchdog. Default: nothing.
     std::function<void(bool run)> SetWatchdogRunning;
+    // Switches the library on (true) or off (false) for the running module: off, nothing is
+    // reported and the program behaves as without the library. Default: nothing.
+    std::function<void(bool on)> SetLibrarySwitch;
 };
 
 // The live set, filled with the defaults; never leave an entry empty.
