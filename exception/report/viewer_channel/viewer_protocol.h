@@ -15,7 +15,7 @@ inline constexpr std::size_t kViewerChunkSize = 3840;
 // limit (stopped, or stuck in a paint) counts as gone, like one that ended. Every write to
 // the channel has the same limit.
 inline constexpr int kViewerAlivePeriodMs = 500;
-inline constexpr int kViewerSilenceLimitMs = 10000;
+inline constexpr int kViewerSilenceLimitMs = 5000;
 
 enum class TViewerPacketKind : std::uint16_t {
     // program -> viewer
