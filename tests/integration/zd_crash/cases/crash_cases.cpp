@@ -1,0 +1,284 @@
+// A program made as the order-entry program is made: the same libraries, compile flags,
+// start-up of the exception library and stored options; only its main differs. It provokes
+// one fault, named by its first argument, in the place its second argument names, and prints
+// "thread <id>" for the thread the fault happens in just before. The crash tests run it as a
+// child process.
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "app/startup/exception_reporting.h"
+#include "app/velkoran_application.h"
+#include "data/rules/close_order_click.h"
+#include "exception/processing/dispatch.h"
+#include "exception/qt/freeze_watch_qt.h"
+#include "exception/qt/gui_adapter_qt.h"
+#include "framework/client_dataset.h"
+#include "framework/module_helpers.h"
+#include "platform/exceptions.h"
+#include "platform/prompts.h"
+#include "ui/form1/client_fields.h"
+#include "ui/message_box_prompts.h"
+
+namespace {
+
+using velkoran::Exception;
+
+class EOrderError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// Its message lives in the raising thread's own storage; read on any other thread, it is
+// null.
+thread_local const char* raisingThreadMessage = nullptr;
+
+class EBrokenMessage : public std::exception {
+  public:
+    const char* what() const noexcept override { return raisingThreadMessage; }
+};
+
+volatile int* volatile nullPointer = nullptr;
+void* volatile nullObject = nullptr;
+volatile int zero = 0;
+volatile int sink = 0;
+const char* volatile badText = reinterpret_cast<const char*>(16);
+
+void PrintThread() {
+    std::printf("thread %ld\n", static_cast<long>(syscall(SYS_gettid)));
+    std::fflush(stdout);
+}
+
+// Every faulting routine holds a local with a destructor, so that leaving it by an exception
+// needs a cleanup at the faulting instruction.
+__attribute__((noinline)) void NullRead() {
+    const std::string order = "pedido";
+    sink = *nullPointer + static_cast<int>(order.size());
+}
+
+__attribute__((noinline)) void NullWrite() {
+    const std::string order = "pedido";
+    *nullPointer = static_cast<int>(order.size());
+}
+
+__attribute__((noinline)) void DivideByZero() {
+    const std::string order = "pedido";
+    sink = static_cast<int>(order.size()) / zero;
+}
+
+__attribute__((noinline)) void IllegalInstruction() {
+    const std::string order = "pedido";
+    if (!order.empty()) {
+        __builtin_trap();
+    }
+}
+
+__attribute__((noinline)) void AbortProgram() {
+    const std::string order = "pedido";
+    if (!order.empty()) {
+        std::abort();
+    }
+}
+
+__attribute__((noinline)) int OverflowStack(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0) {
+        return frame[0];
+    }
+    return OverflowStack(depth + 1) + frame[0];
+}
+
+void StartOverflow() {
+    sink = OverflowStack(0);
+}
+
+__attribute__((noinline)) void ThrowUncaught() {
+    const std::string order = "pedido";
+    throw EOrderError(QString::fromStdString(order) + " sem itens");
+}
+
+__attribute__((noinline)) void ThrowThroughNoexcept() noexcept {
+    ThrowUncaught();
+}
+
+__attribute__((noinline)) void ThrowWithBrokenMessage() {
+    const std::string order = "pedido";
+    raisingThreadMessage = "pedido perdido";
+    if (!order.empty()) {
+        throw EBrokenMessage();
+    }
+}
+
+// The C library faults while it holds the standard output's lock.
+__attribute__((noinline)) void PrintWhileOutputLocked() {
+    flockfile(stdout);
+    std::fprintf(stdout, "%s", badText);
+    funlockfile(stdout);
+}
+
+// The program's own routines, given objects that are not there.
+void NullReadInUi() {
+    velkoran::CheckSellerName(*static_cast<const velkoran::SellerFields*>(nullObject));
+}
+
+void NullReadInData() {
+    velkoran::CloseCurrentOrder(*static_cast<velkoran::TDM*>(nullObject),
+                                *static_cast<velkoran::TDM2*>(nullObject),
+                                *static_cast<const velkoran::CloseSettings*>(nullObject),
+                                *static_cast<velkoran::CloseOrderView*>(nullObject));
+}
+
+void NullReadInFramework() {
+    velkoran::ReopenDetail(*static_cast<velkoran::TClientDataSet*>(nullObject),
+                           QStringLiteral("select 1 from RDB$DATABASE"), velkoran::TParams());
+}
+
+const std::map<std::string, std::function<void()>> kFaults = {
+    {"null_read", NullRead},
+    {"null_write", NullWrite},
+    {"divide_by_zero", DivideByZero},
+    {"illegal_instruction", IllegalInstruction},
+    {"abort", AbortProgram},
+    {"stack_overflow", StartOverflow},
+    {"uncaught", ThrowUncaught},
+    {"noexcept", ThrowThroughNoexcept},
+    {"broken_message", ThrowWithBrokenMessage},
+    {"locked_output", PrintWhileOutputLocked},
+    {"ui_null_read", NullReadInUi},
+    {"data_null_read", NullReadInData},
+    {"framework_null_read", NullReadInFramework},
+};
+
+class TCaseThread : public QThread {
+  public:
+    explicit TCaseThread(std::function<void()> fault) : fault_(std::move(fault)) {}
+
+  protected:
+    void run() override {
+        PrintThread();
+        fault_();
+    }
+
+  private:
+    std::function<void()> fault_;
+};
+
+// The child ends as the fault ends it; the parent ends the same way, reporting nothing of its
+// own.
+int InForkedChild(const std::function<void()>& fault) {
+    const pid_t child = fork();
+    if (child == 0) {
+        PrintThread();
+        fault();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// A plugin found through the program's search path that loads a part of its own through the
+// plugin's own search path.
+int LoadPlugins(const char* plugin) {
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    void* handle = dlopen(plugin, RTLD_NOW);
+    if (handle == nullptr) {
+        std::printf("plugin not loaded: %s\n", dlerror());
+        return 1;
+    }
+    using TLoadPart = const char* (*)();
+    auto loadPart = reinterpret_cast<TLoadPart>(dlsym(handle, "zd_test_load_part"));
+    std::printf("part %s\n", loadPart != nullptr ? loadPart() : "missing");
+    return 0;
+}
+
+// The program shows its window, switches the frozen-application watchdog as Switch says,
+// then keeps its main thread from answering for longer than the watchdog allows.
+int FreezeAfterSwitching(const std::string& switchTo) {
+    QWidget window;
+    window.resize(320, 200);
+    window.show();
+    QTimer::singleShot(
+        300, [&] { zivovaduv::CurrentZivovaDuvOptions().SetFreezeActivate(switchTo == "on"); });
+    // The watchdog finds the window while the program still answers.
+    QTimer::singleShot(1000, [] {
+        PrintThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+int Run(const std::string& fault, const std::string& where) {
+    if (fault == "plugins") {
+        return LoadPlugins(where.c_str());
+    }
+    if (fault == "freeze") {
+        return FreezeAfterSwitching(where);
+    }
+    const auto found = kFaults.find(fault);
+    if (found == kFaults.end()) {
+        std::printf("unknown fault %s\n", fault.c_str());
+        return 2;
+    }
+    const std::function<void()> provoke = found->second;
+    if (where == "main") {
+        PrintThread();
+        provoke();
+    } else if (where == "std_thread") {
+        std::thread([&] {
+            PrintThread();
+            provoke();
+        }).join();
+    } else if (where == "qthread") {
+        TCaseThread thread(provoke);
+        thread.start();
+        thread.wait();
+    } else if (where == "qt_callback") {
+        QTimer::singleShot(0, [&] {
+            PrintThread();
+            provoke();
+        });
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        return QCoreApplication::exec();
+    } else if (where == "forked_child") {
+        return InForkedChild(provoke);
+    } else {
+        std::printf("unknown place %s\n", where.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velkoran;
+    StartExceptionReporting();
+    VelkoranApplication application(argc, argv);
+    zivovaduv::TQtFreezeWatch freezeWatch(&application);
+    zivovaduv::TQtGuiAdapter focusForReports;
+    MessageBoxPrompts messageBoxes;
+    ScopedPrompts prompts(messageBoxes);
+    if (argc < 3) {
+        return 2;
+    }
+    return Run(argv[1], argv[2]);
+}

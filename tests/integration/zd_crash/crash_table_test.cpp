@@ -1,0 +1,182 @@
+// Real child processes made as the program is made, crashed over a table of faults and places,
+// without a report dialog and with one that is answered only after the capture deadline has
+// passed. Every run ends as the fault ends it, in bounded time, with exactly one report of
+// the fault in the log: its class, the thread it happened in, and, as the first frame of the
+// program's own code, the routine that failed.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "tests/integration/zd_crash/crash_child.h"
+
+namespace zivovaduv::crash {
+namespace {
+
+constexpr int kAborted = 128 + SIGABRT;
+constexpr int kSegmentationFault = 128 + SIGSEGV;
+// The capture deadline these runs are given, and the time the viewer's scripted user takes to
+// answer the dialog: longer than the deadline.
+constexpr char kCaptureTimeout[] = "CaptureTimeout=1";
+constexpr char kLateAnswer[] = "wait:2500;click:ctl1001";
+constexpr auto kRunLimit = std::chrono::seconds(40);
+
+struct TCrashCase {
+    std::string Fault;
+    std::string Where;
+    int Status;
+    std::string Class;
+    std::string Routine;  // the first routine of the program's own code in the report
+};
+
+// The program's faults, each in its own routine, in each place they can happen.
+std::vector<TCrashCase> Cases() {
+    struct TFault {
+        const char* Name;
+        const char* Class;
+        const char* Routine;
+        // Where a handler of the program's event dispatch reports it and the program goes on.
+        bool CaughtInCallback;
+        bool Fatal;  // ends the program with its signal, whatever catches
+    };
+    const TFault faults[] = {
+        {"null_read", "EAccessViolation", "NullRead", true, false},
+        {"null_write", "EAccessViolation", "NullWrite", true, false},
+        {"divide_by_zero", "EDivByZero", "DivideByZero", true, false},
+        {"illegal_instruction", "EExternalException", "IllegalInstruction", true, false},
+        {"abort", "EExternalException", "AbortProgram", false, true},
+        {"stack_overflow", "EStackOverflow", "OverflowStack", false, true},
+        {"uncaught", "EOrderError", "ThrowUncaught", true, false},
+        {"noexcept", "EOrderError", "ThrowUncaught", false, false},
+    };
+    std::vector<TCrashCase> cases;
+    for (const TFault& fault : faults) {
+        const int ended =
+            std::string(fault.Name) == "stack_overflow" ? kSegmentationFault : kAborted;
+        for (const char* where : {"main", "std_thread", "qthread", "qt_callback", "forked_child"}) {
+            const bool goesOn = std::string(where) == "qt_callback" && fault.CaughtInCallback;
+            cases.push_back({fault.Name, where, goesOn ? 0 : ended, fault.Class, fault.Routine});
+        }
+    }
+    // The program's libraries, given an object that is not there.
+    cases.push_back({"ui_null_read", "main", kAborted, "EAccessViolation", "CheckSellerName"});
+    cases.push_back({"data_null_read", "main", kAborted, "EAccessViolation", "CloseCurrentOrder"});
+    cases.push_back({"framework_null_read", "main", kAborted, "EAccessViolation", "Close"});
+    // The C library faults while it holds the lock of the standard output.
+    cases.push_back({"locked_output", "main", kSegmentationFault, "EAccessViolation",
+                     "PrintWhileOutputLocked"});
+    // The report worker faults on the exception it reports: that exception's report stands.
+    cases.push_back(
+        {"broken_message", "main", kSegmentationFault, "EBrokenMessage", "ThrowWithBrokenMessage"});
+    return cases;
+}
+
+struct TOutcome {
+    bool Started = false;
+    std::optional<int> Status;
+    std::chrono::milliseconds Elapsed{0};
+    std::string Output;
+    std::string Log;
+    std::string InternalLog;
+    std::string Program;
+};
+
+TOutcome RunCase(const TCrashCase& crash, bool dialog) {
+    TCrashChild child(crash.Fault + "_" + crash.Where + (dialog ? "_dialog" : ""),
+                      {dialog ? "DialogType=2" : "DialogType=0", "EmailSendMode=0",
+                       "FreezeActivate=0", kCaptureTimeout});
+    TOutcome outcome;
+    outcome.Started = child.Start({crash.Fault, crash.Where}, dialog ? kLateAnswer : "");
+    if (!outcome.Started) {
+        return outcome;
+    }
+    outcome.Status = child.Wait(kRunLimit);
+    outcome.Elapsed = child.Elapsed();
+    outcome.Output = child.Output();
+    outcome.Log = child.Log();
+    outcome.InternalLog = child.InternalLog();
+    outcome.Program = child.Program().string();
+    // The program's file is gone with its folder; the routine names are read while it is here.
+    for (TLoggedReport& report : LoggedReports(outcome.Log)) {
+        for (TLoggedReport::TRow& row : report.ExceptionThreadRows) {
+            if (row.Module == "velkoran" && row.Procedure.rfind('+', 0) == 0) {
+                outcome.Program +=
+                    "\n" + row.Procedure + "=" + RoutinesAt(child.Program(), row.Procedure);
+            }
+        }
+    }
+    return outcome;
+}
+
+// The thread the case printed last before it failed.
+pid_t FailingThread(const std::string& output) {
+    const std::size_t at = output.rfind("thread ");
+    return at == std::string::npos ? 0 : std::stoi(output.substr(at + 7));
+}
+
+// The first row of the program's own code; a minimal report names it by its offset, which the
+// run resolved.
+std::string FirstOwnRoutine(const TLoggedReport& report, const std::string& resolved) {
+    for (const TLoggedReport::TRow& row : report.ExceptionThreadRows) {
+        if (row.Module != "velkoran") {
+            continue;
+        }
+        if (row.Procedure.rfind('+', 0) != 0) {
+            return row.Procedure;
+        }
+        const std::size_t at = resolved.find("\n" + row.Procedure + "=");
+        return at == std::string::npos ? row.Procedure
+                                       : resolved.substr(at, resolved.find("\n+", at + 1) - at);
+    }
+    return {};
+}
+
+class CrashTable : public testing::TestWithParam<bool> {};
+
+TEST_P(CrashTable, EveryFaultEndsInTimeWithOneReportOfIt) {
+    const bool dialog = GetParam();
+    const std::vector<TCrashCase> cases = Cases();
+    // The runs are independent processes; a few at a time keep the table quick.
+    constexpr std::size_t kAtOnce = 6;
+    std::vector<TOutcome> outcomes(cases.size());
+    for (std::size_t first = 0; first < cases.size(); first += kAtOnce) {
+        std::vector<std::future<TOutcome>> batch;
+        for (std::size_t i = first; i < std::min(first + kAtOnce, cases.size()); ++i) {
+            batch.push_back(std::async(std::launch::async, RunCase, cases[i], dialog));
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            outcomes[first + i] = batch[i].get();
+        }
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TCrashCase& crash = cases[i];
+        const TOutcome& outcome = outcomes[i];
+        SCOPED_TRACE(crash.Fault + " in " + crash.Where + "\n" + outcome.Output);
+        ASSERT_TRUE(outcome.Started);
+        ASSERT_TRUE(outcome.Status.has_value()) << "still running after the limit";
+        EXPECT_EQ(*outcome.Status, crash.Status);
+        const std::vector<TLoggedReport> reports = LoggedReports(outcome.Log);
+        ASSERT_EQ(reports.size(), 1u) << outcome.Log;
+        const TLoggedReport& report = reports.front();
+        EXPECT_EQ(report.Type, crash.Class);
+        EXPECT_NE(report.ExceptionThread, 0);
+        EXPECT_EQ(report.ExceptionThread, FailingThread(outcome.Output)) << report.Text;
+        EXPECT_NE(FirstOwnRoutine(report, outcome.Program).find(crash.Routine), std::string::npos)
+            << report.Text;
+        // Only a failure of the library itself goes to its internal-error log, and there it
+        // names the exception it was reporting.
+        EXPECT_EQ(outcome.InternalLog.find("LastExcept: " + crash.Class) != std::string::npos,
+                  crash.Fault == "broken_message")
+            << outcome.InternalLog;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, CrashTable, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("AnsweredAfterTheDeadline")
+                                               : std::string("None");
+                         });
+
+}  // namespace
+}  // namespace zivovaduv::crash

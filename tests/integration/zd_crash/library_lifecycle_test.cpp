@@ -1,0 +1,114 @@
+// The library in the life of a program made as the order-entry program is: switched off, it is
+// as if absent; its watchdog follows its switch; the loader finds a plugin's own parts; on the
+// fatal road the report is in the log before anyone is asked anything, and a viewer that stops
+// answering does not hold the program up.
+#include <gtest/gtest.h>
+
+#include "tests/integration/zd_crash/crash_child.h"
+
+namespace zivovaduv::crash {
+namespace {
+
+using std::chrono::seconds;
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+template <typename TCondition>
+bool WaitFor(TCondition condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(LibrarySwitch, SwitchedOffTheProgramFailsAsIfTheLibraryWereAbsent) {
+    struct TCase {
+        const char* Fault;
+        const char* Where;
+        int Status;
+    };
+    // A fault kills the program with its signal, an exception nobody catches aborts it, and
+    // one in an event handler is the program's own to show: no report, no dialog, no log.
+    for (const TCase& c :
+         {TCase{"null_write", "main", 128 + SIGSEGV}, TCase{"uncaught", "main", 128 + SIGABRT},
+          TCase{"null_write", "qt_callback", 128 + SIGSEGV}}) {
+        SCOPED_TRACE(std::string(c.Fault) + " in " + c.Where);
+        TCrashChild child(std::string("off_") + c.Fault + "_" + c.Where,
+                          {"Activated=0", "DialogType=2", "EmailSendMode=0"});
+        ASSERT_TRUE(child.Start({c.Fault, c.Where}, "click:ctl1001"));
+        EXPECT_EQ(child.Wait(seconds(30)), c.Status);
+        EXPECT_FALSE(fs::exists(child.LibraryFolder() / "velkoran.zdl"));
+        EXPECT_FALSE(fs::exists(child.LibraryFolder() / "velkoran.log"));
+    }
+}
+
+TEST(Watchdog, ItsSwitchStartsAndStopsItWhileTheProgramRuns) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        TCrashChild child(on ? "watchdog_on" : "watchdog_off",
+                          {"DialogType=0", "EmailSendMode=0", "FreezeTimeout=1",
+                           on ? "FreezeActivate=0" : "FreezeActivate=1"});
+        ASSERT_TRUE(child.Start({"freeze", on ? "on" : "off"}));
+        EXPECT_EQ(child.Wait(seconds(30)), 0);
+        EXPECT_EQ(Count(child.Log(), "EFrozenApplication\r\n"), on ? 1u : 0u) << child.Log();
+    }
+}
+
+// The Qt platform plugin and a plugin that loads a part of its own through its own search
+// path both load in the program.
+TEST(Plugins, LoadThroughTheirOwnSearchPaths) {
+    TCrashChild child("plugins", {"DialogType=0", "EmailSendMode=0"});
+    ASSERT_TRUE(child.Start({"plugins", RUNPATH_PLUGIN}));
+    EXPECT_EQ(child.Wait(seconds(30)), 0);
+    EXPECT_NE(child.Output().find("platform offscreen\n"), std::string::npos) << child.Output();
+    EXPECT_NE(child.Output().find("part found\n"), std::string::npos) << child.Output();
+}
+
+// The program aborts; the dialog waits for a clerk who never answers. The report is in the
+// log all the same.
+TEST(FatalRoad, TheReportIsInTheLogBeforeTheDialogIsAnswered) {
+    TCrashChild child("unanswered", {"DialogType=2", "EmailSendMode=0"});
+    ASSERT_TRUE(child.Start({"abort", "main"}));
+    EXPECT_TRUE(WaitFor([&] { return LoggedReports(child.Log()).size() == 1; }, seconds(30)));
+    EXPECT_TRUE(child.Running());
+    ASSERT_EQ(LoggedReports(child.Log()).size(), 1u);
+    EXPECT_EQ(LoggedReports(child.Log()).front().Type, "EExternalException");
+}
+
+// A viewer that stops (or hangs in a paint) while its dialog waits is taken for gone: the
+// report is saved and the program ends as the fault ends it, on either road.
+TEST(FatalRoad, AViewerThatStopsAnsweringCountsAsGone) {
+    for (const char* fault : {"abort", "uncaught"}) {
+        SCOPED_TRACE(fault);
+        TCrashChild child(std::string("stopped_viewer_") + fault,
+                          {"DialogType=2", "EmailSendMode=0"});
+        ASSERT_TRUE(child.Start({fault, "main"}));
+        ASSERT_TRUE(WaitFor([&] { return !child.Children().empty(); }, seconds(30)));
+        // The viewer is started with the program; the dialog is up once the report waits.
+        std::this_thread::sleep_for(seconds(2));
+        const std::vector<pid_t> viewers = child.Children();
+        for (const pid_t viewer : viewers) {
+            kill(viewer, SIGSTOP);
+        }
+        EXPECT_EQ(child.Wait(seconds(40)), 128 + SIGABRT);
+        for (const pid_t viewer : viewers) {
+            kill(viewer, SIGKILL);
+        }
+        ASSERT_EQ(LoggedReports(child.Log()).size(), 1u) << child.Log();
+        EXPECT_EQ(Count(child.Log(), "Minimal report"), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace zivovaduv::crash
