@@ -79,7 +79,9 @@ void AskToMail(const std::string& message, const std::string& logFile) {
     }
 }
 
-void Report(std::string_view section) {
+// CallStack is taken before anything here raises the exception again, which would move its
+// raise to this code.
+void Report(std::string_view section, const std::string& callStack) {
     const std::exception_ptr exception = std::current_exception();
     const std::type_info* type = ExceptionClass(exception);
     if (type != nullptr && (ClassInheritsFromName(*type, "EAbort") ||
@@ -105,7 +107,7 @@ void Report(std::string_view section) {
         kCrLf + "LastExcept: " + seams.LastExceptionClassName() + kCrLf +
         "Address   : " + addressText + kCrLf +
         "Exception : " + (type != nullptr ? ClassName(*type) : std::string()) + kCrLf +
-        "Message   : " + message + kCrLf + "Call Stack: " + seams.CallStackText() + kCrLf + kCrLf;
+        "Message   : " + message + kCrLf + "Call Stack: " + callStack + kCrLf + kCrLf;
     const std::string logFile = InternalErrorLogFileName();
     if (logFile.empty() || !AppendToLog(logFile, block)) {
         return;
@@ -116,33 +118,47 @@ void Report(std::string_view section) {
     }
 }
 
+std::string CallStackOfFailure() noexcept {
+    try {
+        return HostSeams().CallStackText();
+    } catch (...) {
+        return {};
+    }
+}
+
+void ReportWithCallStack(std::string_view section, const std::string& callStack) noexcept {
+    internalErrorHappened = true;
+    try {
+        Report(section, callStack);
+    } catch (...) {
+        // The reporter must never add a failure of its own to the one it reports.
+    }
+}
+
 }  // namespace
 
 void CallProtected(const std::function<void()>& step, std::string_view stepName) noexcept {
     try {
         step();
     } catch (...) {
+        const std::string callStack = CallStackOfFailure();
         std::string message = kGeneralError;
         try {
             message = ExceptionMessage(std::current_exception());
             if (const std::uintptr_t address = HostSeams().CurrentExceptionAddress()) {
                 message += " (Address: " + IntToHex(address, 16) + ")";
             }
-            ReportInternalError("Critical error at: \"" + std::string(stepName) + "\"" + kCrLf +
-                                "Error: \"" + message + "\".");
+            ReportWithCallStack("Critical error at: \"" + std::string(stepName) + "\"" + kCrLf +
+                                    "Error: \"" + message + "\".",
+                                callStack);
         } catch (...) {
-            ReportInternalError(stepName);
+            ReportWithCallStack(stepName, callStack);
         }
     }
 }
 
 void ReportInternalError(std::string_view section) noexcept {
-    internalErrorHappened = true;
-    try {
-        Report(section);
-    } catch (...) {
-        // The reporter must never add a failure of its own to the one it reports.
-    }
+    ReportWithCallStack(section, CallStackOfFailure());
 }
 
 bool InternalErrorHappened() noexcept {

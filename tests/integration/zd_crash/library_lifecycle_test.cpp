@@ -4,6 +4,7 @@
 // answering does not hold the program up.
 #include <gtest/gtest.h>
 
+
 #include "tests/integration/zd_crash/crash_child.h"
 
 namespace zivovaduv::crash {
@@ -107,6 +108,34 @@ TEST(FatalRoad, AViewerThatStopsAnsweringCountsAsGone) {
         }
         ASSERT_EQ(LoggedReports(child.Log()).size(), 1u) << child.Log();
         EXPECT_EQ(Count(child.Log(), "Minimal report"), 0u);
+    }
+}
+
+// The program's handler of the report's notify event raises, or faults: the report goes on
+// (the program too), and the internal-error log says where the handler failed, on which
+// exception.
+TEST(EventHandlers, AFailingHandlerIsDroppedAndNotedInTheInternalErrorLog) {
+    struct TCase {
+        const char* Fault;
+        const char* Class;
+        const char* Routine;
+    };
+    for (const TCase& c : {TCase{"handler_throws", "EHandlerError", "NotifyHandlerThrows"},
+                           TCase{"handler_faults", "EAccessViolation", "NotifyHandlerFaults"}}) {
+        SCOPED_TRACE(c.Fault);
+        TCrashChild child(c.Fault, {"DialogType=0", "EmailSendMode=0"});
+        ASSERT_TRUE(child.Start({c.Fault, "qt_callback"}));
+        EXPECT_EQ(child.Wait(seconds(30)), 0);
+        const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
+        ASSERT_EQ(reports.size(), 1u) << child.Log();
+        EXPECT_EQ(reports.front().Type, "EOrderError");
+        const std::string note = child.InternalLog();
+        EXPECT_NE(note.find(std::string("Exception : ") + c.Class + "\r\n"), std::string::npos)
+            << note;
+        EXPECT_NE(note.find("LastExcept: EOrderError\r\n"), std::string::npos) << note;
+        const std::size_t stack = note.find("Call Stack: ");
+        ASSERT_NE(stack, std::string::npos) << note;
+        EXPECT_NE(note.find(c.Routine, stack), std::string::npos) << note;
     }
 }
 

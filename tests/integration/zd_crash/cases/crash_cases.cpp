@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "app/velkoran_application.h"
 #include "data/rules/close_order_click.h"
 #include "exception/processing/dispatch.h"
+#include "exception/processing/zivovaduv_component.h"
 #include "exception/qt/freeze_watch_qt.h"
 #include "exception/qt/gui_adapter_qt.h"
 #include "framework/client_dataset.h"
@@ -41,6 +43,11 @@ namespace {
 using velkoran::Exception;
 
 class EOrderError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+class EHandlerError : public Exception {
   public:
     using Exception::Exception;
 };
@@ -150,6 +157,17 @@ void NullReadInFramework() {
                            QStringLiteral("select 1 from RDB$DATABASE"), velkoran::TParams());
 }
 
+// The program's handler of the report's notify event fails in its own way.
+__attribute__((noinline)) void NotifyHandlerThrows() {
+    const std::string order = "pedido";
+    throw EHandlerError(QString::fromStdString(order) + " no evento");
+}
+
+__attribute__((noinline)) void NotifyHandlerFaults() {
+    const std::string event = "evento";
+    *nullPointer = static_cast<int>(event.size()) * 2;
+}
+
 const std::map<std::string, std::function<void()>> kFaults = {
     {"null_read", NullRead},
     {"null_write", NullWrite},
@@ -232,6 +250,15 @@ int Run(const std::string& fault, const std::string& where) {
     }
     if (fault == "freeze") {
         return FreezeAfterSwitching(where);
+    }
+    // An exception of an event handler the report calls is dropped; the report goes on.
+    std::optional<zivovaduv::TZivovaDuv> component;
+    if (fault == "handler_throws" || fault == "handler_faults") {
+        component.emplace();
+        component->OnExceptionNotify = [fault](zivovaduv::TZivovaDuvExceptionRecord&, bool&) {
+            fault == "handler_throws" ? NotifyHandlerThrows() : NotifyHandlerFaults();
+        };
+        return Run("uncaught", where);
     }
     const auto found = kFaults.find(fault);
     if (found == kFaults.end()) {
