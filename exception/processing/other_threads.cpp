@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace zivovaduv {
 
@@ -29,8 +30,12 @@ void OnCaptureSignal(int, siginfo_t*, void* context) {
     const auto* machine = static_cast<const ucontext_t*>(context);
     capture->InstructionPointer = static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
     capture->StackPointer = static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RSP]);
+    // Inside a handler of its own on an alternate stack, the thread's registers say nothing of
+    // its own stack, and copying "up to its top" would read what is not there.
+    capture->OffStack = capture->StackPointer >= capture->StackTop ||
+                        (capture->StackLow != 0 && capture->StackPointer < capture->StackLow);
     std::size_t size = 0;
-    if (capture->StackTop > capture->StackPointer) {
+    if (!capture->OffStack) {
         size = capture->StackTop - capture->StackPointer;
         size = size < kThreadStackCopySize ? size : kThreadStackCopySize;
         std::memcpy(capture->Stack.get(), reinterpret_cast<const void*>(capture->StackPointer),
@@ -39,6 +44,31 @@ void OnCaptureSignal(int, siginfo_t*, void* context) {
     capture->StackSize = size;
     capture->Captured = true;
     captureDone.store(true, std::memory_order_release);
+}
+
+// Why a thread that was sent the capture signal did not answer, from what the kernel shows of
+// it.
+std::string SilentThreadReason(pid_t thread) {
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    if (!status) {
+        return "the thread is gone";
+    }
+    std::string state;
+    unsigned long long blocked = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0) {
+            state = line;
+        } else if (line.rfind("SigBlk:", 0) == 0) {
+            blocked = std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    if ((blocked >> (CaptureSignal() - 1) & 1) != 0) {
+        return "the thread blocks the capture signal (inside a signal handler of its own)";
+    }
+    if (state.find("(stopped)") != std::string::npos) {
+        return "the thread is stopped";
+    }
+    return "the thread did not answer in time";
 }
 
 }  // namespace
@@ -73,7 +103,8 @@ void CaptureThreads(std::span<TThreadCapture> captures, int timeoutMs) {
         }
         captureDone.store(false);
         activeCapture.store(&capture, std::memory_order_release);
-        if (syscall(SYS_tgkill, getpid(), capture.ThreadID, CaptureSignal()) == 0) {
+        const bool sent = syscall(SYS_tgkill, getpid(), capture.ThreadID, CaptureSignal()) == 0;
+        if (sent) {
             const timespec pause{0, 1000000};
             for (int waited = 0; waited < timeoutMs && !captureDone.load(); ++waited) {
                 nanosleep(&pause, nullptr);
@@ -83,6 +114,12 @@ void CaptureThreads(std::span<TThreadCapture> captures, int timeoutMs) {
         activeCapture.store(nullptr, std::memory_order_release);
         if (!captureDone.load()) {
             capture.Captured = false;
+            capture.NotCapturedReason =
+                sent ? SilentThreadReason(capture.ThreadID) : "the thread is gone";
+        } else if (capture.OffStack) {
+            capture.Captured = false;
+            capture.NotCapturedReason =
+                "the thread runs on another stack (inside a signal handler of its own)";
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 // Another thread's registers and stack, taken by a real-time signal: its handler copies them
 // into a buffer made beforehand and returns at once, so the thread runs again before the
@@ -17,8 +18,15 @@ inline constexpr std::size_t kThreadStackCopySize = 102400;
 
 struct TThreadCapture {
     pid_t ThreadID = 0;
+    std::uintptr_t StackLow = 0;  // the thread's stack, when known
     std::uintptr_t StackTop = 0;  // one past the thread's stack
     bool Captured = false;
+    // Why a thread was not captured, for the report: gone, stopped, blocking the capture
+    // signal or running on another stack (both inside a signal handler of its own), or
+    // silent.
+    std::string NotCapturedReason;
+    // Set by the thread's handler when it ran on a stack other than the thread's own.
+    bool OffStack = false;
     std::uintptr_t InstructionPointer = 0;
     std::uintptr_t StackPointer = 0;
     // The stack from StackPointer up, at most kThreadStackCopySize bytes.
@@ -31,7 +39,8 @@ bool InstallThreadCaptureSignal();
 void UninstallThreadCaptureSignal();
 
 // Takes each thread in turn; a thread that does not answer within TimeoutMs (gone, blocked,
-// or the signal masked) stays not captured.
+// or the signal masked) stays not captured, and so does one whose handler ran on another
+// stack than its own; the reason is recorded.
 void CaptureThreads(std::span<TThreadCapture> captures, int timeoutMs = 250);
 
 }  // namespace zivovaduv

@@ -255,6 +255,7 @@ class TProcessing {
             }
             TThreadCapture capture;
             capture.ThreadID = record.ThreadID;
+            capture.StackLow = record.StackLow;
             capture.StackTop = record.StackTop;
             captures.push_back(std::move(capture));
         }
@@ -263,6 +264,9 @@ class TProcessing {
         TracedThreads().EndWrite();
         try {
             for (TThreadCapture& capture : captures) {
+                if (!capture.NotCapturedReason.empty()) {
+                    NotCaptured(capture);
+                }
                 if (!capture.Captured || capture.InstructionPointer == 0 ||
                     capture.StackPointer == 0) {
                     continue;
@@ -295,6 +299,15 @@ class TProcessing {
             }
         }
         HoldThreads(threads);
+    }
+
+    // A thread the report could not look at is listed with the reason, in place of its stack.
+    void NotCaptured(const TThreadCapture& capture) {
+        TZivovaDuvAddressInfo item;
+        item.Kind = kAddressLine;
+        item.ThreadID = static_cast<std::uint32_t>(capture.ThreadID);
+        item.ProcName = "(not captured: " + capture.NotCapturedReason + ")";
+        state_.CallStack->Add(std::move(item));
     }
 
     // Steps up to the events; false when a notify handler took the exception over.

@@ -4,6 +4,7 @@
 // answering does not hold the program up.
 #include <gtest/gtest.h>
 
+#include <cstring>
 
 #include "tests/integration/zd_crash/crash_child.h"
 
@@ -137,6 +138,30 @@ TEST(EventHandlers, AFailingHandlerIsDroppedAndNotedInTheInternalErrorLog) {
         ASSERT_NE(stack, std::string::npos) << note;
         EXPECT_NE(note.find(c.Routine, stack), std::string::npos) << note;
     }
+}
+
+// Threads that sit in signal handlers of their own when the program fails are listed as not
+// captured, with the reason, and the report does not wait for them.
+TEST(OtherThreads, ThreadsInSignalHandlersOfTheirOwnAreListedAsNotCaptured) {
+    TCrashChild child("threads_in_handlers", {"DialogType=0", "EmailSendMode=0"});
+    ASSERT_TRUE(child.Start({"threads_in_handlers", "main"}));
+    EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
+    // The handlers sleep six seconds.
+    EXPECT_LT(child.Elapsed(), seconds(5));
+    const std::string log = child.Log();
+    const auto listed = [&](const char* label, const std::string& reason) {
+        const std::size_t at = child.Output().find(label);
+        if (at == std::string::npos) {
+            return false;
+        }
+        const std::string line =
+            "Thread: ID=" + std::to_string(std::stoi(child.Output().substr(at + strlen(label))));
+        const std::size_t group = log.find(line);
+        return group != std::string::npos &&
+               log.find("(not captured: " + reason, group) < log.find("Thread: ID=", group + 1);
+    };
+    EXPECT_TRUE(listed("blocking thread ", "the thread blocks the capture signal")) << log;
+    EXPECT_TRUE(listed("alternate stack thread ", "the thread runs on another stack")) << log;
 }
 
 }  // namespace

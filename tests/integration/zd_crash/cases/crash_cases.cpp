@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -227,6 +228,45 @@ int LoadPlugins(const char* plugin) {
     return 0;
 }
 
+// Two threads of the program sit in signal handlers of their own when the main thread
+// fails: one with every signal blocked, one on its alternate stack. The report must go on
+// without their stacks, and without waiting for them.
+std::atomic<int> threadsInHandlers{0};
+
+void SitInHandler(int) {
+    threadsInHandlers.fetch_add(1);
+    const timespec pause{6, 0};
+    nanosleep(&pause, nullptr);
+}
+
+int FailWhileThreadsSitInHandlers() {
+    struct sigaction blocking {};
+    blocking.sa_handler = SitInHandler;
+    sigfillset(&blocking.sa_mask);
+    sigaction(SIGUSR1, &blocking, nullptr);
+    struct sigaction onOwnStack {};
+    onOwnStack.sa_handler = SitInHandler;
+    onOwnStack.sa_flags = SA_ONSTACK;
+    sigemptyset(&onOwnStack.sa_mask);
+    sigaction(SIGUSR2, &onOwnStack, nullptr);
+    std::thread first([] {
+        std::printf("blocking thread %ld\n", static_cast<long>(syscall(SYS_gettid)));
+        raise(SIGUSR1);
+    });
+    std::thread second([] {
+        std::printf("alternate stack thread %ld\n", static_cast<long>(syscall(SYS_gettid)));
+        raise(SIGUSR2);
+    });
+    while (threadsInHandlers.load() < 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PrintThread();
+    NullWrite();
+    first.join();
+    second.join();
+    return 0;
+}
+
 // The program shows its window, switches the frozen-application watchdog as Switch says,
 // then keeps its main thread from answering for longer than the watchdog allows.
 int FreezeAfterSwitching(const std::string& switchTo) {
@@ -250,6 +290,9 @@ int Run(const std::string& fault, const std::string& where) {
     }
     if (fault == "freeze") {
         return FreezeAfterSwitching(where);
+    }
+    if (fault == "threads_in_handlers") {
+        return FailWhileThreadsSitInHandlers();
     }
     // An exception of an event handler the report calls is dropped; the report goes on.
     std::optional<zivovaduv::TZivovaDuv> component;
