@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <sys/ucontext.h>
 
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -19,13 +18,11 @@
 #include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/options/option_bits.h"
-#include "exception/capture/options/site_settings.h"
 #include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/signals/fault_signals.h"
 #include "exception/capture/threads/thread_start.h"
 #include "exception/capture/threads/threads_list.h"
 #include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/ini_file.h"
 #include "exception/capture/utils/internal_error.h"
 #include "exception/capture/utils/memory_probe.h"
 #include "exception/capture/utils/paths.h"
@@ -195,26 +192,6 @@ bool ProgramCarriesOptions() {
     return true;
 }
 
-// The capture deadline, "CaptureTimeout" seconds in the module's section of the library's
-// INI file; a value that does not read as a positive number keeps the default.
-int CaptureTimeoutMs(const TZivovaDuvModuleOptions* options) {
-    constexpr int kDefaultSeconds = 60;
-    int seconds = kDefaultSeconds;
-    if (options != nullptr) {
-        if (const auto value = FindZivovaDuvIniString(
-                kZivovaDuvIniFile, ExtractFileName(options->ModuleFileName()), "CaptureTimeout")) {
-            int read = 0;
-            const auto [end, error] =
-                std::from_chars(value->data(), value->data() + value->size(), read);
-            if (error == std::errc() && end == value->data() + value->size() && read > 0 &&
-                read <= 24 * 3600) {
-                seconds = read;
-            }
-        }
-    }
-    return seconds * 1000;
-}
-
 // Where the library failed: the raise of the exception its internal-error log is about,
 // as that log lists a call stack.
 std::string InternalErrorCallStack() {
@@ -332,7 +309,8 @@ void ActivateZivovaDuv() {
     HostSeams().CallStackText = InternalErrorCallStack;
     InstallThreadCaptureSignal();
     InstallThreadHoldSignal();
-    InstallFaultSignals({CaptureTimeoutMs(options)});
+    InstallFaultSignals(
+        {(options != nullptr ? options->CaptureTimeout() : kDefaultCaptureTimeout) * 1000});
     InstallTerminateHandler();
     static std::once_flag forkHandlers;
     std::call_once(forkHandlers, [] { pthread_atfork(nullptr, nullptr, ContinueInForkedChild); });

@@ -50,6 +50,11 @@ void TZivovaDuvModuleOptions::SetErrorsNumber(std::int32_t value) {
     Changed();
 }
 
+void TZivovaDuvModuleOptions::SetCaptureTimeout(std::int32_t value) {
+    CaptureTimeout_ = value;
+    Changed();
+}
+
 void TZivovaDuvModuleOptions::SetModuleFileName(const std::string& value) {
     ModuleFileName_ = value;
 }
@@ -95,6 +100,7 @@ void TZivovaDuvModuleOptions::Assign(const TZivovaDuvModuleOptions* source) {
 #undef ZIVOVADUV_COPY_OPTION
     SetFreezeActivate(source->FreezeActivate());
     SetErrorsNumber(source->ErrorsNumber());
+    SetCaptureTimeout(source->CaptureTimeout());
     Reserved3_ = source->Reserved3_;
     EndUpdate();
     Changed();
@@ -107,6 +113,7 @@ void TZivovaDuvModuleOptions::SetDefaults() {
     Activated_ = true;
     FreezeActivate_ = false;
     ErrorsNumber_ = 32;
+    CaptureTimeout_ = kDefaultCaptureTimeout;
     Reserved3_ = 30;
     const TZivovaDuvTexts& texts = DefaultCustomizedTexts();
     std::copy(texts.begin(), texts.end(), CustomizedTexts_.begin());

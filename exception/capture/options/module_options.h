@@ -17,6 +17,9 @@ namespace zivovaduv {
 using TZivovaDuvShowOptions = std::array<std::uint8_t, 6>;
 inline constexpr TZivovaDuvShowOptions kAllShowOptions = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+// Seconds of the capture deadline unless the INI file sets another.
+inline constexpr std::int32_t kDefaultCaptureTimeout = 60;
+
 // Version of the options data this library writes; data from 6000 on has today's layout.
 inline constexpr std::uint16_t kZivovaDuvDataVersion = 6006;
 
@@ -106,6 +109,13 @@ class TZivovaDuvModuleOptions {
         return ErrorsNumber_;
     }
     void SetErrorsNumber(std::int32_t value);
+    // Seconds a report that makes no progress may hold up the end of the program after a
+    // fault (a report dialog whose viewer answers is progress). Not part of the options
+    // image: the library's INI file sets it.
+    std::int32_t CaptureTimeout() const {
+        return CaptureTimeout_;
+    }
+    void SetCaptureTimeout(std::int32_t value);
     // Kept and streamed only; it has no setter.
     std::uint8_t Reserved3() const {
         return Reserved3_;
@@ -180,6 +190,7 @@ class TZivovaDuvModuleOptions {
     bool Activated_ = true;
     bool FreezeActivate_ = false;
     std::int32_t ErrorsNumber_ = 32;
+    std::int32_t CaptureTimeout_ = kDefaultCaptureTimeout;
     std::uint8_t Reserved3_ = 30;
     TZivovaDuvExceptionsFilters ExceptionsFilters_{*this};
     std::array<std::string, kCustomizedTextCount> CustomizedTexts_;

@@ -153,6 +153,7 @@ constexpr TSettingEntry kSettings[] = {
     ZD_TEXT(WebUserID),
     ZD_TEXT(WebPassword),
     ZD_FLAG(Activated),
+    ZD_NUMBER(CaptureTimeout, std::int32_t, 1, 86400),
 };
 
 #undef ZD_TEXT

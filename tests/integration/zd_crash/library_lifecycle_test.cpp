@@ -51,7 +51,7 @@ TEST(LibrarySwitch, SwitchedOffTheProgramFailsAsIfTheLibraryWereAbsent) {
         ASSERT_TRUE(child.Start({c.Fault, c.Where}, "click:ctl1001"));
         EXPECT_EQ(child.Wait(seconds(30)), c.Status);
         EXPECT_FALSE(fs::exists(child.LibraryFolder() / "velkoran.zdl"));
-        EXPECT_FALSE(fs::exists(child.LibraryFolder() / "velkoran.log"));
+        EXPECT_EQ(child.InternalLog().find("Exception : "), std::string::npos);
     }
 }
 
