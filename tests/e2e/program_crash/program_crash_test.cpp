@@ -1,7 +1,9 @@
 // The program itself, as a clerk's machine holds it (embedded demo databases, the library's
 // settings in its INI file), ended from outside: a signal another process sends it is
 // reported once, as that signal; every ordinary end (the window closed, SIGTERM, the display
-// gone) leaves no report at all.
+// gone, the clerk leaving after an error the program handled) leaves no report of its own.
+// (Built with the sanitizers by scripts/sanitize, these runs also show that the program
+// starts, works and ends without a sanitizer's report.)
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,7 @@
 #include <csignal>
 #include <memory>
 
-#include "platform/text_file.h"
+#include "tests/support/demo_program_folder.h"
 #include "tests/support/private_display.h"
 #include "tests/support/wait_until.h"
 
@@ -26,17 +28,7 @@ class ProgramEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(VELKORAN_DBTOOL),
-                                    {QStringLiteral("--demo"), folder_.filePath("data")}),
-                  0);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELKORAN_PROGRAM), folder_.filePath("velkoran")));
-        ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"),
-                               {"IP DO SERVIDOR CENTRAL.........................: ",
-                                "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3",
-                                "QDE DIAS PARA ENTREGA APOS SEG A QUI...........: 1",
-                                "LAGURA DA REQUISICAO (QDE TRACOS)..............: 40",
-                                "QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....: 30",
-                                "PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE: 15"}));
+        ASSERT_TRUE(MakeDemoProgramFolder(folder_.path(), VELKORAN_PROGRAM, VELKORAN_DBTOOL));
         // No dialog and no mail; the watchdog stays on, as the build stores it.
         ASSERT_TRUE(QDir().mkpath(LibraryFolder()));
         ASSERT_TRUE(writeLines(LibraryFolder() + "/ZivovaDuv.ini",
@@ -54,7 +46,11 @@ class ProgramEndTest : public ::testing::Test {
         QFile log(LibraryFolder() + "/velkoran.zdl");
         return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
     }
-    bool InternalErrorLogged() const { return QFile::exists(LibraryFolder() + "/velkoran.log"); }
+    // A failure of the library itself in its own log (which also lists the settings it read).
+    bool InternalErrorLogged() const {
+        QFile log(LibraryFolder() + "/velkoran.log");
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("Exception : ");
+    }
 
     // Starts the program on Display (offscreen when empty) and waits for its login panel.
     void StartAndWaitForLogin(const QString& display) {
@@ -130,6 +126,58 @@ TEST_F(ProgramEndTest, EveryOrdinaryEndLeavesNoReport) {
         EXPECT_EQ(program_.exitCode(), 1);
     }
     EXPECT_EQ(Log(), QString());
+    EXPECT_FALSE(InternalErrorLogged());
+}
+
+// The payment forms the order screen reads come from a procedure the database answers with a
+// site's own error, as a trigger or procedure of the pharmacy's would.
+const char* const kRefusingPayments = R"(create exception E_PAGAMENTO 'Forma de pagamento recusada';
+commit;
+drop table FORMAPAG;
+commit;
+set term ^;
+create procedure PAGAMENTOS returns (FORMAPAGTO varchar(20), CODFORMA varchar(2),
+    TOTALIZADORES varchar(3), ADM_CONVENIO varchar(5)) as
+begin
+  exception E_PAGAMENTO;
+  suspend;
+end^
+set term ;^
+create view FORMAPAG (FORMAPAGTO, CODFORMA, TOTALIZADORES, ADM_CONVENIO) as
+  select FORMAPAGTO, CODFORMA, TOTALIZADORES, ADM_CONVENIO from PAGAMENTOS;
+commit;
+)";
+
+// MARIA logs in and opens a new order; the database refuses the payment forms the order
+// screen reads. The error is reported, the program goes on, and MARIA leaves it the ordinary
+// way.
+TEST_F(ProgramEndTest, AfterAHandledErrorOnTheOrderScreenTheProgramEndsTheOrdinaryWay) {
+    QProcess isql;
+    isql.start("isql-fb", {"-user", "sysdba", "-q", folder_.filePath("data/dados.fdb")});
+    isql.write(kRefusingPayments);
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(60000));
+    ASSERT_EQ(isql.readAll().trimmed(), "");
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty());
+    StartAndWaitForLogin(display.Name());
+    const auto shown = [&](const QString& name) {
+        return !display.Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return shown("Dispensa"); }, 30));
+    display.Type("maria");
+    display.Type("1234");
+    ASSERT_TRUE(WaitUntil([&] { return shown("MARIA"); }, 30));
+    QThread::msleep(2000);
+    display.Xdotool({"key", "alt+a"});
+    ASSERT_TRUE(WaitUntil([&] { return Log().contains("EDatabaseError"); }, 60))
+        << Log().toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    display.Xdotool({"key", "alt+r"});
+    ASSERT_TRUE(program_.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: )")), 1) << Log().toStdString();
     EXPECT_FALSE(InternalErrorLogged());
 }
 
