@@ -89,6 +89,9 @@ TEST_F(ProgramEndTest, ASignalSentToTheProgramIsReportedOnceAsThatSignal) {
     EXPECT_TRUE(log.contains(QStringLiteral("Signal SIGSEGV sent by process %1").arg(getpid())))
         << log.toStdString();
     EXPECT_FALSE(log.contains("Read of address"));
+    // The program's threads are listed; the library's own (its watchdog among them) are not.
+    EXPECT_TRUE(log.contains("Running Thread: ID=")) << log.toStdString();
+    EXPECT_FALSE(log.contains("freeze_thread.cpp")) << log.toStdString();
 }
 
 TEST_F(ProgramEndTest, EveryOrdinaryEndLeavesNoReport) {

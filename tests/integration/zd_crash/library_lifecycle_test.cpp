@@ -140,6 +140,19 @@ TEST(EventHandlers, AFailingHandlerIsDroppedAndNotedInTheInternalErrorLog) {
     }
 }
 
+// While the report's dialog waits, the main thread's message pump handles an event whose
+// handler raises: dropped, noted, and the report and the program go on.
+TEST(EventHandlers, AnExceptionInTheMessagePumpIsDroppedAndNoted) {
+    TCrashChild child("pump_throws", {"DialogType=2", "EmailSendMode=0"});
+    ASSERT_TRUE(child.Start({"pump_throws", "qt_callback"}, "wait:2000;click:ctl1001"));
+    EXPECT_EQ(child.Wait(seconds(30)), 0);
+    const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
+    ASSERT_EQ(reports.size(), 1u) << child.Log();
+    EXPECT_EQ(reports.front().Type, "EOrderError");
+    EXPECT_NE(child.InternalLog().find("Exception : EHandlerError\r\n"), std::string::npos)
+        << child.InternalLog();
+}
+
 // Threads that sit in signal handlers of their own when the program fails are listed as not
 // captured, with the reason, and the report does not wait for them.
 TEST(OtherThreads, ThreadsInSignalHandlersOfTheirOwnAreListedAsNotCaptured) {

@@ -303,6 +303,12 @@ int Run(const std::string& fault, const std::string& where) {
         };
         return Run("uncaught", where);
     }
+    // So is one of an event the main thread's message pump handles while it waits for the
+    // report's dialog.
+    if (fault == "pump_throws") {
+        QTimer::singleShot(700, [] { NotifyHandlerThrows(); });
+        return Run("uncaught", where);
+    }
     const auto found = kFaults.find(fault);
     if (found == kFaults.end()) {
         std::printf("unknown fault %s\n", fault.c_str());
@@ -326,7 +332,11 @@ int Run(const std::string& fault, const std::string& where) {
             PrintThread();
             provoke();
         });
-        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        // Asked again and again: a request to quit that comes while a report's dialog waits
+        // is dropped, as the clerk's clicks are.
+        QTimer quit;
+        QObject::connect(&quit, &QTimer::timeout, [] { QCoreApplication::quit(); });
+        quit.start(200);
         return QCoreApplication::exec();
     } else if (where == "forked_child") {
         return InForkedChild(provoke);
