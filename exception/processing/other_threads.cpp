@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "exception/capture/utils/memory_probe.h"
+
 namespace zivovaduv {
 
 namespace {
@@ -38,8 +40,12 @@ void OnCaptureSignal(int, siginfo_t*, void* context) {
     if (!capture->OffStack) {
         size = capture->StackTop - capture->StackPointer;
         size = size < kThreadStackCopySize ? size : kThreadStackCopySize;
-        std::memcpy(capture->Stack.get(), reinterpret_cast<const void*>(capture->StackPointer),
-                    size);
+        // Through the kernel: the live stack is copied as it stands, the guard areas a memory
+        // checker keeps around its frames included.
+        if (!SafeRead(reinterpret_cast<const void*>(capture->StackPointer), capture->Stack.get(),
+                      size)) {
+            size = 0;
+        }
     }
     capture->StackSize = size;
     capture->Captured = true;

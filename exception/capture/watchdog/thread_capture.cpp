@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "exception/capture/utils/memory_probe.h"
+
 namespace zivovaduv {
 
 namespace {
@@ -45,7 +47,11 @@ void OnCaptureSignal(int, siginfo_t*, void* context) {
             if (size > kCapturedStackBytes) {
                 size = kCapturedStackBytes;
             }
-            std::memcpy(slot.Stack, reinterpret_cast<const void*>(stackPointer), size);
+            // Through the kernel: the live stack as it stands, the guard areas a memory
+            // checker keeps around its frames included.
+            if (!SafeRead(reinterpret_cast<const void*>(stackPointer), slot.Stack, size)) {
+                size = 0;
+            }
         }
         slot.StackSize = size;
         slot.State.store(kCaptured, std::memory_order_release);
