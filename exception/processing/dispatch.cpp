@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -184,6 +185,8 @@ TZivovaDuvModuleOptions& CurrentZivovaDuvOptions() {
 }
 
 bool DispatchException(const TDispatchRequest& request) {
+    // The prepared stack is the dispatch's; one that is not processed goes with it.
+    std::unique_ptr<TZivovaDuvStackList> prepared(request.PreparedCallStack);
     if (!ZivovaDuvActive() || !CurrentZivovaDuvOptions().Activated() ||
         (request.Type != nullptr && ClassInheritsFromName(*request.Type, "EAbort"))) {
         return true;
@@ -220,7 +223,7 @@ bool DispatchException(const TDispatchRequest& request) {
             TZivovaDuvRaiseRecord raise;
             raise.Handled = request.Handled;
             raise.Context = request.Context;
-            raise.PreparedCallStack = request.PreparedCallStack;
+            raise.PreparedCallStack = prepared.release();
             raise.StackTop = request.StackTop;
             raise.StackPointer = request.StackPointer;
             raise.ThreadID = request.ThreadID != 0 ? request.ThreadID : CurrentThreadID();

@@ -66,6 +66,9 @@ class TProcessing {
         // Whatever happened in between, no thread stays held after the report.
         ReleaseHeldThreads();
         SetInsideProcessing(false);
+        // A prepared stack the road did not take (a filter handled the exception) goes now.
+        delete raise_.PreparedCallStack;
+        raise_.PreparedCallStack = nullptr;
         return result_;
     }
 
