@@ -65,6 +65,12 @@ class ProgramEndTest : public ::testing::Test {
         environment.insert("XDG_DATA_HOME", folder_.filePath("share"));
         environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
         environment.remove("ZIVOVADUV_VIEWER");
+        // A signal sent on purpose is the program's to report and pass on; a sanitizer's own
+        // handler would report it once more.
+        const QString sanitizer = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS",
+                           (sanitizer.isEmpty() ? QString() : sanitizer + ":") +
+                               "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0");
         program_.setProcessEnvironment(environment);
         program_.setWorkingDirectory(folder_.path());
         program_.start(folder_.filePath("velkoran"), {});

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +28,15 @@ extern char** environ;
 namespace zivovaduv::crash {
 
 namespace fs = std::filesystem;
+
+// The sanitizers' options for a child that is made to fail on purpose: the fatal signals
+// are left to the program (its library reports them and passes them on), so that a
+// sanitizer's own handler does not report them once more.
+inline std::string CrashingChildSanitizerOptions() {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    std::string options = inherited != nullptr ? std::string(inherited) + ":" : std::string();
+    return options + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
 
 inline std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -95,6 +105,7 @@ class TCrashChild {
             "XDG_RUNTIME_DIR=" + folder_.string(),
             "ZIVOVADUV_VIEWER=" VIEWER,
             "ZIVOVADUV_VIEWER_SCRIPT=" + script,
+            "ASAN_OPTIONS=" + CrashingChildSanitizerOptions(),
         };
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text = *entry;

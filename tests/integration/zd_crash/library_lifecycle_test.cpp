@@ -70,6 +70,10 @@ TEST(Watchdog, ItsSwitchStartsAndStopsItWhileTheProgramRuns) {
 // The Qt platform plugin and a plugin that loads a part of its own through its own search
 // path both load in the program.
 TEST(Plugins, LoadThroughTheirOwnSearchPaths) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own dlopen stands between the plugin and the loader.
+    GTEST_SKIP() << "skipped under the sanitizers: their dlopen hides the plugin's search path";
+#endif
     TCrashChild child("plugins", {"DialogType=0", "EmailSendMode=0"});
     ASSERT_TRUE(child.Start({"plugins", RUNPATH_PLUGIN}));
     EXPECT_EQ(child.Wait(seconds(30)), 0);
