@@ -249,7 +249,9 @@ inline std::vector<std::string> Cells(const std::string& row) {
     return cells;
 }
 
-// The reports of a log: its items, each ending in four line breaks.
+// The reports of faults in a log: its items, each ending in four line breaks. The report of
+// the memory leaks a run left, which the leak catcher makes when the program ends (an
+// exception unwound through the toolkit's frames leaves some), is not one of them.
 inline std::vector<TLoggedReport> LoggedReports(const std::string& log) {
     std::vector<TLoggedReport> reports;
     std::size_t start = 0;
@@ -261,6 +263,9 @@ inline std::vector<TLoggedReport> LoggedReports(const std::string& log) {
             continue;
         }
         report.Type = FieldValue(report.Text, "2.5");
+        if (report.Type == "EMemoryLeak") {
+            continue;
+        }
         report.Message = FieldValue(report.Text, "2.6");
         std::istringstream lines(report.Text);
         bool inThread = false;
