@@ -284,6 +284,9 @@ void ActivateZivovaDuv() {
         return;
     }
     TraceCurrentThread();
+    // Made now, before the program's own code runs: the state lives as long as the process,
+    // and made by the first report it would be counted among the program's leaks.
+    ProcessingState();
     // Started by a web server, the program answers with an error page, not a dialog.
     if (IsWebApplication()) {
         library.ProgramKind = TProgramKind::WebServer;

@@ -67,7 +67,9 @@ int __real_main(int argc, char** argv, char** envp);
 
 int __wrap_main(int argc, char** argv, char** envp) {
     zivovaduv::LeakCatcherMainStarted();
-    return __real_main(argc, argv, envp);
+    const int status = __real_main(argc, argv, envp);
+    zivovaduv::LeakCatcherMainReturned();
+    return status;
 }
 
 // Runs after every other destructor of the executable and after the exit handlers.

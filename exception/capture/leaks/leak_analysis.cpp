@@ -178,6 +178,11 @@ std::vector<const void*> LiveThreadStartBlocks() {
 void LeakCatcherFinalise() noexcept {
     try {
         const std::vector<TLeakedBlock> blocks = TakeLeakedBlocks();
+        // Ended through exit while main still ran (the toolkit does so when the display goes
+        // away), the objects main's frames own were never destroyed: no leaks of the program.
+        if (!MainReturned()) {
+            return;
+        }
         const std::vector<const void*> started = LiveThreadStartBlocks();
         std::vector<TLeak> leaks;
         for (const TLeakedBlock& block : blocks) {

@@ -116,6 +116,7 @@ struct alignas(64) TBlockList {
 constinit TBlockList lists[kListCount];
 constinit std::atomic<std::uint8_t> leakOptions{0};
 constinit std::atomic<bool> watching{false};
+constinit std::atomic<bool> mainReturned{false};
 constinit std::atomic<bool> finalised{false};
 constinit std::atomic<unsigned> nextList{0};
 // The executable's code: frames found there are the program's own.
@@ -188,6 +189,13 @@ void UnlockAllLists() noexcept {
     for (TBlockList& list : lists) {
         Unlock(list);
     }
+}
+
+// Registered before the exception library starts (at priority 102): the child's fork
+// handlers run in the order they were registered, and the library's own frees blocks, which
+// needs the lists the forking thread locked released first.
+__attribute__((constructor(101))) void GuardListsAroundFork() {
+    pthread_atfork(LockAllLists, UnlockAllLists, UnlockAllLists);
 }
 
 // With the list locked.
@@ -372,9 +380,16 @@ void LeakCatcherMainStarted() noexcept {
     }
     insideCatcher = false;
     if ((leakOptions & kLeakCatch) != 0) {
-        pthread_atfork(LockAllLists, UnlockAllLists, UnlockAllLists);
         watching = true;
     }
+}
+
+void LeakCatcherMainReturned() noexcept {
+    mainReturned = true;
+}
+
+bool MainReturned() noexcept {
+    return mainReturned.load();
 }
 
 void* LeakCatcherAllocate(std::size_t size, std::size_t alignment, TBlockKind kind,

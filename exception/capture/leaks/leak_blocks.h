@@ -26,4 +26,7 @@ struct TLeakedBlock {
 // block that is still allocated and whose header and data can be read.
 std::vector<TLeakedBlock> TakeLeakedBlocks();
 
+// Whether the program's main returned before the process ends.
+bool MainReturned() noexcept;
+
 }  // namespace zivovaduv

@@ -44,6 +44,8 @@ std::size_t LeakCatcherUsableSize(void* block) noexcept;
 // From now on blocks count: the program's own code is running. Takes the leak options from
 // the program's stored data; without them, or without their catch bit, nothing is watched.
 void LeakCatcherMainStarted() noexcept;
+// The program's main returned: what its frames owned is gone, and what is left is leaked.
+void LeakCatcherMainReturned() noexcept;
 // Ends the catching and reports the leaks, once; later blocks are no longer watched.
 void LeakCatcherFinalise() noexcept;
 

@@ -134,7 +134,7 @@ TEST_F(ProgramEndTest, EveryOrdinaryEndLeavesNoReport) {
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 1);
     }
-    EXPECT_EQ(Log(), QString());
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
     EXPECT_FALSE(InternalErrorLogged());
 }
 
