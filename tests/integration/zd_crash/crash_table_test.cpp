@@ -5,6 +5,7 @@
 // program's own code, the routine that failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <vector>
@@ -115,21 +116,34 @@ pid_t FailingThread(const std::string& output) {
     return at == std::string::npos ? 0 : std::stoi(output.substr(at + 7));
 }
 
-// The first row of the program's own code; a minimal report names it by its offset, which the
-// run resolved.
-std::string FirstOwnRoutine(const TLoggedReport& report, const std::string& resolved) {
+// The rows of the program's own code, innermost first; a minimal report names them by their
+// offsets, which the run resolved.
+std::vector<std::string> OwnRoutines(const TLoggedReport& report, const std::string& resolved) {
+    std::vector<std::string> routines;
     for (const TLoggedReport::TRow& row : report.ExceptionThreadRows) {
         if (row.Module != "velkoran") {
             continue;
         }
-        if (row.Procedure.rfind('+', 0) != 0) {
-            return row.Procedure;
-        }
         const std::size_t at = resolved.find("\n" + row.Procedure + "=");
-        return at == std::string::npos ? row.Procedure
-                                       : resolved.substr(at, resolved.find("\n+", at + 1) - at);
+        routines.push_back(row.Procedure.rfind('+', 0) != 0 || at == std::string::npos
+                               ? row.Procedure
+                               : resolved.substr(at, resolved.find("\n+", at + 1) - at));
     }
-    return {};
+    return routines;
+}
+
+// The faulting routine is the first row of the program's own code. An abort is the exception:
+// the C library's abort leaves words of earlier calls unset in its frame, above the faulting
+// routine's, and the scan of the stack lists every word that looks like a return address; so
+// there the routine need only be among the program's rows.
+bool NamesTheFaultingRoutine(const TCrashCase& crash, const std::vector<std::string>& routines) {
+    const auto names = [&](const std::string& routine) {
+        return routine.find(crash.Routine) != std::string::npos;
+    };
+    if (crash.Fault == "abort") {
+        return std::any_of(routines.begin(), routines.end(), names);
+    }
+    return !routines.empty() && names(routines.front());
 }
 
 class CrashTable : public testing::TestWithParam<bool> {};
@@ -162,7 +176,7 @@ TEST_P(CrashTable, EveryFaultEndsInTimeWithOneReportOfIt) {
         EXPECT_EQ(report.Type, crash.Class);
         EXPECT_NE(report.ExceptionThread, 0);
         EXPECT_EQ(report.ExceptionThread, FailingThread(outcome.Output)) << report.Text;
-        EXPECT_NE(FirstOwnRoutine(report, outcome.Program).find(crash.Routine), std::string::npos)
+        EXPECT_TRUE(NamesTheFaultingRoutine(crash, OwnRoutines(report, outcome.Program)))
             << report.Text;
         // Only a failure of the library itself goes to its internal-error log, and there it
         // names the exception it was reporting.
