@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -24,7 +23,6 @@ constexpr char kCrLf[] = "\r\n";
 constexpr char kSupportAddress[] = "support@zivovaduv.example";
 constexpr char kGeneralError[] = "General internal error.";
 
-std::atomic<bool> internalErrorHappened{false};
 std::mutex logLock;
 
 std::string ExceptionMessage(const std::exception_ptr& exception) {
@@ -127,7 +125,6 @@ std::string CallStackOfFailure() noexcept {
 }
 
 void ReportWithCallStack(std::string_view section, const std::string& callStack) noexcept {
-    internalErrorHappened = true;
     try {
         Report(section, callStack);
     } catch (...) {
@@ -159,10 +156,6 @@ void CallProtected(const std::function<void()>& step, std::string_view stepName)
 
 void ReportInternalError(std::string_view section) noexcept {
     ReportWithCallStack(section, CallStackOfFailure());
-}
-
-bool InternalErrorHappened() noexcept {
-    return internalErrorHappened;
 }
 
 void WriteLibraryLogLine(std::string_view line) noexcept {

@@ -21,9 +21,6 @@ void CallProtected(const std::function<void()>& step, std::string_view stepName)
 // whether to mail the log to the library's support.
 void ReportInternalError(std::string_view section) noexcept;
 
-// True once any internal error was reported in this process.
-bool InternalErrorHappened() noexcept;
-
 // Where the internal-error log goes; empty when no place can be written.
 std::string InternalErrorLogFileName();
 

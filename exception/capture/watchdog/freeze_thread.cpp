@@ -186,12 +186,6 @@ void StopFreezeThread() {
     delete stopped;
 }
 
-bool FreezeThreadRunning() {
-    TFreezeSlot& slot = Slot();
-    std::lock_guard lock(slot.Lock);
-    return slot.Watchdog != nullptr;
-}
-
 void ForgetFreezeThreadInChild() {
     // The watchdog's thread stayed in the parent; its object is left as it is.
     Slot().Watchdog = nullptr;

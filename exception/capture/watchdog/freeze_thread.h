@@ -22,7 +22,6 @@ void SetFreezeProbe(TFreezeProbe* probe);
 void StartFreezeThread();
 // Ends the watchdog and waits for it; it answers within one probe period.
 void StopFreezeThread();
-bool FreezeThreadRunning();
 // In a child the process forked: the watchdog's thread stayed in the parent.
 void ForgetFreezeThreadInChild();
 

@@ -120,7 +120,6 @@ TEST_F(TFreezeWatchdogTest, ABlockLongerThanTheTimeOutIsReportedOnceWithTheBlock
     window.resize(200, 100);
     window.show();
     StartFreezeThread();
-    ASSERT_TRUE(FreezeThreadRunning());
     PumpEvents(500ms);
 
     BlockMainThread(700ms);
@@ -152,8 +151,11 @@ TEST_F(TFreezeWatchdogTest, ABlockLongerThanTheTimeOutIsReportedOnceWithTheBlock
     PumpEvents(300ms);
     EXPECT_EQ(TakeRecorded().size(), 1u);
 
+    // Stopped, it reports no more.
     StopFreezeThread();
-    EXPECT_FALSE(FreezeThreadRunning());
+    BlockMainThread(1600ms);
+    PumpEvents(300ms);
+    EXPECT_TRUE(TakeRecorded().empty());
 }
 
 TEST_F(TFreezeWatchdogTest, AProgramWithoutAWindowNeverReports) {
@@ -177,13 +179,19 @@ TEST_F(TFreezeWatchdogTest, WorkAfterTheEventLoopEndedIsNoFreeze) {
 }
 
 TEST_F(TFreezeWatchdogTest, StartsOnlyWhenSwitchedOn) {
-    options.SetFreezeActivate(false);
-    StartFreezeThread();
-    EXPECT_FALSE(FreezeThreadRunning());
-    options.SetFreezeActivate(true);
-    options.SetActivated(false);
-    StartFreezeThread();
-    EXPECT_FALSE(FreezeThreadRunning());
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    for (const bool libraryOn : {true, false}) {
+        SCOPED_TRACE(libraryOn ? "watchdog off" : "library off");
+        options.SetActivated(libraryOn);
+        options.SetFreezeActivate(!libraryOn);
+        StartFreezeThread();
+        PumpEvents(500ms);
+        BlockMainThread(1600ms);
+        PumpEvents(300ms);
+        EXPECT_TRUE(TakeRecorded().empty());
+    }
 }
 
 }  // namespace

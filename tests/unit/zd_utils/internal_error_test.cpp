@@ -87,7 +87,6 @@ TEST_F(InternalErrorLog, CallProtectedLogsTheCriticalErrorText) {
                     "disk full") +
                   Block("Critical error at: \"Odd throw\"\r\nError: \"General internal error.\".",
                         "int", "General internal error."));
-    EXPECT_TRUE(InternalErrorHappened());
     ASSERT_EQ(debugLines.size(), 2u);
     EXPECT_EQ(debugLines[0],
               "[ERROR] - Section: Critical error at: \"Save log\"\r\nError: \"disk full\". - "
