@@ -19,6 +19,7 @@
 
 #include "tests/support/demo_program_folder.h"
 #include "tests/support/private_display.h"
+#include "tests/support/refusing_payments.h"
 #include "tests/support/wait_until.h"
 
 namespace velkoran::testing {
@@ -138,35 +139,12 @@ TEST_F(ProgramEndTest, EveryOrdinaryEndLeavesNoReport) {
     EXPECT_FALSE(InternalErrorLogged());
 }
 
-// The payment forms the order screen reads come from a procedure the database answers with a
-// site's own error, as a trigger or procedure of the pharmacy's would.
-const char* const kRefusingPayments = R"(create exception E_PAGAMENTO 'Forma de pagamento recusada';
-commit;
-drop table FORMAPAG;
-commit;
-set term ^;
-create procedure PAGAMENTOS returns (FORMAPAGTO varchar(20), CODFORMA varchar(2),
-    TOTALIZADORES varchar(3), ADM_CONVENIO varchar(5)) as
-begin
-  exception E_PAGAMENTO;
-  suspend;
-end^
-set term ;^
-create view FORMAPAG (FORMAPAGTO, CODFORMA, TOTALIZADORES, ADM_CONVENIO) as
-  select FORMAPAGTO, CODFORMA, TOTALIZADORES, ADM_CONVENIO from PAGAMENTOS;
-commit;
-)";
-
 // MARIA logs in and opens a new order; the database refuses the payment forms the order
 // screen reads. The error is reported, the program goes on, and MARIA leaves it the ordinary
 // way.
 TEST_F(ProgramEndTest, AfterAHandledErrorOnTheOrderScreenTheProgramEndsTheOrdinaryWay) {
-    QProcess isql;
-    isql.start("isql-fb", {"-user", "sysdba", "-q", folder_.filePath("data/dados.fdb")});
-    isql.write(kRefusingPayments);
-    isql.closeWriteChannel();
-    ASSERT_TRUE(isql.waitForFinished(60000));
-    ASSERT_EQ(isql.readAll().trimmed(), "");
+    ASSERT_TRUE(
+        RefusePaymentForms(folder_.filePath("data/dados.fdb"), "Forma de pagamento recusada"));
     PrivateDisplay display;
     ASSERT_FALSE(display.Name().isEmpty());
     StartAndWaitForLogin(display.Name());

@@ -24,30 +24,11 @@
 #include "tests/support/mailed_zip.h"
 #include "tests/support/portuguese_locale.h"
 #include "tests/support/private_display.h"
+#include "tests/support/refusing_payments.h"
 #include "tests/support/wait_until.h"
 
 namespace velkoran::testing {
 namespace {
-
-// The payment forms the order screen reads come from a procedure that the database answers
-// with a site's own error, as a trigger or a procedure of the pharmacy's would.
-const char* const kRefusingPayments = R"(SET NAMES UTF8;
-create exception E_PAGAMENTO 'Forma de pagamento não cadastrada para o paciente JOSÉ DA CONCEIÇÃO';
-commit;
-drop table FORMAPAG;
-commit;
-set term ^;
-create procedure PAGAMENTOS returns (FORMAPAGTO varchar(20), CODFORMA varchar(2),
-    TOTALIZADORES varchar(3), ADM_CONVENIO varchar(5)) as
-begin
-  exception E_PAGAMENTO;
-  suspend;
-end^
-set term ;^
-create view FORMAPAG (FORMAPAGTO, CODFORMA, TOTALIZADORES, ADM_CONVENIO) as
-  select FORMAPAGTO, CODFORMA, TOTALIZADORES, ADM_CONVENIO from PAGAMENTOS;
-commit;
-)";
 
 const QString kPatientMessage =
     QString::fromUtf8("Forma de pagamento não cadastrada para o paciente JOSÉ DA CONCEIÇÃO");
@@ -80,12 +61,7 @@ class ReportReading : public ::testing::Test {
         ASSERT_TRUE(locales) << "the locale pt_BR.UTF-8 could not be made (package locales)";
         ASSERT_NE(mail_.Port(), 0);
         ASSERT_EQ(QProcess::execute(VELKORAN_DBTOOL, {"--demo", folder_.filePath("data")}), 0);
-        QProcess isql;
-        isql.start("isql-fb", {"-user", "sysdba", "-q", folder_.filePath("data/dados.fdb")});
-        isql.write(kRefusingPayments);
-        isql.closeWriteChannel();
-        ASSERT_TRUE(isql.waitForFinished(60000));
-        ASSERT_EQ(isql.readAll().trimmed(), "");
+        ASSERT_TRUE(RefusePaymentForms(folder_.filePath("data/dados.fdb"), kPatientMessage));
         ASSERT_TRUE(QFile::copy(VELKORAN_PROGRAM, folder_.filePath("velkoran")));
         ASSERT_TRUE(writeLines(folder_.filePath("VELKORAN.INI"),
                                {"IP DO SERVIDOR CENTRAL.........................: ",
