@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exception/capture/debugdata/stored_data.h"
@@ -168,6 +169,14 @@ void ExpectAgreement(const std::string& program, const std::map<Dwarf_Addr, TAns
         // has no source position, whichever file addr2line names with it.
         if (settled.Line == "?") {
             settled.File = "??";
+        }
+        // The part of a routine the compiler moved out of line (its cleanups, when a trapping
+        // instruction may throw) is the routine's own code; addr2line names it by its symbol.
+        constexpr std::string_view kColdPart = ".cold";
+        if (settled.Function.ends_with(kColdPart) &&
+            settled.Function.substr(0, settled.Function.size() - kColdPart.size()) ==
+                stored.Function) {
+            settled.Function = stored.Function;
         }
         if (stored != settled && ++mismatches <= 20) {
             ADD_FAILURE() << std::hex << "0x" << address << ": addr2line " << answer
