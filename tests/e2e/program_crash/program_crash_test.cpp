@@ -73,6 +73,8 @@ class ProgramEndTest : public ::testing::Test {
                            (sanitizer.isEmpty() ? QString() : sanitizer + ":") +
                                "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0");
         program_.setProcessEnvironment(environment);
+        // What the program says on its way out (a sanitizer's report among it) is the test's.
+        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program_.setWorkingDirectory(folder_.path());
         program_.start(folder_.filePath("velkoran"), {});
         ASSERT_TRUE(program_.waitForStarted());

@@ -132,15 +132,16 @@ std::vector<std::string> OwnRoutines(const TLoggedReport& report, const std::str
     return routines;
 }
 
-// The faulting routine is the first row of the program's own code. An abort is the exception:
-// the C library's abort leaves words of earlier calls unset in its frame, above the faulting
-// routine's, and the scan of the stack lists every word that looks like a return address; so
-// there the routine need only be among the program's rows.
+// The faulting routine is the first row of the program's own code. A fault inside the C
+// library (its abort, its printf) is the exception: the library's frames, above the faulting
+// routine's, leave words of earlier calls unset, and the scan of the stack lists every word
+// that looks like a return address; so there the routine need only be among the program's
+// rows.
 bool NamesTheFaultingRoutine(const TCrashCase& crash, const std::vector<std::string>& routines) {
     const auto names = [&](const std::string& routine) {
         return routine.find(crash.Routine) != std::string::npos;
     };
-    if (crash.Fault == "abort") {
+    if (crash.Fault == "abort" || crash.Fault == "locked_output") {
         return std::any_of(routines.begin(), routines.end(), names);
     }
     return !routines.empty() && names(routines.front());
