@@ -21,12 +21,16 @@ int CaptureSignal() {
 
 std::atomic<TThreadCapture*> activeCapture{nullptr};
 std::atomic<bool> captureDone{false};
+// Handlers between their first look at the capture and their last write to it.
+std::atomic<int> handlersRunning{0};
 struct sigaction previousAction {};
 bool installed = false;
 
 void OnCaptureSignal(int, siginfo_t*, void* context) {
-    TThreadCapture* capture = activeCapture.load(std::memory_order_acquire);
+    ++handlersRunning;
+    TThreadCapture* capture = activeCapture.load();
     if (capture == nullptr || capture->ThreadID != static_cast<pid_t>(syscall(SYS_gettid))) {
+        --handlersRunning;
         return;
     }
     const auto* machine = static_cast<const ucontext_t*>(context);
@@ -50,6 +54,7 @@ void OnCaptureSignal(int, siginfo_t*, void* context) {
     capture->StackSize = size;
     capture->Captured = true;
     captureDone.store(true, std::memory_order_release);
+    --handlersRunning;
 }
 
 // Why a thread that was sent the capture signal did not answer, from what the kernel shows of
@@ -102,6 +107,7 @@ void CaptureThreads(std::span<TThreadCapture> captures, int timeoutMs) {
     if (!installed) {
         return;
     }
+    const timespec pause{0, 1000000};
     for (TThreadCapture& capture : captures) {
         capture.Captured = false;
         if (capture.StackTop == 0) {
@@ -111,13 +117,17 @@ void CaptureThreads(std::span<TThreadCapture> captures, int timeoutMs) {
         activeCapture.store(&capture, std::memory_order_release);
         const bool sent = syscall(SYS_tgkill, getpid(), capture.ThreadID, CaptureSignal()) == 0;
         if (sent) {
-            const timespec pause{0, 1000000};
             for (int waited = 0; waited < timeoutMs && !captureDone.load(); ++waited) {
                 nanosleep(&pause, nullptr);
             }
         }
-        // A late handler finds no capture and returns.
-        activeCapture.store(nullptr, std::memory_order_release);
+        // A late handler finds no capture and returns; one that found it finishes its copy
+        // in a moment and is waited for (within the capture's deadline once more), so that it
+        // does not write into a capture given up on.
+        activeCapture.store(nullptr);
+        for (int waited = 0; waited < timeoutMs && handlersRunning.load() != 0; ++waited) {
+            nanosleep(&pause, nullptr);
+        }
         if (!captureDone.load()) {
             capture.Captured = false;
             capture.NotCapturedReason =

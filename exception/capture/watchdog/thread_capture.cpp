@@ -21,7 +21,9 @@ enum TSlotState : int { kIdle, kRequested, kCopying, kCaptured };
 // The one capture slot, reserved before any capture.
 struct TCaptureSlot {
     std::atomic<int> State{kIdle};
-    pid_t Tid = 0;
+    // The handler compares it before it may claim the slot, while the watchdog sets it for
+    // the next capture: a late signal of an abandoned capture can meet that write.
+    std::atomic<pid_t> Tid{0};
     std::uintptr_t StackTop = 0;
     gregset_t Registers{};
     std::size_t StackSize = 0;
