@@ -51,6 +51,29 @@ QString SortKey(const QString& text) {
     return key;
 }
 
+// The engine reads these types at a fixed size into a buffer of that size, whatever length
+// the table declares: a table that declares another length is damaged, and reading it would
+// overwrite the reader's stack. 0 for the types whose length the table sets.
+int FixedFieldSize(char type) {
+    switch (type) {
+        case pxfLogical:
+            return 1;
+        case pxfShort:
+            return 2;
+        case pxfDate:
+        case pxfLong:
+        case pxfTime:
+        case pxfAutoInc:
+            return 4;
+        case pxfCurrency:
+        case pxfNumber:
+        case pxfTimestamp:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
 TFieldDef ColumnDef(const pxfield_t& field) {
     TFieldDef def;
     def.Name = fromCp1252(QByteArrayView(field.px_fname, qstrlen(field.px_fname)));
@@ -247,7 +270,8 @@ void TParadoxQuery::Open() {
     std::vector<int> offsets;
     int recordSize = 0;
     for (int i = 0; i < count; ++i) {
-        if (fields[i].px_flen <= 0)
+        const int fixedSize = FixedFieldSize(fields[i].px_ftype);
+        if (fields[i].px_flen <= 0 || (fixedSize != 0 && fields[i].px_flen != fixedSize))
             DatabaseError(QStringLiteral("The Paradox table %1 is damaged").arg(path));
         defs.push_back(ColumnDef(fields[i]));
         offsets.push_back(recordSize);

@@ -22,23 +22,36 @@ struct FormaFar {
     const char* validade;
 };
 
-// Writes a small "formafar.DB" the way the legacy tables are laid out.
-void WriteFormaFar(const QString& path, const std::vector<FormaFar>& rows) {
+struct FieldSpec {
+    const char* name;
+    char type;
+    int length;
+};
+
+// Creates a table of Fields the way the legacy tables are laid out; the caller puts its
+// records, then closes and deletes the document.
+pxdoc_t* CreateTable(const QString& path, const std::vector<FieldSpec>& specs) {
     PX_boot();
     pxdoc_t* doc = PX_new();
     // pxlib keeps the field list and frees it with the document, names and all.
-    const auto field = [doc](const char* name, char type, int length) {
-        char* copy = static_cast<char*>(doc->malloc(doc, qstrlen(name) + 1, "field name"));
-        qstrcpy(copy, name);
-        return pxfield_t{copy, type, length, 0};
-    };
-    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, 3 * sizeof(pxfield_t), "fields"));
-    fields[0] = field("FormaFarma", pxfAlpha, 15);
-    fields[1] = field("CustoFixo", pxfNumber, 8);
-    fields[2] = field("Validade", pxfAlpha, 20);
-    ASSERT_EQ(
-        PX_create_file(doc, fields, 3, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB),
-        0);
+    auto* fields =
+        static_cast<pxfield_t*>(doc->malloc(doc, specs.size() * sizeof(pxfield_t), "fields"));
+    for (size_t i = 0; i < specs.size(); ++i) {
+        char* name = static_cast<char*>(doc->malloc(doc, qstrlen(specs[i].name) + 1, "name"));
+        qstrcpy(name, specs[i].name);
+        fields[i] = pxfield_t{name, specs[i].type, specs[i].length, 0};
+    }
+    EXPECT_EQ(PX_create_file(doc, fields, static_cast<int>(specs.size()),
+                             QFile::encodeName(path).constData(), pxfFileTypNonIndexDB),
+              0);
+    return doc;
+}
+
+// Writes a small "formafar.DB".
+void WriteFormaFar(const QString& path, const std::vector<FormaFar>& rows) {
+    pxdoc_t* doc = CreateTable(
+        path,
+        {{"FormaFarma", pxfAlpha, 15}, {"CustoFixo", pxfNumber, 8}, {"Validade", pxfAlpha, 20}});
     for (const FormaFar& row : rows) {
         char record[43] = {};
         QByteArray text = toCp1252(QString::fromUtf8(row.forma));
@@ -50,6 +63,16 @@ void WriteFormaFar(const QString& path, const std::vector<FormaFar>& rows) {
     }
     PX_close(doc);
     PX_delete(doc);
+}
+
+void ExpectRefusedAsDamaged(TParadoxQuery& query, const QString& path) {
+    try {
+        query.Open();
+        ADD_FAILURE() << "a damaged table was read: " << path.toStdString();
+    } catch (const EDatabaseError& error) {
+        EXPECT_TRUE(error.Message().contains(path)) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().contains("damaged")) << error.Message().toStdString();
+    }
 }
 
 }  // namespace
@@ -99,11 +122,28 @@ TEST(FormaFar, AHeaderThatDisagreesWithItsFieldsIsRefused) {
     ASSERT_EQ(file.write(QByteArray("\x00\x01", 2)), 2);
     file.close();
     TDM dm({});
-    try {
-        dm.qryFormaFar.Open();
-        ADD_FAILURE() << "a damaged table was read";
-    } catch (const EDatabaseError& error) {
-        EXPECT_TRUE(error.Message().contains(path)) << error.Message().toStdString();
-        EXPECT_TRUE(error.Message().contains("damaged")) << error.Message().toStdString();
+    ExpectRefusedAsDamaged(dm.qryFormaFar, path);
+}
+
+// The engine reads numbers, money and integers at their fixed size whatever length a table
+// declares: a table declaring another length is refused as damaged before any record is read.
+TEST(FormaFar, AFixedSizeFieldDeclaredWithAnotherLengthIsRefused) {
+    const FieldSpec cases[] = {{"CustoFixo", pxfNumber, 15},
+                               {"CustoFixo", pxfCurrency, 4},
+                               {"Dias", pxfLong, 8},
+                               {"Dias", pxfShort, 1}};
+    for (const FieldSpec& field : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << int(field.type) << ", length " << field.length);
+        velkoran::testing::EmbeddedDataFolder folder;
+        SetAliasFolder("VLKRDADOS", folder.Path());
+        const QString path = QDir(folder.Path()).filePath("FORMAFAR.DB");
+        pxdoc_t* doc = CreateTable(path, {{"FormaFarma", pxfAlpha, 15}, field});
+        std::vector<char> record(static_cast<size_t>(15 + field.length), '\x7f');
+        ASSERT_GE(PX_put_record(doc, record.data()), 0);
+        PX_close(doc);
+        PX_delete(doc);
+        TDM dm({});
+        ExpectRefusedAsDamaged(dm.qryFormaFar, path);
     }
 }
