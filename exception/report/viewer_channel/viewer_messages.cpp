@@ -100,7 +100,10 @@ bool SendViewerPacket(int socket, TViewerPacketKind kind, std::uint32_t field,
                    offset,
                    total,
                    static_cast<std::uint32_t>(std::min(data.size(), kViewerChunkSize))};
-    std::memcpy(packet.Data, data.data(), packet.Head.Length);
+    // Empty data may have no address at all, which memcpy must not be given.
+    if (packet.Head.Length > 0) {
+        std::memcpy(packet.Data, data.data(), packet.Head.Length);
+    }
     const std::size_t size = kHeadSize + packet.Head.Length;
     // A peer that stopped reading fills the channel: the write waits for room a bounded time.
     const auto deadline =
