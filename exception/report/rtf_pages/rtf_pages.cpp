@@ -146,10 +146,12 @@ std::string CPUToRTF(std::string_view text, const TRTFPageFont& font) {
             return FrameLine(line);
         }
         // A stack and memory-dump line: stack address and word, then on the tab stop the
-        // memory address, its bytes and their characters.
+        // memory address, its bytes and their characters. The blanks between the two halves
+        // become the tab; a line with anything else there is no dump line.
         using namespace cpu_layout;
         if (view.size() == kDumpLineWidth && view[kStackValue] == ':' &&
-            view[kMemoryBytes] == ':') {
+            view[kMemoryBytes] == ':' &&
+            view.substr(kStackColumn, kGap).find_first_not_of(' ') == std::string_view::npos) {
             return Coloured(4, view.substr(0, kStackValue)) +
                    Coloured(2, view.substr(kStackValue, kStackColumn - kStackValue)) + "\\tab " +
                    Coloured(4, view.substr(kMemoryAddress, kMemoryBytes - kMemoryAddress)) +

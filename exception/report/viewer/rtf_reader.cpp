@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QVector>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -15,6 +16,14 @@
 namespace zivovaduv {
 
 namespace {
+
+// Far beyond every parameter of the pages (colour parts, tab stops in twips), and small enough
+// that one more digit cannot overflow.
+constexpr int kLargestParameter = 9999999;
+
+int ColourPart(int number) {
+    return std::clamp(number, 0, 255);
+}
 
 struct TGroupState {
     bool Skip = false;  // font table and other destinations
@@ -96,9 +105,11 @@ class TRTFReader {
             negative = true;
             ++at_;
         }
+        // The text arrives on a socket: a parameter of any length is read whole, its value
+        // held at a bound far beyond every one the pages use.
         while (at_ < rtf_.size() && std::isdigit(static_cast<unsigned char>(rtf_[at_]))) {
             hasNumber = true;
-            number = number * 10 + (rtf_[at_++] - '0');
+            number = std::min(number * 10 + (rtf_[at_++] - '0'), kLargestParameter);
         }
         if (negative) {
             number = -number;
@@ -117,11 +128,11 @@ class TRTFReader {
             colours_.clear();
             pending_ = QColor(0, 0, 0);
         } else if (word == "red") {
-            pending_.setRed(number);
+            pending_.setRed(ColourPart(number));
         } else if (word == "green") {
-            pending_.setGreen(number);
+            pending_.setGreen(ColourPart(number));
         } else if (word == "blue") {
-            pending_.setBlue(number);
+            pending_.setBlue(ColourPart(number));
         } else if (State().Skip || State().ColourTable) {
             return;
         } else if (word == "cf") {

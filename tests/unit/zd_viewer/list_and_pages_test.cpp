@@ -137,6 +137,16 @@ TEST_F(ViewerTest, RichTextPagesKeepTheirTextAndColours) {
     EXPECT_EQ(document.firstBlock().blockFormat().tabPositions().size(), 1);
 }
 
+// The pages arrive on a socket: a control word's number of any length is read as a large
+// one, not overflowed, and the text after it is kept.
+TEST_F(ViewerTest, RichTextWithHugeNumbersKeepsItsText) {
+    QTextDocument document;
+    LoadRichEditText(document,
+                     "{\\rtf1{\\colortbl ;\\red99999999999\\green0\\blue0;}"
+                     "\\pard\\tx-123456789012345 \\cf18446744073709551617 one\\par two}");
+    EXPECT_EQ(document.toPlainText(), "one\ntwo");
+}
+
 TEST_F(ViewerTest, ProgressDialogIsDrivenFromTheSendingThread) {
     TSendProgressDialogWindow window("Send.");
     TSendStatus status(window, "Message");
