@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,22 +8,15 @@
 #include "framework/db_controls.h"
 #include "framework/db_navigator.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/widget_application.h"
 
 namespace velkoran {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_framework";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class Controls : public ::testing::Test {
   protected:
     Controls() {
-        App();
+        velkoran::testing::WidgetApplication();
         cds.AddField({"NOME", TFieldType::ftString, 20});
         cds.AddField({"DATA", TFieldType::ftDate});
         cds.AddField({"VALOR", TFieldType::ftFloat});
