@@ -168,8 +168,11 @@ std::optional<THTTPStatusLine> ParseHTTPStatusLine(std::string_view line) {
 
 std::string FindHeaderValue(std::string_view headers, std::string_view name) {
     while (!headers.empty()) {
-        const std::size_t end = headers.find("\r\n");
-        const std::string_view line = headers.substr(0, end);
+        const std::size_t end = headers.find('\n');
+        std::string_view line = headers.substr(0, end);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos && SameText(Trim(line.substr(0, colon)), name)) {
             return Trim(line.substr(colon + 1));
@@ -177,7 +180,7 @@ std::string FindHeaderValue(std::string_view headers, std::string_view name) {
         if (end == std::string_view::npos) {
             break;
         }
-        headers.remove_prefix(end + 2);
+        headers.remove_prefix(end + 1);
     }
     return {};
 }

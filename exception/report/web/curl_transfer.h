@@ -25,8 +25,8 @@ struct THTTPStatusLine {
 // An HTTP answer's status line ("HTTP/1.1 200 OK"); none for a line that is no status line.
 std::optional<THTTPStatusLine> ParseHTTPStatusLine(std::string_view line);
 
-// The value of the header Name (in any case) in Headers, lines ended by CR LF; empty when
-// absent.
+// The value of the header Name (in any case) in Headers; empty when absent. Lines end in
+// CR LF, or in LF alone as some servers end them.
 std::string FindHeaderValue(std::string_view headers, std::string_view name);
 
 class TCurlTransfer {

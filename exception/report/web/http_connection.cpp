@@ -3,14 +3,16 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "exception/capture/errors.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/crypto/base64.h"
 #include "exception/report/web/html_form.h"
+#include "exception/report/web/http_redirect.h"
 #include "exception/report/web/multipart.h"
+#include "exception/report/web/tracker_page.h"
 #include "exception/report/web/web_url.h"
 
 namespace zivovaduv {
@@ -23,49 +25,13 @@ std::atomic<std::int32_t> reportCounterLimit{9999};
 constexpr int kMaxRedirects = 10;
 constexpr std::size_t kSendBlock = 4096;
 
-struct PageText {
-    std::string Folder;  // up to and including the last "/"
-    std::string File;
-    std::string Query;  // from the "?" on
-};
-
-PageText SplitPage(std::string_view page) {
-    PageText parts;
-    const std::size_t question = page.find('?');
-    if (question != std::string_view::npos) {
-        parts.Query = page.substr(question);
-        page = page.substr(0, question);
-    }
-    const std::size_t slash = page.rfind('/');
-    if (slash != std::string_view::npos) {
-        parts.Folder = page.substr(0, slash + 1);
-        parts.File = page.substr(slash + 1);
-    } else {
-        parts.File = page;
-    }
-    return parts;
-}
-
-// A redirect to a full address of the site is taken as its path.
-std::string LocationPath(const std::string& location) {
-    const std::size_t scheme = location.find("://");
-    if (scheme == std::string::npos) {
-        return location;
-    }
-    const std::size_t slash = location.find('/', scheme + 3);
-    return slash == std::string::npos ? "/" : location.substr(slash);
-}
-
-bool IsNumber(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
+// The length an answer announces; 0 when it announces none that reads as a number.
+std::int64_t AnnouncedLength(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && text.size() < 19
+               ? static_cast<std::int64_t>(value)
+               : 0;
 }
 
 std::int32_t RoundedPercent(double value) {
@@ -180,7 +146,7 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
         return false;
     }
     response.Clear();
-    PageText page = SplitPage(FPage);
+    TPageText page = SplitPage(FPage);
     response.PageName = page.File;
     for (int redirects = 0;; ++redirects) {
         if (redirects > kMaxRedirects) {
@@ -204,38 +170,18 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
             return false;
         }
 
-        std::string location;
-        bool repeat = false;
-        const std::int32_t status = response.StatusCode;
-        if (status == 301 || status == 302 || status == 303) {
-            location = FTransfer->HeaderValue("Location");
-            repeat = status == 302;
-        } else if (status == 200) {
-            const std::string refresh = FTransfer->HeaderValue("Refresh");
-            const std::size_t url = refresh.find("url=");
-            if (url != std::string::npos) {
-                location = Trim(std::string_view(refresh).substr(url + 4));
-                repeat = !location.empty();
-                response.StatusCode = 302;
-            }
-        }
-        if (location.empty()) {
+        const THTTPRedirect redirect = FindRedirect(response.StatusCode, response.RawHeaders);
+        response.StatusCode = redirect.StatusCode;
+        if (redirect.Location.empty()) {
             break;
         }
-        FPage = LocationPath(location);
-        const PageText target = SplitPage(FPage);
-        response.PageName = target.File;
-        page.Query = target.Query;
-        page.File = target.File;
-        if (!target.Folder.empty()) {
-            // A folder relative to the page's own, as a browser resolves it.
-            page.Folder =
-                target.Folder.front() == '/' ? target.Folder : page.Folder + target.Folder;
-        }
+        FPage = LocationPath(redirect.Location);
+        page = FollowRedirect(page, redirect.Location);
+        response.PageName = page.File;
         FKind = TRequestKind::Get;
         FFields.clear();
         FFiles.clear();
-        if (!repeat) {
+        if (!redirect.Repeat) {
             break;
         }
     }
@@ -315,8 +261,7 @@ bool THTTPConnectionBase::RunPass(THTTPResponse& response, const std::string& ob
             return;
         }
         sendEnded = true;
-        const std::string length = FTransfer->HeaderValue("Content-Length");
-        contentLength = IsNumber(length) && length.size() < 19 ? std::stoll(length) : 0;
+        contentLength = AnnouncedLength(FTransfer->HeaderValue("Content-Length"));
         if (contentLength == 0) {
             contentLength = 1;
         }
@@ -361,23 +306,7 @@ bool THTTPConnectionBase::PageIs(std::string_view page, std::string_view contain
 
 std::string THTTPConnectionBase::ExtractAfter(std::string_view anchor, int occurrence,
                                               std::string_view marker) const {
-    const std::string_view body = FResponse.Body;
-    std::size_t pos = 0;
-    if (!anchor.empty()) {
-        for (int found = 0; found < occurrence; ++found) {
-            pos = FindNoCase(body, anchor, found == 0 ? 0 : pos + 1);
-            if (pos == std::string_view::npos) {
-                return {};
-            }
-        }
-    }
-    pos = FindNoCase(body, marker, pos);
-    if (pos == std::string_view::npos) {
-        return {};
-    }
-    pos += marker.size();
-    const std::size_t end = body.find_first_of("\"'&<> ;#", pos);
-    return std::string(body.substr(pos, end == std::string_view::npos ? end : end - pos));
+    return zivovaduv::ExtractAfter(FResponse.Body, anchor, occurrence, marker);
 }
 
 bool THTTPConnectionBase::IncrementTitleCounter(std::string_view name) {
@@ -385,21 +314,11 @@ bool THTTPConnectionBase::IncrementTitleCounter(std::string_view name) {
     if (!current) {
         return true;
     }
-    std::string title = *current;
-    const std::size_t dash = title.find(" - ");
-    const std::size_t close = dash == std::string::npos ? dash : title.find(']', dash + 3);
-    if (close != std::string::npos) {
-        const std::string number = title.substr(dash + 3, close - dash - 3);
-        if (IsNumber(number) && number.size() < 10) {
-            const std::int64_t counter = std::stoll(number);
-            const std::int32_t limit = ReportCounterLimit();
-            if (limit != 0 && counter >= limit) {
-                return false;
-            }
-            title.replace(dash + 3, close - dash - 3, std::to_string(counter + 1));
-        }
+    const std::optional<std::string> title = RaisedTitleCounter(*current, ReportCounterLimit());
+    if (!title) {
+        return false;
     }
-    AddField(name, title);
+    AddField(name, *title);
     return true;
 }
 

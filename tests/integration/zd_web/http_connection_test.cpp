@@ -88,7 +88,7 @@ TEST_F(HTTPConnectionTest, RedirectChainIsFollowedAndBodiesAccumulate) {
     EXPECT_NE(Request(1).find("user-agent: ZivovaDuv\n"), std::string::npos);
 }
 
-TEST_F(HTTPConnectionTest, RefreshAndAbsoluteLocationsAreFollowed) {
+TEST_F(HTTPConnectionTest, RefreshAbsoluteAndLineFeedOnlyRedirectsAreFollowed) {
     auto connection = Connect(SiteURL());
     THTTPResponse response;
     connection->StartRequest("refresh.php", TRequestKind::Get);
@@ -100,6 +100,11 @@ TEST_F(HTTPConnectionTest, RefreshAndAbsoluteLocationsAreFollowed) {
     connection->StartRequest("absolute.php", TRequestKind::Get);
     ASSERT_TRUE(connection->Execute(response, false));
     EXPECT_EQ(Request(4).substr(0, Request(4).find('\n')), "GET /other/final.php?x=1");
+
+    connection->StartRequest("line_feeds.php", TRequestKind::Get);
+    ASSERT_TRUE(connection->Execute(response, false));
+    EXPECT_EQ(response.PageName, "final.php");
+    EXPECT_EQ(Request(6).substr(0, Request(6).find('\n')), "GET /site/final.php");
 }
 
 TEST_F(HTTPConnectionTest, ARedirectLoopFailsAfterTenHops) {

@@ -50,6 +50,9 @@ class Handler(BaseHTTPRequestHandler):
         elif path == "/site/absolute.php":
             port = self.server.server_address[1]
             self.answer(302, b"", [("Location", "http://127.0.0.1:%d/other/final.php?x=1" % port)])
+        elif path == "/site/line_feeds.php":
+            # Some servers end their header lines with a line feed alone.
+            self.wfile.write(b"HTTP/1.1 302 Found\nLocation: final.php\nContent-Length: 0\n\n")
         elif path == "/site/refresh.php":
             self.answer(200, b"wait|", [("Refresh", "0; url=final.php")])
         elif path == "/site/loop.php":
