@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -87,6 +88,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectClientFields(*this);
     ConnectPrescriberFields(*this);
     FocusWindowWhenPanelsHide(this, client);
+}
+
+TForm1::~TForm1() {
+    // The helpers that watch the window's controls and reach into the window go first: the
+    // controls are destroyed after the window's own members, and still send them events then.
+    // The window's layout stays: the main window's own destructor still uses it.
+    const QObjectList helpers = children();
+    for (QObject* helper : helpers) {
+        if (!helper->isWidgetType() && qobject_cast<QLayout*>(helper) == nullptr)
+            delete helper;
+    }
 }
 
 void TForm1::SetOrderButtonsEnabled(bool enabled) {

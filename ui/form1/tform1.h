@@ -39,6 +39,7 @@ class TForm1 : public QMainWindow {
   public:
     // Over the data modules DM and DM2, which exist before it.
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     std::function<void()> OnShow;
     std::function<void()> OnActivate;
