@@ -217,11 +217,12 @@ std::string DecodeHTMLEntities(std::string_view text) {
             const std::string_view name = text.substr(i + 1, semicolon - i - 1);
             if (name.size() > 1 && name[0] == '#') {
                 const std::string_view digits = name.substr(1);
+                // Six digits at most, so the number cannot overflow however long the name.
                 bool numeric = digits.size() <= 6;
                 int code = 0;
-                for (char c : digits) {
-                    numeric = numeric && std::isdigit(static_cast<unsigned char>(c));
-                    code = code * 10 + (c - '0');
+                for (std::size_t k = 0; numeric && k < digits.size(); ++k) {
+                    numeric = std::isdigit(static_cast<unsigned char>(digits[k]));
+                    code = code * 10 + (digits[k] - '0');
                 }
                 if (numeric && code < 256) {
                     result += static_cast<char>(code);

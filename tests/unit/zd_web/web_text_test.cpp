@@ -74,6 +74,8 @@ TEST(DecodeHTMLEntities, OnePass) {
               "A\xE9");
     // Unknown names, bare ampersands and codes beyond one byte stay as written.
     EXPECT_EQ(DecodeHTMLEntities("a & b &bogus; &#8364; &#;"), "a & b &bogus; &#8364; &#;");
+    EXPECT_EQ(DecodeHTMLEntities("&#0000065; &#99999999999999999999;"),
+              "&#0000065; &#99999999999999999999;");
 }
 
 constexpr const char* kPage =
