@@ -18,13 +18,14 @@ namespace {
 
 std::atomic<std::uintptr_t> startWrapperEntry{0};
 
-// Code ranges of the C++ run time and the unwinder; frames inside them between the hook and
-// the program (the throw routines) are not the raising code.
+// Code ranges of the unwinder, of the C++ run time and of the module whose __cxa_throw the
+// program calls (the run time's own, or a memory checker's wrapper of it); frames inside them
+// between the hook and the program (the throw routines) are not the raising code.
 struct TCodeRange {
     std::uintptr_t Low = 0;
     std::uintptr_t High = 0;
 };
-TCodeRange runtimeRanges[2];
+TCodeRange runtimeRanges[3];
 
 // The executable segment of the module that holds Address.
 void FindModuleTextRange(const void* address, TCodeRange& range) {
@@ -64,8 +65,10 @@ void FindModuleTextRange(const void* address, TCodeRange& range) {
 void FindRuntimeRanges() {
     static std::once_flag once;
     std::call_once(once, [] {
-        FindModuleTextRange(reinterpret_cast<const void*>(&abi::__cxa_throw), runtimeRanges[0]);
-        FindModuleTextRange(reinterpret_cast<const void*>(&_Unwind_Backtrace), runtimeRanges[1]);
+        FindModuleTextRange(reinterpret_cast<const void*>(&_Unwind_Backtrace), runtimeRanges[0]);
+        FindModuleTextRange(reinterpret_cast<const void*>(&abi::__cxa_allocate_exception),
+                            runtimeRanges[1]);
+        FindModuleTextRange(reinterpret_cast<const void*>(&abi::__cxa_throw), runtimeRanges[2]);
     });
 }
 
@@ -195,7 +198,7 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
 
 bool IsUnwinderAddress(std::uintptr_t address) {
     FindRuntimeRanges();
-    return address >= runtimeRanges[1].Low && address < runtimeRanges[1].High;
+    return address >= runtimeRanges[0].Low && address < runtimeRanges[0].High;
 }
 
 void SetThreadStartWrapperEntry(std::uintptr_t entry) noexcept {
