@@ -23,6 +23,7 @@
 #include "tests/support/mail_server.h"
 #include "tests/support/private_display.h"
 #include "tests/support/program_on_display.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/spawned_peer.h"
 #include "tests/support/wait_until.h"
 
@@ -159,6 +160,7 @@ TEST_F(ErrorReportTest, AMainWindowFrozenOnAHungServerGivesOneReport) {
 // A processor fault in a thread of the program that is not the main one: one report, and the
 // program ends with the fault's signal.
 TEST_F(ErrorReportTest, ACrashInAWorkerThreadGivesOneReport) {
+    VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kCrashesOnPurpose);
     Start("click:ctl1001;click:ctl2");
     LogInAsMaria();
     QString worker;

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/sanitizer_build.h"
 
 extern char** environ;
 
@@ -97,6 +100,9 @@ struct TCase {
     std::vector<std::string> Absent;
     int UnhandledRaises;  // "raised ... handled=0" lines
     int Faults;           // "fault" lines
+    // The case makes the processor fault, which a sanitizer build does not let the library
+    // see.
+    bool ProcessorFault = false;
 };
 
 const std::vector<TCase>& Cases() {
@@ -164,21 +170,24 @@ const std::vector<TCase>& Cases() {
           "caught Access violation at address ", "end"},
          {"unreachable"},
          0,
-         0},
+         0,
+         true},
         {"integer_division",
          0,
          0,
          {"raised EDivByZero handled=1 kind=2 count=1", "caught Division by zero", "end"},
          {},
          0,
-         0},
+         0,
+         true},
         {"stack_overflow_in_worker",
          -1,
          SIGSEGV,
          {"fault signal=11 overflow=1 context=1"},
          {"end"},
          0,
-         1},
+         1,
+         true},
         // A fault inside a library is not an exception of the program: captured, reported,
         // and the process ends.
         {"library_fault",
@@ -187,14 +196,15 @@ const std::vector<TCase>& Cases() {
          {"fault signal=11 overflow=0 context=1"},
          {"caught", "end"},
          0,
-         1},
+         1,
+         true},
         {"chained_earlier_handler", 7, 0, {"fault signal=11", "earlier handler"}, {}, 0, 1},
         {"abort", -1, SIGABRT, {"fault signal=6 overflow=0 context=1"}, {"end"}, 0, 1},
-        {"two_threads_fault", -1, SIGSEGV, {"fault signal=11"}, {"end"}, 0, 1},
+        {"two_threads_fault", -1, SIGSEGV, {"fault signal=11"}, {"end"}, 0, 1, true},
         // The library faulting on itself never recurses and never reaches the processing: the
         // process ends.
-        {"fault_inside_raise_hook", -1, SIGSEGV, {}, {"caught", "raised"}, 0, 0},
-        {"fault_inside_capture", -1, SIGSEGV, {}, {"end"}, 0, 0},
+        {"fault_inside_raise_hook", -1, SIGSEGV, {}, {"caught", "raised"}, 0, 0, true},
+        {"fault_inside_capture", -1, SIGSEGV, {}, {"end"}, 0, 0, true},
     };
     return cases;
 }
@@ -203,6 +213,11 @@ class DecisionTable : public testing::TestWithParam<const char*> {};
 
 TEST_P(DecisionTable, EveryCaseEndsAsExpected) {
     for (const TCase& c : Cases()) {
+        if (c.ProcessorFault && velkoran::testing::kSanitizerBuild) {
+            std::printf("%s: skipped under the sanitizers: %s\n", c.Name,
+                        velkoran::testing::kCrashesOnPurpose);
+            continue;
+        }
         SCOPED_TRACE(c.Name);
         const TChildResult result = RunCase(GetParam(), c.Name);
         std::string output;

@@ -23,6 +23,7 @@
 #include "exception/report/crypto/base64.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 #include "tests/support/file_text.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/zip_entries.h"
 
 namespace zivovaduv {
@@ -375,6 +376,7 @@ void ExpectCPUBlockOfA64BitFault(const std::string& log) {
 // A fault in a library's code is not thrown in the program, yet its report names it as the
 // same fault in the program's code would be named.
 TEST_F(ChildProcess, AFaultInALibraryIsReportedAsAnAccessViolation) {
+    VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kCrashesOnPurpose);
     StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
     const TRun run = Run("library_fault");
     EXPECT_EQ(run.Status, 128 + SIGSEGV) << run.Err;
@@ -425,6 +427,7 @@ TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
 
 // The stored data say whether the leak catcher catches: without its bit nothing is reported.
 TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEndWhenTheStoredDataAskForIt) {
+    VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kReplacesTheAllocator);
     for (const auto& [leakOptions, reports] : {std::pair{"27", 1u}, std::pair{"0", 0u}}) {
         SCOPED_TRACE(leakOptions);
         SetUp();

@@ -41,6 +41,16 @@ __attribute__((noinline)) int Recurse(int depth, std::unique_ptr<TZivovaDuvStack
     return Recurse(depth - 1, out, maxCount) + 1;
 }
 
+// The walk reads the raw words of the stack, and what deeper calls made earlier (an
+// allocator tracing its callers, say) left in the frames' padding would read as calls too:
+// the stack below is wiped first.
+__attribute__((noinline)) void WipeStackBelow() {
+    volatile unsigned char area[256 * 1024];
+    for (std::size_t i = 0; i < sizeof area; ++i) {
+        area[i] = 0;
+    }
+}
+
 __attribute__((noinline)) std::uintptr_t ReturnAddressOfThisCall() {
     return reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
 }
@@ -90,6 +100,7 @@ TEST(StackWalk, ListsTheLiveCallChainInOrderWithSourceLines) {
 // copies of its return address) is listed once, and nothing without debug information stays.
 TEST(StackWalk, ARecursiveRoutineIsListedOnce) {
     std::unique_ptr<TZivovaDuvStackList> list;
+    stackfixture::WipeStackBelow();
     stackfixture::Recurse(5, list, 0);
     EXPECT_EQ(CountOf(*list, "Recurse"), 1);
     for (std::size_t i = 0; i < list->Count(); ++i) {
