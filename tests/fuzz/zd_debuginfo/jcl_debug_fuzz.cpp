@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (offset > size || out.size() > size - offset) {
             return false;
         }
-        std::memcpy(out.data(), data + offset, out.size());
+        if (!out.empty()) {
+            std::memcpy(out.data(), data + offset, out.size());
+        }
         return true;
     };
     if (const auto place = zivovaduv::FindElfSection(size, readAt, "JCLDEBUG")) {

@@ -31,7 +31,9 @@ class TInput {
     template <typename T>
     void Record(T& record) {
         const std::size_t size = std::min(sizeof(T), rest_.size());
-        std::memcpy(&record, rest_.data(), size);
+        if (size > 0) {
+            std::memcpy(&record, rest_.data(), size);
+        }
         rest_.remove_prefix(size);
     }
 
