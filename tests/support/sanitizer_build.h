@@ -20,7 +20,8 @@ inline constexpr const char* kCrashesOnPurpose =
     "crash path would handle";
 // Why a test of the leak catcher cannot run there.
 inline constexpr const char* kReplacesTheAllocator =
-    "the leak catcher replaces the allocator, which AddressSanitizer replaces as well";
+    "the leak catcher replaces the allocator, which AddressSanitizer keeps for itself; there "
+    "the sanitizer finds the leaks";
 
 }  // namespace velkoran::testing
 
