@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tests/integration/zd_crash/crash_child.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace zivovaduv::crash {
 namespace {
@@ -70,10 +71,7 @@ TEST(Watchdog, ItsSwitchStartsAndStopsItWhileTheProgramRuns) {
 // The Qt platform plugin and a plugin that loads a part of its own through its own search
 // path both load in the program.
 TEST(Plugins, LoadThroughTheirOwnSearchPaths) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's own dlopen stands between the plugin and the loader.
-    GTEST_SKIP() << "skipped under the sanitizers: their dlopen hides the plugin's search path";
-#endif
+    VELKORAN_SKIP_UNDER_SANITIZERS("their dlopen hides the plugin's search path");
     TCrashChild child("plugins", {"DialogType=0", "EmailSendMode=0"});
     ASSERT_TRUE(child.Start({"plugins", RUNPATH_PLUGIN}));
     EXPECT_EQ(child.Wait(seconds(30)), 0);
