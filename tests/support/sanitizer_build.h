@@ -16,8 +16,8 @@ inline constexpr bool kSanitizerBuild = false;
 
 // Why a test that crashes on purpose cannot run there.
 inline constexpr const char* kCrashesOnPurpose =
-    "it crashes on purpose, and AddressSanitizer keeps the fault signals that the library's "
-    "crash path would handle";
+    "it crashes on purpose, and the sanitizers take the fault as theirs: they report it and end "
+    "the process their own way, before or after the library's crash path";
 // Why a test of the leak catcher cannot run there.
 inline constexpr const char* kReplacesTheAllocator =
     "the leak catcher replaces the allocator, which AddressSanitizer keeps for itself; there "
