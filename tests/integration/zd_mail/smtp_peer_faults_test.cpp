@@ -107,7 +107,9 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
         {"refuses the message once it has it",
          [](ScriptedConnection& peer) {
              AcceptUpToData(peer);
-             while (peer.ReadLine() != ".\r\n") {
+             // Up to the message's end, or until the client gives up on it.
+             for (std::string line = peer.ReadLine(); !line.empty() && line != ".\r\n";
+                  line = peer.ReadLine()) {
              }
              peer.Send("554 5.7.1 Message refused\r\n");
              peer.ReadLine();
