@@ -147,6 +147,8 @@ TEST_F(ProcessingTest, EventsRunOnTheRaisingThreadInRoadOrderWithTheirSections) 
 TEST_F(ProcessingTest, TheReproduceQuestionIsAskedOnlyForAReportNotYetInTheLog) {
     options_->SetDialogType(3);
     options_->SetLogOptions(kLogNoDuplicateErrors | kLogAskReproduceSteps);
+    // The earlier tests of this run may have logged the same error already.
+    std::filesystem::remove(ExpandEnvironmentVars(options_->GetLogFileName()));
     std::vector<bool> asked;
     for (int time = 0; time < 2; ++time) {
         recorder_.Clear();
