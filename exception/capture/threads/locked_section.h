@@ -9,7 +9,11 @@
 namespace zivovaduv {
 
 namespace detail {
-extern __attribute__((tls_model("initial-exec"))) thread_local unsigned lockedSections;
+// Declared constinit as it is defined: its readers then reach it directly, with no check for a
+// thread-local initialiser that does not exist. That check left the processor's flags to a
+// sanitizer build's null test, after the linker had turned the address computation into one
+// that sets none, and the test failed on a good address.
+extern __attribute__((tls_model("initial-exec"))) constinit thread_local unsigned lockedSections;
 }  // namespace detail
 
 inline void EnterLockedSection() noexcept {
