@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <vector>
 
 #include "tests/integration/zd_crash/crash_child.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace zivovaduv::crash {
 namespace {
@@ -60,16 +62,23 @@ std::vector<TCrashCase> Cases() {
             cases.push_back({fault.Name, where, goesOn ? 0 : ended, fault.Class, fault.Routine});
         }
     }
-    // The program's libraries, given an object that is not there.
-    cases.push_back({"ui_null_read", "main", kAborted, "EAccessViolation", "CheckSellerName"});
-    cases.push_back({"data_null_read", "main", kAborted, "EAccessViolation", "CloseCurrentOrder"});
-    cases.push_back({"framework_null_read", "main", kAborted, "EAccessViolation", "Close"});
+    // The program's libraries given an object that is not there, and the report worker faulting
+    // on the exception it reports (that exception's report stands). Built with the sanitizers,
+    // the libraries stop at the undefined behaviour before the fault.
+    if (velkoran::testing::kSanitizerBuild) {
+        std::printf("the libraries' own faults: skipped under the sanitizers: %s\n",
+                    velkoran::testing::kCrashesOnPurpose);
+    } else {
+        cases.push_back({"ui_null_read", "main", kAborted, "EAccessViolation", "CheckSellerName"});
+        cases.push_back(
+            {"data_null_read", "main", kAborted, "EAccessViolation", "CloseCurrentOrder"});
+        cases.push_back({"framework_null_read", "main", kAborted, "EAccessViolation", "Close"});
+        cases.push_back({"broken_message", "main", kSegmentationFault, "EBrokenMessage",
+                         "ThrowWithBrokenMessage"});
+    }
     // The C library faults while it holds the lock of the standard output.
     cases.push_back({"locked_output", "main", kSegmentationFault, "EAccessViolation",
                      "PrintWhileOutputLocked"});
-    // The report worker faults on the exception it reports: that exception's report stands.
-    cases.push_back(
-        {"broken_message", "main", kSegmentationFault, "EBrokenMessage", "ThrowWithBrokenMessage"});
     return cases;
 }
 

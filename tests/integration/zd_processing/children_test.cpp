@@ -395,6 +395,7 @@ TEST_F(ChildProcess, AFaultInALibraryIsReportedAsAnAccessViolation) {
 
 // The assembler section decodes code that ran in the processor's 32-bit mode as 32-bit code.
 TEST_F(ChildProcess, TheAssemblerOfA32BitCodeFaultIsDecodedAs32BitCode) {
+    VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kCrashesOnPurpose);
     StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
     const TRun run = Run("compat_fault");
     EXPECT_EQ(run.Status, 128 + SIGSEGV) << run.Err;
