@@ -1,25 +1,38 @@
 // Start of the program with the exception library active, until its login panel is on the
-// screen, against a plain Qt program until its empty window is ("ratio"; the goal is at most
-// 2). The library's own start-up (stored options and debug data read, hooks and signals set,
-// the report viewer started) is the same empty window carrying the library, reported apart as
-// "library_ms" and "library_ratio". Everything runs on a private Xvfb display; a window counts
-// as shown when the X server maps it.
+// screen, against the database baseline: a Qt program that attaches the five demo databases
+// through the same embedded engine set-up and shows one window ("ratio", medians of the runs;
+// the goal is at most 1.1). The program's time is split into phases by a probe preloaded into
+// it: "loading" (exec to the C library's start routine: the dynamic linker and the shared
+// objects' initialisers), "library" (the exception library's start and the program's
+// initialisers, to the Qt application), "qt_application", "main_window" (the rest, to the
+// window mapped, less the attaches) and "attaches" (every database attachment, the first of
+// which loads the engine).
+//
+// Once each window is shown and its program idle, the peak resident memory of the program and
+// of its children (the report viewer) is read, against the baseline's ("rss_ratio"; the goal
+// is at most 1.35). Everything runs on a private Xvfb display; a window counts as shown when the
+// X server maps it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -123,12 +136,21 @@ class Display {
     // and one of them may carry the title the next program is waited for with.
     void DiscardEvents() { XSync(display_, True); }
 
-    // Waits until a top-level window whose title holds Title is mapped; a program may name its
-    // window only once it is shown.
+    // Waits, 30 seconds at most, until a top-level window whose title holds Title is mapped; a
+    // program may name its window only once it is shown.
     void WaitForWindow(const std::string& title) {
         XSync(display_, False);
         std::set<Window> mapped;
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
         for (;;) {
+            while (XPending(display_) == 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                pollfd events{ConnectionNumber(display_), POLLIN, 0};
+                if (left.count() <= 0 || poll(&events, 1, static_cast<int>(left.count())) == 0) {
+                    throw std::runtime_error("no window \"" + title + "\" within 30 seconds");
+                }
+            }
             XEvent event;
             XNextEvent(display_, &event);
             Window window = 0;
@@ -153,7 +175,8 @@ class Display {
     ::Display* display_ = nullptr;
 };
 
-// The program's folder with the demo databases and settings, and the library's data folder.
+// The program's folder, as the build lays it out: the program, its report viewer, the demo
+// databases and settings; and the library's data folder.
 class ProgramFolder {
   public:
     ProgramFolder() {
@@ -164,6 +187,7 @@ class ProgramFolder {
         int status = 0;
         waitpid(tool, &status, 0);
         fs::copy_file(VELKORAN_PROGRAM, path_ / "velkoran");
+        fs::copy_file(REPORT_VIEWER, path_ / "zivovaduv-viewer");
         std::ofstream(path_ / "VELKORAN.INI")
             << "IP DO SERVIDOR CENTRAL.........................: \r\n"
                "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3\r\n"
@@ -179,39 +203,184 @@ class ProgramFolder {
     fs::path path_;
 };
 
-double SecondsToWindow(Display& display, const std::vector<std::string>& program,
-                       const std::string& title, const ProgramFolder& folder) {
+// The nanoseconds of CLOCK_MONOTONIC, as the probe writes them.
+long long Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+double Milliseconds(long long nanoseconds) {
+    return static_cast<double>(nanoseconds) / 1e6;
+}
+
+// The fields of /proc/PID/stat after the command name.
+std::vector<std::string> StatFields(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    const std::size_t end = line.rfind(')');
+    std::vector<std::string> fields;
+    if (end == std::string::npos) {
+        return fields;
+    }
+    std::istringstream rest(line.substr(end + 2));
+    for (std::string field; rest >> field;) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// The process and the processes it started, directly.
+std::vector<pid_t> ProcessTree(pid_t pid) {
+    std::vector<pid_t> tree{pid};
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::vector<std::string> fields = StatFields(std::stoi(name));
+        if (fields.size() > 1 && fields[1] == std::to_string(pid)) {
+            tree.push_back(std::stoi(name));
+        }
+    }
+    return tree;
+}
+
+long long CpuTicks(const std::vector<pid_t>& tree) {
+    long long ticks = 0;
+    for (const pid_t pid : tree) {
+        const std::vector<std::string> fields = StatFields(pid);
+        if (fields.size() > 12) {
+            ticks += std::stoll(fields[11]) + std::stoll(fields[12]);
+        }
+    }
+    return ticks;
+}
+
+// Waits, 3 seconds at most, until neither the process nor its children use the processor for
+// a fifth of a second.
+void WaitUntilIdle(pid_t pid) {
+    long long ticks = -1;
+    for (int round = 0; round < 15; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const long long now = CpuTicks(ProcessTree(pid));
+        if (now == ticks) {
+            return;
+        }
+        ticks = now;
+    }
+}
+
+// Peak resident memory of the process and its children, in kilobytes.
+long long PeakKilobytes(pid_t pid) {
+    long long total = 0;
+    for (const pid_t member : ProcessTree(pid)) {
+        std::ifstream status("/proc/" + std::to_string(member) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmHWM:", 0) == 0) {
+                total += std::stoll(line.substr(6));
+            }
+        }
+    }
+    return total;
+}
+
+struct Start {
+    double ms = 0;
+    long long kilobytes = 0;
+    std::map<std::string, double> phases;
+};
+
+// The probe's lines: the first time of each event, and the time spent attaching.
+std::map<std::string, double> Phases(const fs::path& file, long long exec, long long mapped) {
+    std::map<std::string, long long> first;
+    long long attaching = 0;
+    long long attachStart = 0;
+    std::ifstream lines(file);
+    std::string event;
+    long long when = 0;
+    while (lines >> event >> when) {
+        first.emplace(event, when);
+        if (event == "attach") {
+            attachStart = when;
+        } else if (event == "attached" && when <= mapped) {
+            attaching += when - attachStart;
+        }
+    }
+    std::map<std::string, double> phases;
+    if (first.count("loaded") == 0 || first.count("application") == 0 ||
+        first.count("application_made") == 0) {
+        return phases;
+    }
+    phases["loading"] = Milliseconds(first["loaded"] - exec);
+    phases["library"] = Milliseconds(first["application"] - first["loaded"]);
+    phases["qt_application"] = Milliseconds(first["application_made"] - first["application"]);
+    phases["main_window"] = Milliseconds(mapped - first["application_made"] - attaching);
+    phases["attaches"] = Milliseconds(attaching);
+    return phases;
+}
+
+Start StartToWindow(Display& display, const std::string& program, const std::string& title,
+                    const ProgramFolder& folder) {
+    const fs::path probe = folder.Path() / "probe.txt";
+    fs::remove(probe);
     display.DiscardEvents();
-    const auto start = Clock::now();
-    const pid_t pid = Spawn(program,
+    const long long exec = Now();
+    const pid_t pid = Spawn({program},
                             {"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
                              "XDG_DATA_HOME=" + (folder.Path() / "share").string(),
-                             "XDG_CONFIG_HOME=" + (folder.Path() / "config").string()},
+                             "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
+                             "LD_PRELOAD=" START_PROBE, "START_PROBE_FILE=" + probe.string()},
                             folder.Path().string());
     display.WaitForWindow(title);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long long mapped = Now();
+    Start start;
+    start.ms = Milliseconds(mapped - exec);
+    WaitUntilIdle(pid);
+    start.kilobytes = PeakKilobytes(pid);
     Stop(pid);
-    return seconds;
+    start.phases = Phases(probe, exec, mapped);
+    return start;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void ProgramStart(benchmark::State& state) {
     static Display display;
     static ProgramFolder folder;
-    double plain = 0;
-    double library = 0;
-    double program = 0;
+    std::vector<double> ratios;
+    std::vector<double> memoryRatios;
+    std::map<std::string, std::vector<double>> figures;
     for (auto _ : state) {
-        plain += SecondsToWindow(display, {EMPTY_WINDOW}, "empty", folder);
-        library += SecondsToWindow(display, {EMPTY_WINDOW_LIBRARY}, "empty", folder);
-        const double seconds =
-            SecondsToWindow(display, {(folder.Path() / "velkoran").string()}, "Dispensa", folder);
-        program += seconds;
-        state.SetIterationTime(seconds);
+        const Start baseline = StartToWindow(display, DATABASE_WINDOW, "databases", folder);
+        const Start program =
+            StartToWindow(display, (folder.Path() / "velkoran").string(), "Dispensa", folder);
+        state.SetIterationTime(program.ms / 1000);
+        ratios.push_back(program.ms / baseline.ms);
+        memoryRatios.push_back(static_cast<double>(program.kilobytes) /
+                               static_cast<double>(baseline.kilobytes));
+        figures["baseline_ms"].push_back(baseline.ms);
+        figures["program_ms"].push_back(program.ms);
+        figures["baseline_rss_mb"].push_back(static_cast<double>(baseline.kilobytes) / 1024);
+        figures["program_rss_mb"].push_back(static_cast<double>(program.kilobytes) / 1024);
+        for (const auto& [phase, ms] : program.phases) {
+            figures[phase + "_ms"].push_back(ms);
+        }
+        for (const auto& [phase, ms] : baseline.phases) {
+            if (phase == "attaches") {
+                figures["baseline_attaches_ms"].push_back(ms);
+            }
+        }
     }
-    state.counters["ratio"] = program / plain;
-    state.counters["library_ratio"] = library / plain;
-    state.counters["library_ms"] =
-        1000.0 * (library - plain) / static_cast<double>(state.iterations());
+    state.counters["ratio"] = Median(ratios);
+    state.counters["rss_ratio"] = Median(memoryRatios);
+    for (const auto& [name, values] : figures) {
+        state.counters[name] = Median(values);
+    }
 }
 
 }  // namespace
