@@ -6,12 +6,10 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "exception/report/viewer/detailed_dialog.h"
 #include "exception/report/viewer/error_report_dialog.h"
 #include "exception/report/viewer/viewer_text.h"
+#include "exception/report/viewer_channel/viewer_arguments.h"
 
 namespace zivovaduv {
 
@@ -214,12 +212,7 @@ bool TViewerSession::AskCustomButton() {
 namespace zivovaduv {
 
 int RunViewerProgram(int argc, char* argv[], TDialogShownHook onDialogShown) {
-    int socket = -1;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--channel") == 0) {
-            socket = std::atoi(argv[i + 1]);
-        }
-    }
+    const int socket = ViewerChannelArgument(argc, argv);
     if (socket < 0) {
         return 2;
     }

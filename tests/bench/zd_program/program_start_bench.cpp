@@ -188,6 +188,7 @@ class ProgramFolder {
         waitpid(tool, &status, 0);
         fs::copy_file(VELKORAN_PROGRAM, path_ / "velkoran");
         fs::copy_file(REPORT_VIEWER, path_ / "zivovaduv-viewer");
+        fs::copy_file(REPORT_VIEWER_DIALOGS, path_ / "zivovaduv-viewer-dialogs");
         std::ofstream(path_ / "VELKORAN.INI")
             << "IP DO SERVIDOR CENTRAL.........................: \r\n"
                "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........: 3\r\n"

@@ -106,11 +106,14 @@ class ProgramProcessTest : public ::testing::Test {
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
 
-// The program's folder as the build leaves it holds the report viewer, which the program
-// looks for next to itself: started from there, its errors reach the clerk in a dialog.
+// The program's folder as the build leaves it holds the report viewer and the dialogs it
+// becomes, which the program looks for next to itself: started from there, its errors reach the
+// clerk in a dialog.
 TEST(ProgramFolder, HoldsTheReportViewer) {
-    const QFileInfo viewer(QFileInfo(VELKORAN_PROGRAM).dir().filePath("zivovaduv-viewer"));
-    EXPECT_TRUE(viewer.isFile() && viewer.isExecutable()) << viewer.filePath().toStdString();
+    for (const char* name : {"zivovaduv-viewer", "zivovaduv-viewer-dialogs"}) {
+        const QFileInfo viewer(QFileInfo(VELKORAN_PROGRAM).dir().filePath(name));
+        EXPECT_TRUE(viewer.isFile() && viewer.isExecutable()) << viewer.filePath().toStdString();
+    }
 }
 
 // Whatever stops the start-up before the login panel, the clerk is told (a message box, which

@@ -19,6 +19,8 @@ namespace zivovaduv {
 namespace {
 
 const std::string kViewer = std::string(VELKORAN_BINARY_DIR) + "/tests/zivovaduv-viewer-scripted";
+const std::string kWaitingViewer =
+    std::string(VELKORAN_BINARY_DIR) + "/exception/report/viewer/zivovaduv-viewer";
 
 // The real viewer, answering through a script as a user would, in a private settings folder.
 class ViewerChannelTest : public ::testing::Test {
@@ -55,6 +57,33 @@ class ViewerChannelTest : public ::testing::Test {
         request.Texts[kFieldMessage] = "Access violation at address 00401008.";
         request.Lists[kListCallStack].push_back({-1, true, 1, {"Exception Thread: ID=1"}});
         return request;
+    }
+
+    // The viewer as the library starts it, in a folder where the dialogs program beside it is
+    // the tests' scripted one.
+    std::string WaitingViewer() {
+        const std::filesystem::path folder = config_ / "program";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(kWaitingViewer, folder / "zivovaduv-viewer");
+        std::filesystem::create_symlink(kViewer, folder / "zivovaduv-viewer-dialogs");
+        return folder / "zivovaduv-viewer";
+    }
+
+    // The program the viewer process runs once it has started, and whether it has Qt loaded.
+    static std::pair<std::string, bool> Running(pid_t viewer) {
+        const std::filesystem::path process = "/proc/" + std::to_string(viewer);
+        std::string program;
+        for (int tries = 0; tries < 200; ++tries) {
+            program = std::filesystem::read_symlink(process / "exe").filename();
+            if (program.rfind("test_", 0) != 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream maps(process / "maps");
+        std::stringstream mapped;
+        mapped << maps.rdbuf();
+        return {program, mapped.str().find("libQt6") != std::string::npos};
     }
 
     std::filesystem::path config_;
@@ -165,6 +194,22 @@ TEST_F(ViewerChannelTest, ViewerEndsWithTheProgramsEnd) {
     EXPECT_EQ(::getsid(viewer), viewer);  // a session of its own
     channel_.Stop();
     EXPECT_NE(::kill(viewer, 0), 0);
+}
+
+// Started with the program, the viewer waits for the first report without Qt; the report makes
+// it the dialogs program, in the same process, and the dialog is answered as before.
+TEST_F(ViewerChannelTest, ViewerLoadsItsDialogsOnlyForTheFirstReport) {
+    ::setenv("ZIVOVADUV_VIEWER_SCRIPT", "click:ctl1001", 1);
+    ASSERT_TRUE(channel_.Start(WaitingViewer()));
+    const pid_t viewer = channel_.ViewerPid();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Running(viewer), std::make_pair(std::string("zivovaduv-viewer"), false));
+
+    TDialogOutcomeState state;
+    state.WorkingType = 2;
+    ShowExceptionDialog(channel_, Request(), {}, state, {});
+    EXPECT_TRUE(state.Painted);
+    EXPECT_EQ(Running(viewer), std::make_pair(std::string("zivovaduv-viewer-scripted"), true));
 }
 
 }  // namespace
