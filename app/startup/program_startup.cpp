@@ -5,6 +5,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/settings_loader.h"
 #include "app/shutdown/form_close.h"
+#include "app/startup/engine_warm_up.h"
 #include "app/startup/form_activate.h"
 #include "app/startup/form_create.h"
 #include "app/startup/form_show.h"
@@ -139,6 +140,10 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     program->dm4 = CreateModule<TDM4>();
     program->dm = CreateModule<TDM>();
     program->dm2 = CreateModule<TDM2>();
+    if (program->dm5 && program->dm2) {
+        program->engineWarmUp = std::make_unique<EngineWarmUp>(std::vector<const TSQLConnection*>{
+            &program->dm2->SQLConnection1, &program->dm5->SQLConnection5});
+    }
     program->dm3 = CreateModule<TDM3>();
     program->form1 = CreateForm1();
     Form1 = program->form1.get();
@@ -176,6 +181,9 @@ int RunProgram(VelkoranApplication& application) {
     // manager to activate it.
     program->form1->show();
     program->form1->activateWindow();
+    if (program->engineWarmUp) {
+        program->engineWarmUp->Release();
+    }
     return application.exec();
 }
 
