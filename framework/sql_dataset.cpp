@@ -83,7 +83,17 @@ std::vector<TRow> TSQLDataSet::ReadInOwnTransaction() {
     if (!query.exec()) {
         DatabaseError(query.lastError().text());
     }
-    const std::vector<int> map = BindFields(ColumnsOf(query.record()));
+    // Asked for the columns, the driver reads the precision of each scaled number column from
+    // the system tables, a query and a transaction each; what is taken from the columns stays
+    // the same while the statement and its database do.
+    const FirebirdTarget target = SQLConnection->Target();
+    const QString database = target.host + QLatin1Char(':') + target.database;
+    if (positional != columnsStatement_ || database != columnsDatabase_) {
+        columns_ = ColumnsOf(query.record());
+        columnsStatement_ = positional;
+        columnsDatabase_ = database;
+    }
+    const std::vector<int> map = BindFields(columns_);
     std::vector<TRow> rows;
     while (query.next()) {
         TRow row(map.size());

@@ -38,6 +38,10 @@ class TSQLDataSet : public TReadOnlyRowsDataSet {
     std::vector<TRow> ReadInTransaction();
 
     QString commandText_;
+    // The columns of the last statement read through the driver, and where it ran.
+    QString columnsStatement_;
+    QString columnsDatabase_;
+    std::vector<TFieldDef> columns_;
 };
 
 // The free query of a module, for ad-hoc SELECTs and, through ExecSQL, other statements.

@@ -66,5 +66,26 @@ TEST_F(TransactionRead, ARefreshInsideTheTransactionSeesItsOwnChanges) {
     EXPECT_FALSE(tipos.cds.Locate("ID", {3}));
 }
 
+// Reopened, a dataset reads its columns once per statement: another statement brings its own.
+TEST_F(TransactionRead, ReopenedWithAnotherStatementTheFieldsFollowIt) {
+    TSQLDataSet data(&connection);
+    const auto fields = [&] {
+        QStringList names;
+        for (int i = 0; i < data.FieldCount(); ++i)
+            names << data.Fields(i).FieldName() + ":" + QString::number(data.Fields(i).Size());
+        return names.join(' ');
+    };
+    data.SetCommandText("SELECT ID, V FROM TIPOS");
+    data.Open();
+    EXPECT_EQ(fields(), "ID:0 V:12");
+    data.Close();
+    data.Open();
+    EXPECT_EQ(fields(), "ID:0 V:12");
+    data.SetCommandText("SELECT V, N, ID FROM TIPOS WHERE ID = 1");
+    data.Open();
+    EXPECT_EQ(fields(), "V:12 N:0 ID:0");
+    EXPECT_EQ(data.FieldByName("V").AsString(), "Orçam");
+}
+
 }  // namespace
 }  // namespace velkoran
