@@ -290,8 +290,12 @@ QString PostedDeliveryState(const QString& orderType, const QString& deliverySta
     return orderType == QStringLiteral("Orçam") ? deliveryState : QStringLiteral("P1");
 }
 
+bool DeliveryCapacityReached(TDM& dm) {
+    return FormulasDueOn(dm, workingDate) >= CurrentRuleInputs().DailyFormulaCapacity;
+}
+
 void WatchDeliveryCapacity(TDM& dm) {
-    if (FormulasDueOn(dm, workingDate) >= CurrentRuleInputs().DailyFormulaCapacity && DM2)
+    if (DeliveryCapacityReached(dm) && DM2)
         AjustaDataEntrega(dm, *DM2);
 }
 

@@ -32,6 +32,9 @@ void AjustaDataEntrega(TDM& dm, TDM2& dm2);
 // What a posted central order says of its delivery: every order but a quote is pending.
 QString PostedDeliveryState(const QString& orderType, const QString& deliveryState);
 
+// Whether the formulas due on the working delivery date reach the daily capacity.
+bool DeliveryCapacityReached(TDM& dm);
+
 // After an order was written centrally: when the formulas due on the working delivery date
 // reach the daily capacity, the roll-over runs.
 void WatchDeliveryCapacity(TDM& dm);

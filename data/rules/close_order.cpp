@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velkoran {
@@ -284,9 +285,17 @@ bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
         ShowMessage(error.Message());
         return false;
     }
+    std::optional<bool> capacityReached;
     try {
         SaveOrderToServer(dm, dm2, progress);
         PostForecastStock(dm, dm2);
+        // Weighed while the close still holds the central connection, which its commit lets go:
+        // afterwards the check would attach again only for this. It reads what the commit
+        // makes lasting; a failure leaves the check to after the commit, as it was.
+        try {
+            capacityReached = DeliveryCapacityReached(dm);
+        } catch (const Exception&) {
+        }
         central.Commit();
     } catch (const Exception&) {
         // Each step has shown its own failure; the order stays whole in the work area.
@@ -294,7 +303,8 @@ bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
         return false;
     }
     Show(progress, QStringLiteral("Atualização do Banco de Dados concluída."));
-    WatchDeliveryCapacity(dm);
+    if (capacityReached.value_or(true))
+        WatchDeliveryCapacity(dm);
     // Closed centrally: a work-area delete that fails now leaves a copy that
     // FinishInterruptedCloses completes later, so its failure no longer undoes the close.
     // The order leaves the work area marked closed, so that leaving it is no leaving of an
