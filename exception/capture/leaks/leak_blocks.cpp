@@ -56,10 +56,10 @@ struct alignas(16) TBlockHeader {
     // the freeing thread owns the list.
     std::uint8_t List;
     std::uint8_t Place;
-    // How many of Stack are set.
+    // How many return addresses of the allocation, the caller's first, lie right below the
+    // header. Only a block the program's own code allocated keeps them: no other is ever
+    // reported, and every block of the process carries a header.
     std::uint8_t Frames;
-    // The return addresses of the allocation, the caller's first.
-    std::uintptr_t Stack[kLeakStackDepth];
     // Last, right before the data, so a foreign pointer's signature is read from the system
     // heap's own chunk header, which is always there.
     std::uint64_t Signature;
@@ -299,6 +299,15 @@ int FindProgramCode(dl_phdr_info* info, std::size_t, void*) {
     return 1;
 }
 
+bool HasProgramFrame(const std::uintptr_t* stack, int frames) noexcept {
+    for (int i = 0; i < frames; ++i) {
+        if (InProgram(stack[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The return addresses of the allocation: the entry's own, then along the saved frame
 // pointers while each lies above the last one and inside this thread's stack. Code without
 // frame pointers is passed over by the chain; the program frame hidden behind a foreign
@@ -394,16 +403,26 @@ bool MainReturned() noexcept {
 
 void* LeakCatcherAllocate(std::size_t size, std::size_t alignment, TBlockKind kind,
                           const void* entryFrame) noexcept {
-    constexpr std::size_t kExtra = sizeof(TBlockHeader) + sizeof kSignature;
-    if (size > SIZE_MAX - kExtra - alignment) {
+    const bool watch =
+        watching.load(std::memory_order_relaxed) && unwatchedDepth == 0 && !insideCatcher;
+    std::uintptr_t stack[kLeakStackDepth];
+    int frames = watch ? CaptureFrames(entryFrame, stack) : 0;
+    if (!HasProgramFrame(stack, frames)) {
+        frames = 0;
+    }
+    // The stack below the header keeps the header, and so the data, on 16 bytes.
+    const std::size_t stackBytes =
+        (static_cast<std::size_t>(frames) * sizeof stack[0] + 15) / 16 * 16;
+    const std::size_t extra = stackBytes + sizeof(TBlockHeader) + sizeof kSignature;
+    if (size > SIZE_MAX - extra - alignment) {
         return nullptr;
     }
-    std::size_t offset = sizeof(TBlockHeader);
+    std::size_t offset = stackBytes + sizeof(TBlockHeader);
     void* base = nullptr;
     if (alignment <= alignof(TBlockHeader)) {
-        base = __libc_malloc(size + kExtra);
+        base = __libc_malloc(size + extra);
     } else {
-        offset = (sizeof(TBlockHeader) + alignment - 1) / alignment * alignment;
+        offset = (offset + alignment - 1) / alignment * alignment;
         base = __libc_memalign(alignment, offset + size + sizeof kSignature);
     }
     if (base == nullptr) {
@@ -416,11 +435,12 @@ void* LeakCatcherAllocate(std::size_t size, std::size_t alignment, TBlockKind ki
     header->Flags = kind == TBlockKind::Object ? kObject : 0;
     header->List = ThreadList();
     header->Place = kUnwatched;
-    header->Frames = 0;
+    header->Frames = static_cast<std::uint8_t>(frames);
     header->Signature = kSignature;
+    std::memcpy(reinterpret_cast<std::uintptr_t*>(header) - frames, stack,
+                static_cast<std::size_t>(frames) * sizeof stack[0]);
     std::memcpy(data + size, &kSignature, sizeof kSignature);
-    if (watching.load(std::memory_order_relaxed) && unwatchedDepth == 0 && !insideCatcher) {
-        header->Frames = static_cast<std::uint8_t>(CaptureFrames(entryFrame, header->Stack));
+    if (watch) {
         TBlockList& list = lists[header->List];
         if (ownsList) {
             header->Sequence = ++list.Sequence;
@@ -565,8 +585,11 @@ std::optional<TLeakedBlock> LeakedBlockAt(const TBlockHeader* at) {
                         header.Sequence,
                         (header.Flags & kObject) != 0 ? TBlockKind::Object : TBlockKind::Data,
                         {}};
-    std::memcpy(leaked.Stack, header.Stack,
-                std::min<std::size_t>(header.Frames, kLeakStackDepth) * sizeof header.Stack[0]);
+    const std::size_t frames = std::min<std::size_t>(header.Frames, kLeakStackDepth);
+    if (frames > 0 && !SafeRead(reinterpret_cast<const std::uintptr_t*>(at) - frames, leaked.Stack,
+                                frames * sizeof leaked.Stack[0])) {
+        return TLeakedBlock{};
+    }
     return leaked;
 }
 
