@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 
 #include "framework/db_errors.h"
 #include "framework/sql_connection.h"
@@ -57,6 +58,20 @@ QString WhereClause(const std::vector<TFieldDef>& fields, const TRow& old, State
     return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
+// A modification whose updatable fields all keep their values.
+bool ChangesNothing(const std::vector<TFieldDef>& fields, const TUpdateRequest& change) {
+    if (change.Kind != TUpdateKind::ukModify) {
+        return false;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if ((fields[i].ProviderFlags & pfInUpdate) != 0 &&
+            !SameValue(change.OldValues[i], change.NewValues[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fields,
                          const TUpdateRequest& change) {
     Statement statement;
@@ -82,6 +97,9 @@ Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fie
         statement.Sql = QStringLiteral("DELETE FROM ") + table +
                         WhereClause(fields, change.OldValues, statement, keyless);
     } else {
+        if (ChangesNothing(fields, change)) {
+            return {};
+        }
         QStringList assignments;
         for (size_t i = 0; i < fields.size(); ++i) {
             if ((fields[i].ProviderFlags & pfInUpdate) != 0 &&
@@ -89,9 +107,6 @@ Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fie
                 assignments << fields[i].Name + QStringLiteral(" = ?");
                 statement.Values.push_back(change.NewValues[i]);
             }
-        }
-        if (assignments.isEmpty()) {
-            return {};
         }
         statement.Sql = QStringLiteral("UPDATE %1 SET %2").arg(table, assignments.join(", ")) +
                         WhereClause(fields, change.OldValues, statement, keyless);
@@ -202,6 +217,11 @@ TApplyResult TDataSetProvider::ApplyUpdates(const std::vector<TFieldDef>& fields
                                             const std::vector<TUpdateRequest>& changes,
                                             int maxErrors) {
     TApplyResult result;
+    // Records posted without a changed value write nothing, and need no transaction.
+    if (std::all_of(changes.begin(), changes.end(),
+                    [&](const TUpdateRequest& change) { return ChangesNothing(fields, change); })) {
+        return result;
+    }
     TSQLConnection& connection = *DataSet->SQLConnection;
     // Inside a transaction of the caller the batch is undone to its savepoint and the caller
     // commits; otherwise the batch has its own transaction.

@@ -42,6 +42,18 @@ TEST_F(Resolver, UpdateIsLocatedByKeyAndWritesOnlyTheChangedColumns) {
     EXPECT_EQ(cli.cds.ChangeCount(), 0);
 }
 
+// A record posted with the values it had writes nothing and starts no transaction: the next
+// transaction is the one that reads its number.
+TEST_F(Resolver, APostThatChangesNothingStartsNoTransaction) {
+    cli.cds.Open();
+    SetName(cli.cds, 2, "BIA");
+    const int before = Scalar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").toInt();
+    EXPECT_EQ(cli.cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(Scalar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").toInt(), before + 1);
+    EXPECT_EQ(cli.cds.ChangeCount(), 0);
+    EXPECT_EQ(Names(), "ANA,BIA,CAIO");
+}
+
 TEST_F(Resolver, DeleteIsLocatedByKey) {
     cli.cds.Open();
     connection.Execute("UPDATE CLI SET NOME = 'OUTRO' WHERE ID = 1");
