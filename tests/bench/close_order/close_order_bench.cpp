@@ -1,6 +1,6 @@
 // Closing an order of 50 items into a central database that already holds N stock movements
 // (1,000 and 1,000,000) / the same order, items, movements and batch updates written by plain
-// statements in one transaction ("ratio" counter; the goal is at most 2, and the same for both
+// statements in one transaction ("ratio" counter; the goal is at most 1.5, and the same for both
 // sizes).
 #include <benchmark/benchmark.h>
 
