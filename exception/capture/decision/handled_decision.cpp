@@ -81,12 +81,38 @@ bool InRuntime(std::uintptr_t pc) {
     return false;
 }
 
+// A handled raise as its walk found it: every frame from the first past the hook to the
+// handling frame, and what the walk made of them.
+constexpr std::size_t kPathFrames = kSnapshotFrames + 16;
+
+struct TRaisePath {
+    bool Valid = false;
+    const std::type_info* Type = nullptr;
+    std::uintptr_t HookEntry = 0;
+    std::uintptr_t HookFrame = 0;
+    std::uintptr_t HookReturn = 0;
+    bool FrameworkThread = false;
+    // Frames of the path; the snapshot is the last SnapshotCount of them.
+    std::size_t Count = 0;
+    std::size_t SnapshotCount = 0;
+    std::uintptr_t ProgramCounters[kPathFrames] = {};
+    std::uintptr_t FrameAddresses[kPathFrames] = {};
+    TRaiseWalkResult Result;
+};
+
+// The thread's last handled raise, and the path the current walk records.
+constinit thread_local TRaisePath lastPath;
+constinit thread_local TRaisePath walkedPath;
+
 struct TWalkState {
     const TRaiseWalk* Walk;
     TRaiseSnapshot* Snapshot;
     TRaiseWalkResult* Result;
     bool FrameworkThread;
     std::uintptr_t StartWrapper;
+    TRaisePath* Path;
+    // A frame the path cannot be told again by its return addresses: a signal frame.
+    bool PathBroken = false;
     bool PastHook = false;
     bool RaiserFound = false;
     bool Decided = false;
@@ -153,6 +179,14 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
     int beforeInstruction = 0;
     const std::uintptr_t pc = _Unwind_GetIPInfo(context, &beforeInstruction);
     const std::uintptr_t lookup = beforeInstruction ? pc : pc - 1;
+    TRaisePath& path = *state.Path;
+    if (beforeInstruction != 0) {
+        state.PathBroken = true;
+    } else if (!state.PathBroken && path.Count < kPathFrames) {
+        path.ProgramCounters[path.Count] = pc;
+        path.FrameAddresses[path.Count] = _Unwind_GetCFA(context);
+        ++path.Count;
+    }
     if (state.PendingThreadProcedure) {
         state.PendingThreadProcedure = false;
         if (regionStart != 0 && regionStart == state.StartWrapper) {
@@ -194,6 +228,73 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
     return _URC_NO_REASON;
 }
 
+bool SameEntry(const TRaisePath& path, const TRaiseWalk& walk, const std::type_info* type,
+               bool frameworkThread) {
+    return path.Valid && path.Type == type && path.HookEntry == walk.HookEntry &&
+           path.HookFrame == walk.HookFrame && path.HookReturn == walk.HookReturn &&
+           path.FrameworkThread == frameworkThread && walk.FaultAddress == 0;
+}
+
+// The thread's last handled raise, when this raise repeats it. Each frame of the path is
+// recorded with the return address into it and the frame address of the call it made, right
+// above which that return address is saved: entering the hook at the same frame, the first
+// frame's call is where it was, and while every saved return address is the recorded one,
+// each frame is the same code at the same depth, so the next call is where it was too. Those
+// addresses lie on this thread's live stack, between the hook's frame and the handler's.
+bool RepeatsLastPath(const TRaiseWalk& walk, const std::type_info* type, bool frameworkThread,
+                     TRaiseSnapshot& snapshot, TRaiseWalkResult& result) {
+    const TRaisePath& path = lastPath;
+    if (!SameEntry(path, walk, type, frameworkThread)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < path.Count; ++i) {
+        const auto* saved = reinterpret_cast<const std::uintptr_t*>(path.FrameAddresses[i]) - 1;
+        if (*saved != path.ProgramCounters[i]) {
+            return false;
+        }
+    }
+    const std::size_t first = path.Count - path.SnapshotCount;
+    std::copy_n(path.ProgramCounters + first, path.SnapshotCount, snapshot.ProgramCounters);
+    std::copy_n(path.FrameAddresses + first, path.SnapshotCount, snapshot.FrameAddresses);
+    snapshot.Count = path.SnapshotCount;
+    result = path.Result;
+    return true;
+}
+
+// Kept when the walk saw every frame to the handling one, and the snapshot ends there.
+void RememberPath(const TWalkState& state, const TRaiseWalk& walk, const std::type_info* type) {
+    TRaisePath& path = *state.Path;
+    const TRaiseWalkResult& result = *state.Result;
+    const TRaiseSnapshot& snapshot = *state.Snapshot;
+    const bool complete = !state.PathBroken && walk.FaultAddress == 0 && state.RaiserFound &&
+                          result.Decision.Handled &&
+                          static_cast<int>(snapshot.Count) == result.Decision.HandlerDepth + 1;
+    if (!complete) {
+        lastPath.Valid = false;
+        return;
+    }
+    // Only the frames up to the handling one are the path.
+    std::size_t handler = path.Count;
+    while (handler > 0 &&
+           path.FrameAddresses[handler - 1] != snapshot.FrameAddresses[snapshot.Count - 1]) {
+        --handler;
+    }
+    if (handler < snapshot.Count) {
+        lastPath.Valid = false;
+        return;
+    }
+    path.Count = handler;
+    path.SnapshotCount = snapshot.Count;
+    path.Type = type;
+    path.HookEntry = walk.HookEntry;
+    path.HookFrame = walk.HookFrame;
+    path.HookReturn = walk.HookReturn;
+    path.FrameworkThread = state.FrameworkThread;
+    path.Result = result;
+    path.Valid = true;
+    lastPath = path;
+}
+
 }  // namespace
 
 bool IsUnwinderAddress(std::uintptr_t address) {
@@ -208,17 +309,27 @@ void SetThreadStartWrapperEntry(std::uintptr_t entry) noexcept {
 TRaiseWalkResult IsExceptionHandled(const TRaiseWalk& walk, TRaiseSnapshot& snapshot) {
     FindRuntimeRanges();
     TRaiseWalkResult result;
+    const std::type_info* type = ThrownType(ThrownObject(walk.Exception));
+    const bool frameworkThread = ThreadRaiseState().FrameworkThread;
+    if (RepeatsLastPath(walk, type, frameworkThread, snapshot, result)) {
+        return result;
+    }
     snapshot.Count = 0;
-    TWalkState state{&walk, &snapshot, &result, ThreadRaiseState().FrameworkThread,
-                     startWrapperEntry.load(std::memory_order_relaxed)};
+    walkedPath.Count = 0;
+    TWalkState state{&walk,
+                     &snapshot,
+                     &result,
+                     frameworkThread,
+                     startWrapperEntry.load(std::memory_order_relaxed),
+                     &walkedPath};
     _Unwind_Backtrace(VisitFrame, &state);
     if (state.PendingThreadProcedure) {
         CountHandler(state, THandlerKind::CatchAll);
     }
     if (state.RaiserFound && !result.FromCache) {
-        DecisionCache().StoreDecision(ThrownType(ThrownObject(walk.Exception)), result.Address,
-                                      result.FrameHead, result.Decision);
+        DecisionCache().StoreDecision(type, result.Address, result.FrameHead, result.Decision);
     }
+    RememberPath(state, walk, type);
     return result;
 }
 

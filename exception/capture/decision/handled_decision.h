@@ -23,6 +23,9 @@ struct TRaiseWalk {
     std::uintptr_t HookEntry = 0;
     // The faulting instruction when the exception stands for a hardware fault, else 0.
     std::uintptr_t FaultAddress = 0;
+    // The hook's frame pointer and return address: with the entry, where the raise entered it.
+    std::uintptr_t HookFrame = 0;
+    std::uintptr_t HookReturn = 0;
 };
 
 struct TRaiseWalkResult {
@@ -37,7 +40,10 @@ struct TRaiseWalkResult {
 };
 
 // Walks the calling thread's stack, fills Snapshot (its thread id is left to the caller) and
-// decides. Call it only from inside the raise hook named by Walk.HookEntry.
+// decides. Call it only from inside the raise hook named by Walk.HookEntry. A handled raise
+// that enters the hook where the thread's last handled raise did, and whose frames still
+// return along the same calls up to the handler, is that raise again: its snapshot and
+// decision are taken over without a walk.
 TRaiseWalkResult IsExceptionHandled(const TRaiseWalk& walk, TRaiseSnapshot& snapshot);
 
 // True for an address inside the unwinder itself: a raise hook called from there is the

@@ -20,6 +20,13 @@ std::uintptr_t EntryOf(Routine routine) {
     return reinterpret_cast<std::uintptr_t>(routine);
 }
 
+// Where the hook that expands it was entered.
+#define ZD_HOOK_CALL(hook)                                                            \
+    zivovaduv::THookCall {                                                            \
+        EntryOf(&hook), reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)), \
+            reinterpret_cast<std::uintptr_t>(__builtin_return_address(0))             \
+    }
+
 // Resolves the real routines before any code of the program runs.
 __attribute__((constructor(101))) void ResolveRealRoutines() {
     zivovaduv::RealRoutines();
@@ -32,13 +39,13 @@ extern "C" {
 _Unwind_Reason_Code _Unwind_RaiseException(_Unwind_Exception* exception) {
     if (!zivovaduv::IsUnwinderAddress(
             reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)))) {
-        zivovaduv::CoreExceptionHandler(exception, EntryOf(&_Unwind_RaiseException), false);
+        zivovaduv::CoreExceptionHandler(exception, ZD_HOOK_CALL(_Unwind_RaiseException), false);
     }
     return zivovaduv::RealRoutines().RaiseException(exception);
 }
 
 _Unwind_Reason_Code _Unwind_Resume_or_Rethrow(_Unwind_Exception* exception) {
-    zivovaduv::CoreExceptionHandler(exception, EntryOf(&_Unwind_Resume_or_Rethrow), true);
+    zivovaduv::CoreExceptionHandler(exception, ZD_HOOK_CALL(_Unwind_Resume_or_Rethrow), true);
     return zivovaduv::RealRoutines().ResumeOrRethrow(exception);
 }
 

@@ -51,7 +51,7 @@ bool IsAbort(const std::type_info* type) {
 
 }  // namespace
 
-void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry, bool rethrow) {
+void CoreExceptionHandler(_Unwind_Exception* exception, const THookCall& hook, bool rethrow) {
     TZivovaDuvRaiseSink* sink = ActiveSink();
     if (sink == nullptr) {
         return;
@@ -74,8 +74,8 @@ void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry
     // its internal-error log can say where it failed.
     const bool library = state.LibraryThread || IsThreadExcludedFromReporting(thread);
     TRaiseData& raise = state.Raise;
-    const TRaiseWalkResult result =
-        IsExceptionHandled(TRaiseWalk{exception, hookEntry, fault}, raise.Snapshot);
+    const TRaiseWalkResult result = IsExceptionHandled(
+        TRaiseWalk{exception, hook.Entry, fault, hook.Frame, hook.Return}, raise.Snapshot);
     raise.Snapshot.ThreadID = thread;
     // A rethrow of the object last raised keeps the place where it was first raised.
     if (!rethrow || raise.Object != object) {

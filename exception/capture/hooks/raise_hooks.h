@@ -9,8 +9,14 @@
 // errno as it found it.
 namespace zivovaduv {
 
-// An exception is raised (Rethrow: raised again); HookEntry is the calling hook's entry.
-void CoreExceptionHandler(_Unwind_Exception* exception, std::uintptr_t hookEntry, bool rethrow);
+// An exception is raised (Rethrow: raised again). The calling hook's entry, frame pointer and
+// return address tell where the raise entered it.
+struct THookCall {
+    std::uintptr_t Entry = 0;
+    std::uintptr_t Frame = 0;
+    std::uintptr_t Return = 0;
+};
+void CoreExceptionHandler(_Unwind_Exception* exception, const THookCall& hook, bool rethrow);
 
 // A catch block of the calling thread is about to end.
 void EndOfHandlerHook();

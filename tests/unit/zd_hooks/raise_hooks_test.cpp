@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 #include "exception/capture/errors.h"
 #include "exception/capture/hooks/raise_data.h"
@@ -140,6 +141,58 @@ TEST(RaiseHooks, PreserveErrno) {
     }
     EXPECT_EQ(inCatch, EDOM);
     EXPECT_EQ(errno, EDOM);
+}
+
+// One raising routine, reached at the same depth by two callers that catch differently.
+__attribute__((noinline)) void RaiseRuntimeError() {
+    throw std::runtime_error("x");
+}
+
+__attribute__((noinline)) void CatchTyped() {
+    try {
+        RaiseRuntimeError();
+    } catch (const std::runtime_error&) {
+    }
+}
+
+__attribute__((noinline)) void CatchAny() {
+    try {
+        RaiseRuntimeError();
+    } catch (...) {
+    }
+}
+
+struct TSeenRaise {
+    THandlerKind Kind;
+    int HandlerDepth;
+    std::uintptr_t Address;
+    std::vector<std::uintptr_t> ProgramCounters;
+    std::vector<std::uintptr_t> FrameAddresses;
+    bool operator==(const TSeenRaise&) const = default;
+};
+
+// A raise that repeats the one before is decided and photographed as its walk was, and one
+// from the same place on another path is photographed anew.
+TEST(RaiseHooks, ARepeatedRaiseKeepsItsOwnPathAndDecision) {
+    TRecordingSink sink;
+    std::vector<TSeenRaise> seen;
+    for (void (*caller)() : {CatchTyped, CatchTyped, CatchAny, CatchAny, CatchTyped}) {
+        caller();
+        const TRaiseSnapshot& snapshot = ThreadRaiseState().Raise.Snapshot;
+        const TRaiseWalkResult result = sink.Last();
+        seen.push_back({result.Decision.FirstKind,
+                        result.Decision.HandlerDepth,
+                        result.Address,
+                        {snapshot.ProgramCounters, snapshot.ProgramCounters + snapshot.Count},
+                        {snapshot.FrameAddresses, snapshot.FrameAddresses + snapshot.Count}});
+    }
+    EXPECT_EQ(seen[0].Kind, THandlerKind::Typed);
+    EXPECT_EQ(seen[0].HandlerDepth, 1);
+    EXPECT_EQ(seen[0].ProgramCounters.size(), 2u);
+    EXPECT_NE(seen[0].ProgramCounters, seen[2].ProgramCounters);
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[3], seen[2]);
+    EXPECT_EQ(seen[4], seen[0]);
 }
 
 }  // namespace
