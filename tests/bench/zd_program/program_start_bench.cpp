@@ -5,8 +5,8 @@
 // it: "loading" (exec to the C library's start routine: the dynamic linker and the shared
 // objects' initialisers), "library" (the exception library's start and the program's
 // initialisers, to the Qt application), "qt_application", "main_window" (the rest, to the
-// window mapped, less the attaches) and "attaches" (every database attachment, the first of
-// which loads the engine).
+// window mapped, less the attaches) and "attaches" (the main thread's database attachments,
+// the first of which loads the engine unless another thread has).
 //
 // Once each window is shown and its program idle, the peak resident memory of the program and
 // of its children (the report viewer) is read, against the baseline's ("rss_ratio"; the goal
@@ -292,7 +292,8 @@ struct Start {
     std::map<std::string, double> phases;
 };
 
-// The probe's lines: the first time of each event, and the time spent attaching.
+// The probe's lines: the first time of each event, and the time the main thread spent
+// attaching (another thread's attaches overlap the main thread's work).
 std::map<std::string, double> Phases(const fs::path& file, long long exec, long long mapped) {
     std::map<std::string, long long> first;
     long long attaching = 0;
@@ -300,9 +301,15 @@ std::map<std::string, double> Phases(const fs::path& file, long long exec, long 
     std::ifstream lines(file);
     std::string event;
     long long when = 0;
-    while (lines >> event >> when) {
+    int thread = 0;
+    int mainThread = 0;
+    while (lines >> event >> when >> thread) {
         first.emplace(event, when);
-        if (event == "attach") {
+        if (event == "loaded") {
+            mainThread = thread;
+        } else if (thread != mainThread) {
+            continue;
+        } else if (event == "attach") {
             attachStart = when;
         } else if (event == "attached" && when <= mapped) {
             attaching += when - attachStart;

@@ -1,8 +1,8 @@
 // Preloaded into a program the start benchmark runs: writes to the file START_PROBE_FILE one line
-// "<event> <nanoseconds of CLOCK_MONOTONIC>" at each step of its start, for the benchmark to
-// split the time to the first window into phases. The steps are the shared objects loaded and
-// started (the C library's start routine entered), main entered, the Qt application made, and
-// each database attachment begun and ended. Nothing here allocates.
+// "<event> <nanoseconds of CLOCK_MONOTONIC> <thread id>" at each step of its start, for the
+// benchmark to split the time to the first window into phases. The steps are the shared objects
+// loaded and started (the C library's start routine entered), main entered, the Qt application
+// made, and each database attachment begun and ended. Nothing here allocates.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
@@ -22,8 +22,8 @@ void Mark(const char* event) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     char line[64];
-    const int length = std::snprintf(line, sizeof line, "%s %lld\n", event,
-                                     now.tv_sec * 1000000000LL + now.tv_nsec);
+    const int length = std::snprintf(line, sizeof line, "%s %lld %d\n", event,
+                                     now.tv_sec * 1000000000LL + now.tv_nsec, gettid());
     if (write(output, line, static_cast<size_t>(length)) < 0) {
         output = -1;
     }
