@@ -1,6 +1,6 @@
 #include "app/startup/company_record.h"
 
-#include "app/check_digits/check_digits.h"
+#include "data/rules/check_digits.h"
 
 namespace velkoran {
 

@@ -1,8 +1,8 @@
 #include "app/startup/program_health_unit_inputs.h"
 
 #include "app/settings/settings.h"
+#include "data/rules/order_totals.h"
 #include "platform/program_folder.h"
-#include "ui/form1/order_totals.h"
 #include "ui/form3/health_unit_inputs.h"
 
 namespace velkoran {

@@ -4,8 +4,10 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
+#include "framework/columns.h"
 #include "framework/module_helpers.h"
 #include "platform/clock.h"
+#include "platform/exceptions.h"
 #include "platform/prompts.h"
 
 #include <map>
@@ -20,10 +22,6 @@ namespace {
 
 constexpr int kExcludedBatchWidth = 50;
 constexpr int kRemainderDescriptionWidth = 100;
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 // A batch as ESTLOTE keys it within one product.
 using BatchKey = std::tuple<QString, QString, QString>;  // LOTE, FORNECEDOR, LABORATORIO
@@ -260,6 +258,23 @@ bool Lote_Valido(TDM& dm, TDM2& dm2) {
     }
     dm.EstLote.Close();
     return valid;
+}
+
+void CopyBatchIntoItem(TDM& dm, TDM2& dm2) {
+    TClientDataSet& item = dm2.ITENS;
+    TClientDataSet& batch = dm.EstLote;
+    try {
+        item.Edit();
+    } catch (const Exception&) {
+        // Already being edited, or nothing to edit: the copy below tells.
+    }
+    const auto copy = [&](const char* to, const char* from) {
+        item.FieldByName(QLatin1String(to))
+            .SetValue(batch.FieldByName(QLatin1String(from)).Value());
+    };
+    copy("FABRICANTE", "FORNECEDOR");
+    copy("NUMLOTEMEDICAM", "LOTE");
+    copy("LABORATORIO", "LABORATORIO");
 }
 
 }  // namespace velkoran

@@ -12,6 +12,7 @@
 #include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_state.h"
+#include "framework/columns.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
 #include "platform/program_folder.h"
@@ -28,10 +29,6 @@ constexpr qsizetype kLimitWidth = 8;
 // The limit a missing file gives to the insert that creates it; the file itself says 1000.
 constexpr int kFirstLimit = 3;
 constexpr qsizetype kSellerWidth = 20;
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 int OpenOrderLimit() {
     const QString path = ProgramFolder() + QStringLiteral("qdemaxped.txt");

@@ -8,6 +8,7 @@
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
 #include "data/rules/work_area_state.h"
+#include "framework/columns.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 
@@ -16,10 +17,6 @@ namespace velkoran {
 namespace {
 
 constexpr int kTypePrefix = 5;
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 void EditIfBrowsing(TClientDataSet& dataSet) {
     if (dataSet.State() == TDataSetState::dsBrowse)

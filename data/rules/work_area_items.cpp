@@ -8,6 +8,7 @@
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
 #include "data/rules/work_area_state.h"
+#include "framework/columns.h"
 #include "platform/prompts.h"
 
 #include <memory>
@@ -15,10 +16,6 @@
 namespace velkoran {
 
 namespace {
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 void ITENSBeforeInsert(TDM2& dm2, TClientDataSet& items) {
     OrderScreen& screen = TheOrderScreen();

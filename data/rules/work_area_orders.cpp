@@ -9,6 +9,7 @@
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_items.h"
 #include "data/rules/work_area_state.h"
+#include "framework/columns.h"
 #include "platform/prompts.h"
 
 #include <memory>
@@ -22,10 +23,6 @@ namespace {
 constexpr int kButtonFace = static_cast<int>(0xFF00000Fu);
 // The remembered seller holds 30 characters.
 constexpr qsizetype kRememberedSellerWidth = 30;
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 void ShowImportedState(TClientDataSet& orders) {
     OrderScreen& screen = TheOrderScreen();

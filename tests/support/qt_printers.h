@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <ostream>
 
@@ -11,5 +12,13 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 inline void PrintTo(const QVariant& value, std::ostream* out) {
     *out << value.typeName() << "(" << value.toString().toStdString() << ")";
+}
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{';
+    for (const QString& text : list) {
+        PrintTo(text, out);
+        *out << ' ';
+    }
+    *out << '}';
 }
 QT_END_NAMESPACE

@@ -1,11 +1,12 @@
 #include "ui/edit_lock/password_panel.h"
 
 #include "data/modules/edit_unlock.h"
+#include "data/rules/edit_lock.h"
 #include "data/rules/rule_inputs.h"
+#include "data/rules/supervisor_code.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
-#include "ui/edit_lock/edit_lock.h"
-#include "ui/edit_lock/supervisor_code.h"
+#include "ui/clerk_input.h"
 #include "ui/widget_builder.h"
 
 #include <QAction>
@@ -100,7 +101,7 @@ bool TPainelSenha::eventFilter(QObject* watched, QEvent* event) {
             Run(hooks_.DisableOrderButtons);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (IsEnterKey(key)) {
                 CheckCode();
                 return true;
             }

@@ -2,14 +2,15 @@
 
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/person_name.h"
 #include "data/rules/rule_inputs.h"
 #include "framework/db_controls.h"
+#include "ui/clerk_input.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/focus_handlers.h"
 #include "ui/form1/client_fields.h"
 #include "ui/form1/delivery_choice.h"
 #include "ui/form1/order_state.h"
-#include "ui/form1/person_name.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/health_unit_inputs.h"
 #include "ui/form3/tform3.h"
@@ -39,10 +40,6 @@ void Paint(QWidget* control, const QColor& colour) {
 
 void PaintWindowColour(QWidget* control) {
     Paint(control, QApplication::palette().color(QPalette::Base));
-}
-
-bool IsEnter(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
 // The next control of the window takes the focus, as Tab gives it.
@@ -275,7 +272,7 @@ bool ClientHeader::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         DateKey(event))
         return true;
-    if (event->type() != QEvent::KeyPress || !IsEnter(static_cast<QKeyEvent*>(event)))
+    if (!IsEnterPress(event))
         return false;
     if (watched == order.DBEdit18)
         ResponsibleEnterKey();

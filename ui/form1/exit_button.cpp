@@ -1,9 +1,10 @@
 #include "ui/form1/exit_button.h"
 
 #include "data/modules/tdm2.h"
+#include "data/rules/item_checks.h"
 #include "data/rules/sql_helpers.h"
+#include "framework/columns.h"
 #include "platform/prompts.h"
-#include "ui/form1/item_checks.h"
 #include "ui/form1/items_grid.h"
 #include "ui/form1/tform1.h"
 
@@ -12,10 +13,6 @@
 namespace velkoran {
 
 namespace {
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 void ReopenOrderItems(TDM2& dm2, const QString& station, const QString& number) {
     TClientDataSet& items = dm2.Itens2;

@@ -3,13 +3,14 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/batch_choice.h"
+#include "data/rules/item_checks.h"
 #include "framework/dataset_table_model.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
+#include "ui/clerk_input.h"
 #include "ui/focus_handlers.h"
 #include "ui/form1/exit_button.h"
-#include "ui/form1/item_checks.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/product_batches.h"
 #include "ui/form1/tform1.h"
@@ -318,7 +319,7 @@ class ItemsGrid : public QStyledItemDelegate {
             DeleteItem();
             return true;
         }
-        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        if (IsEnterKey(key.key())) {
             if (editor != nullptr) {
                 // The typed value goes to the item before the column is left.
                 emit commitData(editor);

@@ -1,6 +1,7 @@
 #include "ui/form1/login_panel_handlers.h"
 
 #include "platform/delphi_strings.h"
+#include "ui/clerk_input.h"
 #include "ui/form1/tform1.h"
 
 #include <QApplication>
@@ -14,22 +15,13 @@ namespace velkoran {
 
 namespace {
 
-bool IsEnter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // A focus change caused by a popup or by another window (a message box) is not leaving the
 // field.
 bool IsLeaving(const QEvent* event) {
     if (event->type() != QEvent::FocusOut) {
         return false;
     }
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    return FocusMovedByClerk(event);
 }
 
 class LoginPanelKeys : public QObject {
@@ -39,7 +31,7 @@ class LoginPanelKeys : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const LoginPanel& panel = form_.login;
-        if (watched == panel.EditNome && IsEnter(event)) {
+        if (watched == panel.EditNome && IsEnterPress(event)) {
             // The window moves to the next control in tab order, as Tab does.
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
             QApplication::sendEvent(panel.EditNome, &tab);
@@ -48,7 +40,7 @@ class LoginPanelKeys : public QObject {
         if (watched == panel.EditNome && IsLeaving(event)) {
             panel.EditNome->setText(AnsiUpperCase(panel.EditNome->text()));
         }
-        if (watched == panel.EditSenhaU && IsEnter(event)) {
+        if (watched == panel.EditSenhaU && IsEnterPress(event)) {
             panel.BotOkSenha->click();
             return true;
         }

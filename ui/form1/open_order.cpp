@@ -4,6 +4,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
+#include "framework/columns.h"
 #include "platform/program_folder.h"
 #include "platform/prompts.h"
 #include "platform/text_file.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr int kDefaultOpenOrderLimit = 5;
 const QRect kProductEntryGeometry{104, 85, 585, 176};
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 }  // namespace
 

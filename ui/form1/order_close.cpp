@@ -4,10 +4,10 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/batch_choice.h"
 #include "data/rules/close_order_click.h"
+#include "data/rules/order_totals.h"
 #include "data/rules/stock_movement.h"
 #include "ui/form1/exit_button.h"
 #include "ui/form1/order_state.h"
-#include "ui/form1/order_totals.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/small_panels.h"
 

@@ -1,7 +1,7 @@
 #include "ui/form1/order_panel.h"
 
+#include "data/rules/prescriber_choices.h"
 #include "framework/db_navigator.h"
-#include "ui/prescriber/prescriber_choices.h"
 #include "ui/widget_builder.h"
 
 #include <QComboBox>

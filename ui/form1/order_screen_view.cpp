@@ -1,10 +1,10 @@
 #include "ui/form1/order_screen_view.h"
 
+#include "data/rules/item_checks.h"
+#include "data/rules/order_totals.h"
 #include "ui/form1/delivery_choice.h"
-#include "ui/form1/item_checks.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
-#include "ui/form1/order_totals.h"
 #include "ui/form1/order_type_combo.h"
 #include "ui/form1/search_panels.h"
 #include "ui/form1/tform1.h"

@@ -7,6 +7,7 @@
 #include "data/modules/tdm4.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_state.h"
+#include "framework/columns.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
@@ -24,10 +25,6 @@ namespace velkoran {
 namespace {
 
 const QRect kFoundItemsGeometry{11, 448, 766, 107};
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 // While the clerk types a name into the order search, the search keeps the focus.
 bool SearchTyping(const TForm1& form) {

@@ -1,5 +1,6 @@
 #include "ui/form1/order_type_keys.h"
 
+#include "ui/clerk_input.h"
 #include "ui/form1/tform1.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@ class OrderTypeKeys : public QObject {
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (IsEnterKey(key))
             FocusNext(static_cast<QWidget*>(watched));
         return true;
     }

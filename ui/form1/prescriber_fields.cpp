@@ -3,6 +3,7 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "framework/db_controls.h"
+#include "ui/clerk_input.h"
 #include "ui/focus_handlers.h"
 #include "ui/form1/tform1.h"
 #include "ui/prescriber/name_field.h"
@@ -96,7 +97,7 @@ class PrescriberKeys : public QObject {
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (IsEnterKey(key)) {
             FocusNext(control);
             return true;
         }

@@ -2,8 +2,8 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/person_name.h"
 #include "ui/form1/order_state.h"
-#include "ui/form1/person_name.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/component_options_panel.h"
 #include "ui/search/item_entry_panel.h"

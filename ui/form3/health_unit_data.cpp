@@ -1,11 +1,12 @@
 #include "ui/form3/health_unit_data.h"
 
-#include "app/check_digits/check_digits.h"
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm4.h"
+#include "data/rules/check_digits.h"
 #include "data/rules/sql_helpers.h"
+#include "framework/columns.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
 #include "platform/exceptions.h"
@@ -19,14 +20,6 @@ namespace {
 
 constexpr int kNamePrefix = 5;
 constexpr int kPhonePrefix = 4;
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
-
-QString Text(const TClientDataSet& dataSet, const char* name) {
-    return Column(dataSet, name).AsString();
-}
 
 void ReopenClients(const QString& condition, const TParams& params, const QString& orderBy) {
     ReopenDetail(DM->CLIENTES,

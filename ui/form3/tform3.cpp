@@ -5,6 +5,7 @@
 #include "framework/dataset_table_model.h"
 #include "framework/db_controls.h"
 #include "framework/db_navigator.h"
+#include "ui/clerk_input.h"
 #include "ui/form3/health_unit_inputs.h"
 #include "ui/widget_builder.h"
 
@@ -27,16 +28,6 @@ TForm3* Form3 = nullptr;
 namespace {
 
 constexpr int kNameWidth = 80;
-
-// Focus moves caused by a popup or by another window do not enter or leave a field.
-bool UserFocusMove(QEvent* event) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
-}
-
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 QLineEdit* LabelledEdit(QWidget* parent, const QString& name, const QString& caption,
                         const QRect& geometry) {
@@ -250,7 +241,7 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && UserFocusMove(event)) {
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && FocusMovedByClerk(event)) {
         if (watched == DBEdit9 && type == QEvent::FocusIn)
             DBEdit9Enter();
         else if (watched == DBEdit9)
@@ -265,7 +256,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == GradeClientes) {
-        if (IsEnter(key->key()))
+        if (IsEnterKey(key->key()))
             BotCliEnterClick();
         else if (key->key() == Qt::Key_Escape)
             BotCliEscClick();
@@ -278,7 +269,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == EditFone) {
-        if (IsEnter(key->key()))
+        if (IsEnterKey(key->key()))
             BotLocalizarClick();
         else if (key->key() == Qt::Key_Escape)
             ClosePhoneSearch();
@@ -286,7 +277,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
             return false;
         return true;
     }
-    if (watched == DBEdit4 && !key->text().isEmpty() && !IsEnter(key->key())) {
+    if (watched == DBEdit4 && !key->text().isEmpty() && !IsEnterKey(key->key())) {
         const QChar c = key->text().front();
         if (!c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char('\b')) {
             QApplication::beep();
@@ -297,7 +288,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         Focus(FechPedidos);
         return true;
     }
-    if (IsEnter(key->key())) {
+    if (IsEnterKey(key->key())) {
         if (watched == DBEdit9 && !DBEdit9->text().isEmpty() &&
             CurrentHealthUnitInputs().FormatClientName == QLatin1String("Sim"))
             DM2->PEDIDOS.Edit();

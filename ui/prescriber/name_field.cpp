@@ -2,6 +2,7 @@
 
 #include "data/modules/order_screen.h"
 #include "framework/client_dataset.h"
+#include "framework/columns.h"
 #include "ui/prescriber/prescriber_lookup.h"
 #include "ui/prescriber/prescriber_screen.h"
 
@@ -9,22 +10,13 @@
 
 namespace velkoran {
 
-namespace {
-
-QString Text(const TClientDataSet& order, const char* column) {
-    return order.Active() && !order.IsEmpty() ? order.FieldByName(QLatin1String(column)).AsString()
-                                              : QString();
-}
-
-}  // namespace
-
 void NameFieldMemory::StoreOrder(const TClientDataSet& order) {
-    station_ = Text(order, "ESTACAO");
-    number_ = Text(order, "NPEDIDO");
+    station_ = CurrentText(order, "ESTACAO");
+    number_ = CurrentText(order, "NPEDIDO");
 }
 
 bool NameFieldMemory::IsStored(const TClientDataSet& order) const {
-    return station_ == Text(order, "ESTACAO") && number_ == Text(order, "NPEDIDO");
+    return station_ == CurrentText(order, "ESTACAO") && number_ == CurrentText(order, "NPEDIDO");
 }
 
 void NameFieldMemory::Enter(const TClientDataSet& order) {
@@ -46,11 +38,11 @@ void NameFieldMemory::Changed(const TClientDataSet& order) {
 
 void EnterNameField(const TClientDataSet& order, PrescriberScreen& screen) {
     screen.nameMemory.Enter(order);
-    screen.savedName = Text(order, "MEDICO");
+    screen.savedName = CurrentText(order, "MEDICO");
 }
 
 bool EscapeInNameField(const TClientDataSet& order, PrescriberScreen& screen) {
-    if (!Text(order, "DATAPAGAMENTO").isEmpty())
+    if (!CurrentText(order, "DATAPAGAMENTO").isEmpty())
         return false;
     screen.nameMemory.typed = false;
     if (screen.name != nullptr)

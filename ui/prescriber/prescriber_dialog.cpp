@@ -2,13 +2,14 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/prescriber_choices.h"
+#include "data/rules/prescriber_order.h"
 #include "data/rules/sql_helpers.h"
 #include "framework/db_controls.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
-#include "ui/prescriber/prescriber_choices.h"
+#include "ui/clerk_input.h"
 #include "ui/prescriber/prescriber_grid.h"
-#include "ui/prescriber/prescriber_order.h"
 #include "ui/prescriber/prescriber_screen.h"
 #include "ui/widget_builder.h"
 
@@ -284,8 +285,7 @@ void TPrescriberDialog::RegisterCancel() {
 
 bool TPrescriberDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EditCRM && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (FocusMovedByClerk(event))
             LeaveNumber();
     } else if (watched == Grade && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {

@@ -3,8 +3,9 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/prescriber_order.h"
 #include "data/rules/sql_helpers.h"
-#include "ui/prescriber/prescriber_order.h"
+#include "framework/columns.h"
 #include "ui/prescriber/prescriber_screen.h"
 
 #include <QComboBox>
@@ -13,10 +14,6 @@
 namespace velkoran {
 
 namespace {
-
-QString Text(const TClientDataSet& dataSet, const char* column) {
-    return dataSet.FieldByName(QLatin1String(column)).AsString();
-}
 
 // MEDICOS with the rows whose number starts like `number`, in number order.
 void OpenByNumberPrefix(TDM& dm, const QString& number) {

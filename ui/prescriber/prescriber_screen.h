@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/prescriber/council_choices.h"
+#include "data/rules/council_choices.h"
 #include "ui/prescriber/name_field.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/prescriber_order.h"
 #include "framework/db_controls.h"
-#include "ui/prescriber/prescriber_order.h"
 #include "ui/prescriber/prescriber_screen.h"
 
 #include <QComboBox>

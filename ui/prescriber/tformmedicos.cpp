@@ -2,7 +2,7 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
-#include "ui/prescriber/prescriber_order.h"
+#include "data/rules/prescriber_order.h"
 #include "ui/prescriber/prescriber_screen.h"
 
 #include <QLineEdit>

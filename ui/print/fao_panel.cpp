@@ -1,5 +1,6 @@
 #include "ui/print/fao_panel.h"
 
+#include "ui/clerk_input.h"
 #include "ui/widget_builder.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ FaoPanel::FaoPanel(QWidget* parent) : QFrame(parent) {
 bool FaoPanel::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == Potencia1 || watched == Potencia2) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (IsEnterKey(key)) {
             focusNextChild();
             return true;
         }

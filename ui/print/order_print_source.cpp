@@ -5,6 +5,7 @@
 #include "data/modules/tdm5.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_items.h"
+#include "framework/columns.h"
 #include "platform/program_folder.h"
 #include "platform/prompts.h"
 #include "platform/text_file.h"
@@ -18,9 +19,6 @@ namespace velkoran {
 
 namespace {
 
-QString text(const TDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name)).AsString();
-}
 double number(const TDataSet& dataSet, const char* name) {
     return dataSet.FieldByName(QLatin1String(name)).AsFloat();
 }
@@ -31,10 +29,10 @@ QDate date(const TDataSet& dataSet, const char* name) {
 
 PrintItem readItem(const TClientDataSet& items) {
     PrintItem item;
-    item.CodProd = text(items, "CODPROD");
-    item.Descricao = text(items, "DESCRICAO");
-    item.Unidade = text(items, "UNIDADE");
-    item.NumLoteMedicam = text(items, "NUMLOTEMEDICAM");
+    item.CodProd = Text(items, "CODPROD");
+    item.Descricao = Text(items, "DESCRICAO");
+    item.Unidade = Text(items, "UNIDADE");
+    item.NumLoteMedicam = Text(items, "NUMLOTEMEDICAM");
     item.Qde = number(items, "QDE");
     item.ValTot = number(items, "VALTOT");
     item.DataProxPed = date(items, "DATAPROXPED");
@@ -87,21 +85,21 @@ void writeLayout(const PrintFileForm& form) {
 PrintOrder ReadCurrentPrintOrder(PrintOrderParts parts) {
     const TClientDataSet& pedidos = DM2->PEDIDOS;
     PrintOrder order;
-    order.Estacao = text(pedidos, "ESTACAO");
+    order.Estacao = Text(pedidos, "ESTACAO");
     order.NPedido = pedidos.FieldByName(QStringLiteral("NPEDIDO")).AsInteger();
-    order.TipoPedido = text(pedidos, "TIPOPEDIDO");
-    order.Nome = text(pedidos, "NOME");
-    order.Fone = text(pedidos, "FONE");
-    order.Medico = text(pedidos, "MEDICO");
-    order.Paciente = text(pedidos, "PACIENTE");
-    order.FonePaciente = text(pedidos, "FONEPACIENTE");
-    order.Convenio = text(pedidos, "CONVENIO");
-    order.RecebidoPor = text(pedidos, "RECEBIDOPOR");
-    order.Caixa = text(pedidos, "CAIXA");
-    order.CaixaQ = text(pedidos, "CAIXAQ");
-    order.Laboratorio = text(pedidos, "LABORATORIO");
-    order.Obs1 = text(pedidos, "OBS1");
-    order.Obs2 = text(pedidos, "OBS2");
+    order.TipoPedido = Text(pedidos, "TIPOPEDIDO");
+    order.Nome = Text(pedidos, "NOME");
+    order.Fone = Text(pedidos, "FONE");
+    order.Medico = Text(pedidos, "MEDICO");
+    order.Paciente = Text(pedidos, "PACIENTE");
+    order.FonePaciente = Text(pedidos, "FONEPACIENTE");
+    order.Convenio = Text(pedidos, "CONVENIO");
+    order.RecebidoPor = Text(pedidos, "RECEBIDOPOR");
+    order.Caixa = Text(pedidos, "CAIXA");
+    order.CaixaQ = Text(pedidos, "CAIXAQ");
+    order.Laboratorio = Text(pedidos, "LABORATORIO");
+    order.Obs1 = Text(pedidos, "OBS1");
+    order.Obs2 = Text(pedidos, "OBS2");
     order.DataPedido = date(pedidos, "DATAPEDIDO");
     const TField& hour = pedidos.FieldByName(QStringLiteral("HORAPEDIDO"));
     order.HoraPedido = hour.IsNull() ? QTime(0, 0) : hour.AsDateTime().time();
@@ -111,8 +109,8 @@ PrintOrder ReadCurrentPrintOrder(PrintOrderParts parts) {
     order.Desconto = number(pedidos, "DESCONTO");
     order.Sinal = number(pedidos, "SINAL");
     order.ValorRestante = number(pedidos, "VALORRESTANTE");
-    order.NPed = text(pedidos, "NPED");
-    order.NCF = text(pedidos, "NCF");
+    order.NPed = Text(pedidos, "NPED");
+    order.NCF = Text(pedidos, "NCF");
     order.CodLivro = pedidos.FieldByName(QStringLiteral("CODLIVRO")).AsInteger();
     if (parts == PrintOrderParts::WithReceiptTexts) {
         readReceiptTexts(*DM5, order);
@@ -133,7 +131,7 @@ std::optional<QString> HealthUnitCpf(const QVariant& name, const QVariant& phone
     dm.CLIENTES.Open();
     std::optional<QString> cpf;
     if (dm.CLIENTES.Locate(QStringLiteral("NOME;FONE"), {name, phone})) {
-        cpf = text(dm.CLIENTES, "CPF");
+        cpf = Text(dm.CLIENTES, "CPF");
     }
     dm.CLIENTES.Close();
     return cpf;

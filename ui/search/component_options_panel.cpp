@@ -1,7 +1,8 @@
 #include "ui/search/component_options_panel.h"
 
+#include "data/rules/item_rules.h"
+#include "ui/clerk_input.h"
 #include "ui/search/dataset_grid.h"
-#include "ui/search/item_rules.h"
 #include "ui/search/item_search.h"
 #include "ui/widget_builder.h"
 
@@ -74,7 +75,7 @@ bool ComponentOptionsPanel::eventFilter(QObject* watched, QEvent* event) {
         return QFrame::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     QString typed = key->text();
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+    if (IsEnterKey(key->key()))
         typed = QString(QChar(13));
     switch (OptionsGridAction(typed)) {
         case OptionsAction::None:

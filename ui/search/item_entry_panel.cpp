@@ -1,5 +1,6 @@
 #include "ui/search/item_entry_panel.h"
 
+#include "ui/clerk_input.h"
 #include "ui/widget_builder.h"
 
 #include <QFocusEvent>
@@ -14,10 +15,6 @@ namespace {
 
 constexpr QChar kEnter = QChar(13);
 constexpr QChar kEscape = QChar(27);
-
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 }  // namespace
 
@@ -46,8 +43,7 @@ bool ItemEntryPanel::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::FocusIn: {
             // Coming back from a message box or a pop-up is no entering of the edit.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (FocusMovedByClerk(event))
                 EditCodProd->clear();
             break;
         }
@@ -59,7 +55,9 @@ bool ItemEntryPanel::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            const QChar typed = IsEnter(key) ? kEnter : key == Qt::Key_Escape ? kEscape : QChar();
+            const QChar typed = IsEnterKey(key)         ? kEnter
+                                : key == Qt::Key_Escape ? kEscape
+                                                        : QChar();
             if (!typed.isNull() && OnKeyPress && OnKeyPress(typed, EditCodProd->text()))
                 return true;
             break;

@@ -2,14 +2,15 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/item_rules.h"
+#include "data/rules/like_pattern.h"
+#include "data/rules/shown_statement.h"
 #include "data/rules/sql_helpers.h"
 #include "data/schema/catalog.h"
+#include "framework/columns.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
-#include "ui/search/item_rules.h"
-#include "ui/search/like_pattern.h"
-#include "ui/search/shown_statement.h"
 
 namespace velkoran {
 
@@ -17,14 +18,6 @@ namespace {
 
 constexpr int kCodeWidth = 20;
 constexpr int kSearchWidth = 40;
-
-TField& F(const TDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
-
-QString Text(const TDataSet& dataSet, const char* name) {
-    return F(dataSet, name).AsString();
-}
 
 // The stock search joins each batch with its product; the batch dataset is designed with the
 // batch columns only, so the product's columns get fields of their own before it opens.
@@ -47,14 +40,14 @@ void AddProductFields(TDataSet& dataSet) {
 
 // The fields both ways of adding an item copy from the product.
 void CopyProduct(const TDataSet& product, TClientDataSet& item, const QString& unit) {
-    F(item, "LOJA").SetAsString(QString());
+    Column(item, "LOJA").SetAsString(QString());
     CopyDiscountFields(product, item);
-    F(item, "GRUPO").SetValue(F(product, "GRUPO").Value());
-    F(item, "UNIDADE").SetAsString(unit);
-    F(item, "CUSTOUNITR")
-        .SetAsFloat(
-            UnitCost(F(product, "CUSTOUNITR").AsFloat(), F(product, "DIVISORUNID").AsFloat()));
-    F(item, "VALUNIT").SetValue(F(product, "PRECOR").Value());
+    Column(item, "GRUPO").SetValue(Column(product, "GRUPO").Value());
+    Column(item, "UNIDADE").SetAsString(unit);
+    Column(item, "CUSTOUNITR")
+        .SetAsFloat(UnitCost(Column(product, "CUSTOUNITR").AsFloat(),
+                             Column(product, "DIVISORUNID").AsFloat()));
+    Column(item, "VALUNIT").SetValue(Column(product, "PRECOR").Value());
 }
 
 int DcbWidth() {
@@ -64,7 +57,7 @@ int DcbWidth() {
 bool AlreadyOnOrder(const TClientDataSet& items, const QString& code) {
     if (!items.Active())
         return false;
-    const int column = F(items, "CODPROD").Index();
+    const int column = Column(items, "CODPROD").Index();
     for (int row = 0; row < items.RecordCount(); ++row) {
         if (items.RowValue(row, column).toString() == code)
             return true;
@@ -136,8 +129,8 @@ bool ItemSearch::LookupComponentByDCB(const QString& text) {
         item.Edit();
     else
         item.Append();
-    F(item, "CODPROD").SetValue(F(product, "CODIGO").Value());
-    F(item, "DESCRICAO").SetValue(F(product, "COMPONENTE").Value());
+    Column(item, "CODPROD").SetValue(Column(product, "CODIGO").Value());
+    Column(item, "DESCRICAO").SetValue(Column(product, "COMPONENTE").Value());
     CopyProduct(product, item, SaleUnit(Text(product, "UNID_VENDA"), Text(product, "UNID")));
     view_.EnableOrderButtons();
     view_.EnableOrderFields();
@@ -191,9 +184,9 @@ void ItemSearch::BotEnterOpCompClick() {
         TParams params;
         params.SetValue(QStringLiteral("CODIGO"), code);
         params.SetValue(QStringLiteral("HOJE"), Today());
-        params.SetValue(QStringLiteral("QDE"), F(items, "QDE").AsFloat());
-        params.SetValue(QStringLiteral("LOTE"), F(stock, "LOTE").Value());
-        params.SetValue(QStringLiteral("FORNECEDOR"), F(stock, "FORNECEDOR").Value());
+        params.SetValue(QStringLiteral("QDE"), Column(items, "QDE").AsFloat());
+        params.SetValue(QStringLiteral("LOTE"), Column(stock, "LOTE").Value());
+        params.SetValue(QStringLiteral("FORNECEDOR"), Column(stock, "FORNECEDOR").Value());
         TClientDataSet& batch = dm_.EstLote;
         ReopenDetail(
             batch,
@@ -211,16 +204,16 @@ void ItemSearch::BotEnterOpCompClick() {
         const TDataSet& source = covered ? static_cast<const TDataSet&>(batch) : stock;
         items.Append();
         try {
-            F(items, "CODPROD").SetAsString(code);
-            F(items, "DESCRICAO").SetValue(F(stock, "DESCRICAO").Value());
+            Column(items, "CODPROD").SetAsString(code);
+            Column(items, "DESCRICAO").SetValue(Column(stock, "DESCRICAO").Value());
             if (covered)
-                F(items, "DATAPROXPED").SetValue(F(stock, "VALIDADE").Value());
+                Column(items, "DATAPROXPED").SetValue(Column(stock, "VALIDADE").Value());
             CopyProduct(stock, items, Text(stock, "UNID"));
             if (Text(items, "FABRICANTE").isEmpty())
-                F(items, "FABRICANTE").SetValue(F(source, "FORNECEDOR").Value());
+                Column(items, "FABRICANTE").SetValue(Column(source, "FORNECEDOR").Value());
             if (Text(items, "NUMLOTEMEDICAM").size() <= 1)
-                F(items, "NUMLOTEMEDICAM").SetValue(F(source, "LOTE").Value());
-            F(items, "CONTROLADA").SetValue(F(stock, "CONTROLADA").Value());
+                Column(items, "NUMLOTEMEDICAM").SetValue(Column(source, "LOTE").Value());
+            Column(items, "CONTROLADA").SetValue(Column(stock, "CONTROLADA").Value());
             items.Post();
         } catch (const Exception&) {
             // An item that cannot be completed is not left half-made in the order.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/search/open_orders.h"
+#include "data/rules/open_orders.h"
 
 #include <QFrame>
 

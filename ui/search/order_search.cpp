@@ -4,9 +4,9 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/restore_order.h"
+#include "data/rules/shown_statement.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
-#include "ui/search/shown_statement.h"
 
 namespace velkoran {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/search/order_search_rules.h"
+#include "data/rules/order_search_rules.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "ui/search/order_search_panel.h"
 
 #include "data/modules/tdm.h"
+#include "ui/clerk_input.h"
 #include "ui/search/dataset_grid.h"
 #include "ui/widget_builder.h"
 
@@ -16,16 +17,6 @@ namespace velkoran {
 namespace {
 
 const QRect kGridPlace(11, 177, 772, 262);
-
-// Focus moves made by message boxes and pop-ups are no entering or leaving of a field.
-bool ByTheClerk(QEvent* event) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 bool IsArrow(int key) {
     return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
@@ -214,7 +205,7 @@ void OrderSearchPanel3::FocusAbandonButton() {
 }
 
 bool OrderSearchPanel3::EditKey(SearchEdit edit, int key) {
-    if (IsEnter(key)) {
+    if (IsEnterKey(key)) {
         Search.DaysText = Edit7->text();
         const QString text = EditOf(edit)->text();
         switch (edit) {
@@ -245,14 +236,15 @@ bool OrderSearchPanel3::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const int key = type == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
     if (watched == Edit7) {
-        if ((type == QEvent::FocusOut && ByTheClerk(event)) || IsEnter(key) || IsArrow(key)) {
+        if ((type == QEvent::FocusOut && FocusMovedByClerk(event)) || IsEnterKey(key) ||
+            IsArrow(key)) {
             Search.ReturnToLastSearchField();
             return type == QEvent::KeyPress;
         }
         return QFrame::eventFilter(watched, event);
     }
     if (watched == GradePesqPedido3 || watched == GradePesqPaciente3) {
-        if (IsEnter(key)) {
+        if (IsEnterKey(key)) {
             const SearchEdit edit = watched == GradePesqPaciente3 ? SearchEdit::PatientName
                                     : GradeTag == 3               ? SearchEdit::OrderNumber
                                                                   : SearchEdit::ClientName;
@@ -265,12 +257,12 @@ bool OrderSearchPanel3::eventFilter(QObject* watched, QEvent* event) {
          {SearchEdit::ClientName, SearchEdit::OrderNumber, SearchEdit::PatientName}) {
         if (watched != EditOf(edit))
             continue;
-        if (type == QEvent::FocusIn && ByTheClerk(event)) {
+        if (type == QEvent::FocusIn && FocusMovedByClerk(event)) {
             Search.CloseFound();
             ShowGrid(edit == SearchEdit::PatientName ? GradePesqPaciente3 : GradePesqPedido3);
             if (edit != SearchEdit::PatientName)
                 GradeTag = edit == SearchEdit::OrderNumber ? 3 : 1;
-        } else if (type == QEvent::FocusOut && ByTheClerk(event)) {
+        } else if (type == QEvent::FocusOut && FocusMovedByClerk(event)) {
             Search.SearchEditExit(edit);
         } else if (type == QEvent::KeyPress && EditKey(edit, key)) {
             return true;

@@ -2,8 +2,9 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/batch_choice.h"
 #include "framework/db_controls.h"
-#include "ui/search/batch_choice.h"
+#include "ui/clerk_input.h"
 #include "ui/search/dataset_grid.h"
 #include "ui/widget_builder.h"
 
@@ -76,7 +77,7 @@ void StockBatchPanel::ChooseBatch() {
 bool StockBatchPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (IsEnterKey(key)) {
             ChooseBatch();
             return true;
         }
@@ -147,7 +148,7 @@ void ObservationField::focusOutEvent(QFocusEvent* event) {
 }
 
 void ObservationField::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (IsEnterKey(event->key())) {
         binder_->UpdateRecord();
         focusNextChild();
         return;

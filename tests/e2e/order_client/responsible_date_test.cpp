@@ -1,7 +1,7 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "tests/e2e/order_client/client_screen_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/form1/client_header.h"
 #include "ui/form1/delivery_choice.h"
 #include "ui/form1/tform1.h"

@@ -2,7 +2,7 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "tests/e2e/order_client/client_screen_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"

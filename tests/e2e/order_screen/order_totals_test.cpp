@@ -1,8 +1,8 @@
-#include "ui/form1/order_totals.h"
+#include "data/rules/order_totals.h"
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "tests/e2e/login/login_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 namespace velkoran::testing {
 namespace {

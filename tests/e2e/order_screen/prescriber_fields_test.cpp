@@ -1,10 +1,10 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/prescriber_choices.h"
 #include "tests/e2e/login/login_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
-#include "ui/prescriber/prescriber_choices.h"
 #include "ui/prescriber/prescriber_dialog.h"
 
 #include <QApplication>

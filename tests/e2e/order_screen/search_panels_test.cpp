@@ -3,7 +3,7 @@
 #include "data/modules/tdm2.h"
 #include "platform/prompts.h"
 #include "tests/e2e/login/login_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/component_options_panel.h"
 #include "ui/search/open_orders_panel.h"

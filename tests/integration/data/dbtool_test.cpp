@@ -1,5 +1,5 @@
-#include "app/check_digits/check_digits.h"
 #include "app/scrambler/password_scrambler.h"
+#include "data/rules/check_digits.h"
 #include "data/schema/ddl.h"
 #include "data/seed/demo_seed.h"
 #include "tests/support/firebird_test_server.h"

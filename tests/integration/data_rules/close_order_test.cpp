@@ -6,7 +6,7 @@
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
 #include "tests/integration/data_rules/close_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <functional>
 

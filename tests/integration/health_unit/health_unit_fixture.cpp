@@ -3,7 +3,7 @@
 #include "framework/sql_connection.h"
 #include "platform/format_settings.h"
 
-#include <QApplication>
+#include "tests/support/widget_application.h"
 
 namespace velkoran::testing {
 
@@ -45,16 +45,8 @@ SeedRow Product(const char* code, const char* family) {
 
 }  // namespace
 
-QApplication& HealthUnitTest::Application() {
-    static int argc = 1;
-    static char name[] = "test_health_unit";
-    static char* argv[] = {name, nullptr};
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
-
 HealthUnitTest::HealthUnitTest() {
-    Application();
+    WidgetApplication();
     unitInputs_.ClientRegisterProgram = ARGV_RECORDER;
     InstallHealthUnitInputs([this] { return unitInputs_; });
     processFormatSettings().decimalSeparator = '.';

@@ -1,20 +1,14 @@
 #pragma once
 
 #include "tests/integration/data_rules/rules_fixture.h"
+#include "tests/support/qt_printers.h"
 #include "ui/form3/health_unit_inputs.h"
 #include "ui/form3/tform3.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 #include <QStringList>
 #include <memory>
-#include <ostream>
-
-// Texts show as texts in the failures of the tests.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace velkoran::testing {
 
@@ -31,9 +25,6 @@ class HealthUnitTest : public RulesTest {
     ~HealthUnitTest() override;
 
     void SetUp() override;
-
-    // The dialog needs the application object; one serves every test of the program.
-    static QApplication& Application();
 
     // The order's column as the dataset holds it now.
     QString Order(const char* column) const;

@@ -1,7 +1,8 @@
 #include "tests/integration/prescriber/prescriber_fixture.h"
 
+#include "data/rules/prescriber_choices.h"
 #include "framework/sql_connection.h"
-#include "ui/prescriber/prescriber_choices.h"
+#include "tests/support/widget_application.h"
 #include "ui/prescriber/tformcrm.h"
 #include "ui/prescriber/tformmedicos.h"
 
@@ -10,14 +11,6 @@ namespace velkoran::testing {
 namespace {
 
 using namespace schema;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "test_prescriber";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 SeedRow Prescriber(const char* crm, const char* speciality, const char* name,
                    const char* council = nullptr, const char* state = nullptr) {
@@ -47,7 +40,7 @@ QStringList Read(const QString& dataBase, const QString& sql, int columns) {
 
 }  // namespace
 
-PrescriberTest::PrescriberTest() : application_(application()) {
+PrescriberTest::PrescriberTest() : application_(WidgetApplication()) {
     window_.resize(600, 200);
     screen_.crm = new QLineEdit(&window_);
     screen_.council = new QComboBox(&window_);

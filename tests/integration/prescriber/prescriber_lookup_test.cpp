@@ -1,6 +1,6 @@
 #include "tests/integration/prescriber/prescriber_fixture.h"
 
-#include "ui/prescriber/prescriber_choices.h"
+#include "data/rules/prescriber_choices.h"
 #include "ui/prescriber/prescriber_dialog.h"
 
 #include <QPushButton>

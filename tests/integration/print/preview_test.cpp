@@ -3,7 +3,8 @@
 #include "data/rules/work_area_items.h"
 #include "platform/text_file.h"
 #include "tests/integration/print/print_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/widget_application.h"
 #include "tests/unit/print/golden.h"
 #include "ui/form1/tform1.h"
 #include "ui/print/fao_panel.h"
@@ -25,14 +26,6 @@ using namespace velkoran::schema;
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "test_print_integration";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
 // The main window with its order screen over the modules of the fixture, the order 01.5
 // current with its items, its order controls enabled as after a login.
 class PreviewTest : public velkoran::testing::PrintTest {
@@ -49,7 +42,7 @@ class PreviewTest : public velkoran::testing::PrintTest {
 
     PrintPreviewPanel& preview() { return *form_->print->PainelImprime; }
 
-    QApplication& application_ = application();
+    QApplication& application_ = velkoran::testing::WidgetApplication();
     std::unique_ptr<TForm1> form_;  // over the fixture's modules
 };
 

@@ -3,7 +3,7 @@
 #include "platform/program_folder.h"
 #include "platform/win_exec.h"
 #include "tests/integration/print/print_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/print/order_print_source.h"
 
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "tests/integration/print_render/xvfb_display.h"
+#include "tests/support/widget_application.h"
 #include "ui/print/print_line_table.h"
 #include "ui/print/print_preview_panel.h"
 
@@ -51,10 +52,7 @@ TEST(PreviewRender, TheMemoIsDrawnInAFixedPitchFont) {
     ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
     qputenv("DISPLAY", display.Name().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "test_print_render";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    velkoran::testing::WidgetApplication();
 
     QWidget window;
     window.setGeometry(0, 0, 800, 560);

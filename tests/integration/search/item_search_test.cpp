@@ -2,7 +2,7 @@
 #include "app/startup/column_lists.h"
 #include "data/rules/sql_helpers.h"
 #include "tests/integration/data_rules/rules_fixture.h"
-#include "tests/integration/search/test_app.h"
+#include "tests/support/widget_application.h"
 #include "ui/search/component_options_panel.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
-using velkoran::testing::App;
+using velkoran::testing::WidgetApplication;
 using velkoran::testing::RulesTest;
 
 namespace {
@@ -75,7 +75,7 @@ SeedRow Batch(const char* code, const char* description, const char* batch, cons
 class ItemSearchTest : public RulesTest {
   protected:
     void SetUp() override {
-        App();
+        WidgetApplication();
         const QDate today = clock_.now().date();
         CreateModules({
             Product("P1", "Dipirona 500mg", "REV", 10, 5, 10, 4, "7891"),

@@ -1,7 +1,7 @@
 #include "ui/search/order_search_panel.h"
 #include "app/startup/column_lists.h"
 #include "tests/integration/data_rules/rules_fixture.h"
-#include "tests/integration/search/test_app.h"
+#include "tests/support/widget_application.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,7 +10,7 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
-using velkoran::testing::App;
+using velkoran::testing::WidgetApplication;
 using velkoran::testing::RulesTest;
 
 namespace {
@@ -39,7 +39,7 @@ class OrderSearchPanelTest : public RulesTest {
 
     QWidget* Focused() const { return QApplication::focusWidget(); }
 
-    QApplication& app_ = App();
+    QApplication& app_ = WidgetApplication();
     QWidget window_;
     std::unique_ptr<OrderSearchPanel3> panel_;
     QStringList calls_;

@@ -1,7 +1,7 @@
 #include "ui/search/small_panels.h"
 #include "data/rules/work_area_state.h"
 #include "tests/integration/data_rules/rules_fixture.h"
-#include "tests/integration/search/test_app.h"
+#include "tests/support/widget_application.h"
 #include "ui/search/order_colour.h"
 
 #include <QFrame>
@@ -13,7 +13,7 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
-using velkoran::testing::App;
+using velkoran::testing::WidgetApplication;
 using velkoran::testing::RulesTest;
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 class SmallPanelsTest : public RulesTest {
   protected:
     void SetUp() override {
-        App();
+        WidgetApplication();
         CreateModules({
             {"CONFIG", kInterface, {{"CORFUNDO", 111}, {"COR", 222}}},
             {"PEDIDOS", kInterface, {{"ESTACAO", "01"}, {"NPEDIDO", 1}, {"TIPOPEDIDO", "Pedido"}}},

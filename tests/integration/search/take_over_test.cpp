@@ -1,10 +1,10 @@
 #include "data/modules/tdm2.h"
+#include "data/rules/open_orders.h"
 #include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
 #include "platform/scripted_prompts.h"
 #include "tests/support/firebird_test_server.h"
 #include "tools/dbtool/database_setup.h"
-#include "ui/search/open_orders.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/text_file.h"
 #include "tests/integration/startup/startup_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/form1/tform1.h"
 
 #include <QDir>

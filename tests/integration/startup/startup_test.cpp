@@ -10,7 +10,7 @@
 #include "data/rules/rule_inputs.h"
 #include "platform/format_settings.h"
 #include "tests/integration/startup/startup_fixture.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
 #include "ui/tcolor.h"

@@ -3,7 +3,7 @@
 #include "framework/sql_connection.h"
 #include "platform/text_file.h"
 #include "tests/support/firebird_test_server.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "tools/dbtool/database_setup.h"
 
 #include <gtest/gtest.h>

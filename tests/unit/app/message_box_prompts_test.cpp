@@ -1,7 +1,7 @@
 #include "ui/message_box_prompts.h"
 
+#include "tests/support/qt_printers.h"
 #include "tests/unit/app/test_application.h"
-#include "tests/unit/platform/qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 
 #include "platform/exceptions.h"
 #include "platform/scripted_prompts.h"
+#include "tests/support/qt_printers.h"
 #include "tests/unit/app/test_application.h"
-#include "tests/unit/platform/qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <QPushButton>

@@ -2,14 +2,15 @@
 
 #include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
+#include "data/rules/edit_lock.h"
 #include "data/rules/rule_inputs.h"
+#include "data/rules/supervisor_code.h"
 #include "framework/client_dataset.h"
 #include "framework/field.h"
 #include "platform/clock.h"
 #include "platform/scripted_prompts.h"
-#include "ui/edit_lock/edit_lock.h"
+#include "tests/support/widget_application.h"
 #include "ui/edit_lock/password_panel.h"
-#include "ui/edit_lock/supervisor_code.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,14 +21,6 @@
 
 namespace velkoran {
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "test_edit_lock";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 TEST(EditLock, FourConditionsTogetherLock) {
     struct Case {
@@ -127,7 +120,7 @@ class PasswordPanel : public ::testing::Test {
         QTest::keyClick(panel->Edit1, Qt::Key_Return);
     }
 
-    QApplication& app_ = application();
+    QApplication& app_ = testing::WidgetApplication();
     FixedClock clock_;
     ScopedClock scopedClock_;
     ScriptedPrompts prompts;

@@ -1,5 +1,5 @@
-#include "ui/form1/person_name.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "data/rules/person_name.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

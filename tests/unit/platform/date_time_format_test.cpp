@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "tests/unit/platform/expect_convert_error.h"
 
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "tests/unit/platform/expect_convert_error.h"
 
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

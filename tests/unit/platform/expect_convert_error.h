@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/exceptions.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/share_path.h"
 
 #include "platform/program_folder.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

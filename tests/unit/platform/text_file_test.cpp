@@ -1,6 +1,6 @@
 #include "platform/text_file.h"
 
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "ui/print/print_file.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "ui/print/print_line_table.h"
 #include "ui/print/print_program.h"
 

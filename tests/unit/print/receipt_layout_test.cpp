@@ -1,6 +1,6 @@
 #include "ui/print/receipt_layout.h"
 #include "platform/exceptions.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "tests/unit/print/golden.h"
 #include "tests/unit/print/print_sample.h"
 

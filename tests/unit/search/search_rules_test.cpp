@@ -1,7 +1,7 @@
-#include "ui/search/item_rules.h"
-#include "ui/search/like_pattern.h"
+#include "data/rules/item_rules.h"
+#include "data/rules/like_pattern.h"
+#include "data/rules/order_search_rules.h"
 #include "ui/search/order_colour.h"
-#include "ui/search/order_search_rules.h"
 
 #include <gtest/gtest.h>
 

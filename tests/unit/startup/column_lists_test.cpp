@@ -1,7 +1,7 @@
 #include "app/startup/column_lists.h"
 
 #include "data/schema/catalog.h"
-#include "tests/unit/platform/qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,24 +12,15 @@
 #include "exception/report/sysinfo/user_settings.h"
 #include "exception/report/viewer/dialog_geometry.h"
 #include "exception/report/viewer_channel/viewer_messages.h"
+#include "tests/support/widget_application.h"
 
 namespace zivovaduv {
-
-inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_zd_viewer";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: at exit Qt would tear down the synthetic mouse's pointing device after
-    // the platform it belongs to.
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 // A private "$XDG_CONFIG_HOME" for the dialogs' settings file, and a report to show.
 class ViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
+        velkoran::testing::WidgetApplication();
         ASSERT_TRUE(config_.isValid());
         ::setenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit().constData(), 1);
     }

@@ -1,17 +1,14 @@
-#include "ui/prescriber/prescriber_order.h"
+#include "data/rules/prescriber_order.h"
 
+#include "data/rules/council_choices.h"
 #include "framework/client_dataset.h"
-#include "ui/prescriber/council_choices.h"
+#include "framework/columns.h"
 
 #include <QStringList>
 
 namespace velkoran {
 
 namespace {
-
-QString Text(const TClientDataSet& dataSet, const char* column) {
-    return dataSet.FieldByName(QLatin1String(column)).AsString();
-}
 
 void SetOrNull(TClientDataSet& order, const char* column, const std::optional<QString>& value) {
     TField& field = order.FieldByName(QLatin1String(column));

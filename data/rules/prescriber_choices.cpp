@@ -1,4 +1,4 @@
-#include "ui/prescriber/prescriber_choices.h"
+#include "data/rules/prescriber_choices.h"
 
 namespace velkoran {
 

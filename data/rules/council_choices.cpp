@@ -1,4 +1,4 @@
-#include "ui/prescriber/council_choices.h"
+#include "data/rules/council_choices.h"
 
 #include "framework/client_dataset.h"
 

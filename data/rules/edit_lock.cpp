@@ -1,4 +1,4 @@
-#include "ui/edit_lock/edit_lock.h"
+#include "data/rules/edit_lock.h"
 
 #include "data/modules/edit_unlock.h"
 #include "data/rules/rule_inputs.h"

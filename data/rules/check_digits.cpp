@@ -1,4 +1,4 @@
-#include "app/check_digits/check_digits.h"
+#include "data/rules/check_digits.h"
 
 #include <array>
 #include <span>

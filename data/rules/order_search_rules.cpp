@@ -1,8 +1,8 @@
-#include "ui/search/order_search_rules.h"
+#include "data/rules/order_search_rules.h"
 
+#include "data/rules/like_pattern.h"
 #include "platform/delphi_strings.h"
 #include "platform/exceptions.h"
-#include "ui/search/like_pattern.h"
 
 namespace velkoran {
 

@@ -1,18 +1,11 @@
-#include "ui/search/open_orders.h"
+#include "data/rules/open_orders.h"
 
 #include "data/modules/tdm2.h"
 #include "data/rules/rule_inputs.h"
+#include "framework/columns.h"
 #include "platform/prompts.h"
 
 namespace velkoran {
-
-namespace {
-
-TField& F(const TDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
-
-}  // namespace
 
 bool TakeOverOrder(TSQLConnection& workArea, const QString& station, const QVariant& number,
                    const QVariant& shownSeller, const QString& seller) {
@@ -42,9 +35,9 @@ bool OpenOrdersList::TakeOver() {
     TClientDataSet& orders = dm2_.PEDIDOS;
     if (!orders.Active() || orders.IsEmpty())
         return false;
-    const QString station = F(orders, "ESTACAO").AsString();
-    const QVariant number = F(orders, "NPEDIDO").Value();
-    const QVariant shownSeller = F(orders, "VENDEDOR").Value();
+    const QString station = Column(orders, "ESTACAO").AsString();
+    const QVariant number = Column(orders, "NPEDIDO").Value();
+    const QVariant shownSeller = Column(orders, "VENDEDOR").Value();
     const QString shown = station + QStringLiteral(".") + number.toString();
     if (MessageDlg(QStringLiteral("Trazer o pedido ") + shown + QStringLiteral(" de ") +
                        shownSeller.toString() + QStringLiteral(" para a sua área de trabalho?"),
@@ -76,8 +69,8 @@ void OpenOrdersList::Close() {
     QString station;
     QVariant number;
     if (orders.Active() && !orders.IsEmpty()) {
-        station = F(orders, "ESTACAO").AsString().left(2);
-        number = F(orders, "NPEDIDO").Value();
+        station = Column(orders, "ESTACAO").AsString().left(2);
+        number = Column(orders, "NPEDIDO").Value();
     }
     dm2_.SQLQuery1.Close();
     orders.Close();

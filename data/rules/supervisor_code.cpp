@@ -1,4 +1,4 @@
-#include "ui/edit_lock/supervisor_code.h"
+#include "data/rules/supervisor_code.h"
 
 #include "platform/clock.h"
 

@@ -1,4 +1,4 @@
-#include "ui/search/shown_statement.h"
+#include "data/rules/shown_statement.h"
 
 #include "platform/date_time_format.h"
 

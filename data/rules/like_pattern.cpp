@@ -1,4 +1,4 @@
-#include "ui/search/like_pattern.h"
+#include "data/rules/like_pattern.h"
 
 namespace velkoran {
 

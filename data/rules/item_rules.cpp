@@ -1,4 +1,4 @@
-#include "ui/search/item_rules.h"
+#include "data/rules/item_rules.h"
 
 #include "framework/client_dataset.h"
 #include "platform/exceptions.h"

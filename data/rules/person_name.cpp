@@ -1,4 +1,4 @@
-#include "ui/form1/person_name.h"
+#include "data/rules/person_name.h"
 
 #include <QStringList>
 

@@ -1,8 +1,9 @@
-#include "ui/form1/order_totals.h"
+#include "data/rules/order_totals.h"
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
+#include "framework/columns.h"
 #include "platform/prompts.h"
 
 namespace velkoran {
@@ -10,10 +11,6 @@ namespace velkoran {
 namespace {
 
 constexpr double kWholePercent = 100.0;
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
 
 double Money(const TClientDataSet& dataSet, const char* name) {
     return Column(dataSet, name).AsFloat();

@@ -1,9 +1,10 @@
-#include "ui/form1/item_checks.h"
+#include "data/rules/item_checks.h"
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/order_totals.h"
+#include "framework/columns.h"
 #include "platform/prompts.h"
-#include "ui/form1/order_totals.h"
 
 #include <QString>
 
@@ -18,14 +19,6 @@ const QString kBatchColumns = QStringLiteral(
     "Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, "
     "CODIGOEAN, FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, LABORATORIO, "
     "CONTROLADA, PRECOCUSTO, PRECOVENDA, ESTOQUECUSTO, ESTOQUEVENDA from ESTLOTE where  ");
-
-TField& Column(const TClientDataSet& dataSet, const char* name) {
-    return dataSet.FieldByName(QLatin1String(name));
-}
-
-QString Text(const TClientDataSet& dataSet, const char* name) {
-    return Column(dataSet, name).AsString();
-}
 
 // The batch list reopened with the item's values bound, so that no quote they hold ends the text.
 void ReopenBatches(const QString& condition,
