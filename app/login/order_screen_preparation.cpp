@@ -1,13 +1,13 @@
 #include "app/login/order_screen_preparation.h"
 
-#include "app/session/login_values.h"
-#include "app/startup/column_lists.h"
 #include "app/startup/created_module.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/close_order.h"
 #include "data/rules/orphaned_items.h"
 #include "data/rules/sql_helpers.h"
+#include "data/schema/column_lists.h"
+#include "data/session/login_values.h"
 #include "platform/prompts.h"
 #include "ui/form1/tform1.h"
 

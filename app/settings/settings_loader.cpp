@@ -1,6 +1,5 @@
 #include "app/settings/settings_loader.h"
 
-#include "app/settings/settings.h"
 #include "app/settings/settings_table.h"
 #include "platform/delphi_strings.h"
 #include "platform/exceptions.h"
@@ -17,7 +16,7 @@ namespace {
 constexpr qsizetype kLabelLength = 48;
 constexpr qsizetype kValueStart = 49;   // column 50
 constexpr qsizetype kValueLength = 60;  // columns 50 to 109
-constexpr int kDefaultRevisitDays = 15;
+constexpr int kDefaultAutoLogoffMinutes = 5;
 
 const char16_t kFileName[] = u"VELKORAN.INI";
 const char16_t kMissingFile[] =
@@ -37,38 +36,103 @@ const char16_t kRevisitHint[] =
     throw SettingsFileFatal(message);
 }
 
-void Store(const SettingDefinition& setting, const QString& value) {
-    if (setting.text != nullptr) {
-        *setting.text = value.left(setting.width);
-        return;
-    }
-    bool converted = true;
+std::optional<int> IntegerOf(const QString& text) {
     try {
-        *setting.number = StrToInt(value);
+        return StrToInt(text);
     } catch (const EConvertError&) {
-        converted = false;
-    }
-    if (!converted) {
-        EndProgram(NotAnIntegerMessage(setting.label, value));
-    }
-    if (setting.found != nullptr) {
-        *setting.found = true;
+        return std::nullopt;
     }
 }
 
-void ApplyLine(const QString& line) {
+void ApplyLine(const QString& line, SettingsFileValues& values) {
     const QStringView label = QStringView(line).left(kLabelLength);
     for (const SettingDefinition& setting : SettingDefinitions()) {
-        if (label == setting.label) {
-            Store(setting, TrimBlanks(line.mid(kValueStart, kValueLength)));
-        }
+        if (label != setting.label)
+            continue;
+        const QString value = TrimBlanks(line.mid(kValueStart, kValueLength));
+        if (setting.integer && !IntegerOf(value))
+            EndProgram(NotAnIntegerMessage(setting.label, value));
+        values.Set(setting.label, setting.integer ? value : value.left(setting.width));
     }
+}
+
+// The settings by their number, their position in the label list.
+class Numbered {
+  public:
+    explicit Numbered(const SettingsFileValues& values) : values_(values) {}
+
+    QLatin1StringView Label(int number) const { return SettingDefinitions()[number - 1].label; }
+    bool Has(int number) const { return values_.Has(Label(number)); }
+    QString Text(int number) const { return values_.Text(Label(number)); }
+    bool Sim(int number) const { return Text(number) == QLatin1String("Sim"); }
+    YesNo Answer(int number) const {
+        const QString text = Text(number);
+        if (text == QLatin1String("Sim"))
+            return YesNo::Sim;
+        if (text == QLatin1String("Nao"))
+            return YesNo::Nao;
+        return YesNo::Neither;
+    }
+    IntegerText Integer(int number) const {
+        const QString text = Text(number);
+        return {text, IntegerOf(text)};
+    }
+    int IntegerOr(int number, int fallback) const {
+        return IntegerOf(Text(number)).value_or(fallback);
+    }
+
+  private:
+    const SettingsFileValues& values_;
+};
+
+SiteSettings TypedSettings(const SettingsFileValues& values) {
+    const Numbered setting(values);
+    SiteSettings s;
+    s.CentralServerAddress = setting.Text(1);
+    s.BackupServerAddress = setting.Text(3);
+    s.SharedFolderName = setting.Text(5);
+    s.SystemArea = setting.Text(6);
+    s.ScreenBackgroundColour = setting.IntegerOr(8, 0);
+    s.RequisitionModel = setting.Text(13);
+    s.MandatoryAttendant = setting.Sim(15);
+    s.ShowDiscountOnRequisition = setting.Sim(17);
+    s.RequisitionWidth = setting.Integer(19);
+    s.ShowAgreementOnRequisition = setting.Sim(20);
+    s.FeedAfterRequisition = setting.Integer(21);
+    s.RequisitionLeftMargin = setting.Integer(25);
+    s.FormatClientName = setting.Sim(31);
+    s.RequisitionCopies = setting.Integer(33);
+    s.DeliveryDaysAfterFriday = setting.Integer(37);
+    s.DeliveryDaysMonToThu = setting.Integer(38);
+    s.LockOrderAfterPrint = setting.Text(50);
+    s.MandatoryRequisitionPrint = setting.Sim(51);
+    s.PrintOrdinanceHeader = setting.Sim(53);
+    s.UpdateDatesOnTypeChange = setting.Sim(54);
+    s.ShowCashierFields = setting.Sim(58);
+    s.AgreementFieldText = setting.Text(60);
+    s.DefaultLaboratory = setting.Text(62);
+    s.DefaultAgreementName = setting.Text(64);
+    s.AutoLogoffMinutes = setting.IntegerOr(71, kDefaultAutoLogoffMinutes);
+    s.UseHomeopathySurcharges = setting.Sim(76);
+    s.IncludeOrderKindOnRequisition = setting.Answer(83);
+    s.UseOrderNumberMask = !setting.Text(84).isEmpty();
+    s.OrderNumberMask = setting.Text(84).mid(2);
+    s.FiscalPrinterChoice = QStringLiteral("Nao utiliza ECF");
+    s.MandatoryClientNamePhone = setting.Sim(97);
+    s.DavEcfActive = setting.Answer(105);
+    s.DavEcfAnswerStartsWithN = setting.Text(105).startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    s.DailyFormulaCapacity = setting.IntegerOr(106, kNoFormulaLimit);
+    s.SortPrescriptionBookByCode = setting.Sim(107);
+    s.OrderSearchDays = setting.Integer(108);
+    s.RequisitionPrinterType = setting.Text(109);
+    if (setting.Has(115))
+        s.PatientRevisitDays = setting.IntegerOr(115, 0);
+    return s;
 }
 
 }  // namespace
 
-void LoadSettingsFile() {
-    ClearSettings();
+SettingsFileValues ReadSettingsFile() {
     const QString path = findFileIgnoringCase(ProgramFolder() + QString::fromUtf16(kFileName));
     if (!QFileInfo(path).isFile()) {
         EndProgram(QString::fromUtf16(kMissingFile));
@@ -77,14 +141,21 @@ void LoadSettingsFile() {
     if (!lines) {
         EndProgram(QString::fromUtf16(kUnreadableFile));
     }
+    SettingsFileValues values;
     for (const QString& line : *lines) {
-        ApplyLine(line);
+        ApplyLine(line, values);
     }
-    if (!PatientRevisitDaysFound) {
-        PatientRevisitDays = kDefaultRevisitDays;
+    return values;
+}
+
+SiteSettings LoadSettingsFile() {
+    const SettingsFileValues values = ReadSettingsFile();
+    const SiteSettings settings = TypedSettings(values);
+    if (!values.Has(SettingDefinitions().back().label)) {
         ShowMessage(QString::fromUtf16(kRevisitDefault));
         ShowMessage(QString::fromUtf16(kRevisitHint));
     }
+    return settings;
 }
 
 QString NotAnIntegerMessage(QLatin1StringView label, const QString& value) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/settings/site_settings.h"
+
+#include <QHash>
 #include <QString>
 
 #include <utility>
@@ -15,18 +18,32 @@ namespace velkoran {
 // characters are no label, or that is shorter than a label, is ignored; when a label stands
 // on several lines the last one wins.
 //
-// Fills the settings of settings.h (and those only the table holds) from the file, after
-// putting every one back to its starting state. Without the patient-revisit line the period
-// is 15 days and two messages tell the user so.
-//
 // Without a usable file the program must not go on, since it would open the wrong database or
 // none: a missing or unreadable file, or a value that should be an integer and is not. The
-// loader then shows a message naming the cause and throws SettingsFileFatal; main catches it
+// reader then shows a message naming the cause and throws SettingsFileFatal; main catches it
 // and ends the process with exit status 1 before any window exists. Tests catch it instead.
-void LoadSettingsFile();
 
-// Thrown by LoadSettingsFile after its message has been shown. It deliberately derives from
-// no standard exception class, so handlers that report an error and carry on do not stop it.
+// The value of each label the file holds, by label.
+class SettingsFileValues {
+  public:
+    // The value, cut to its setting's width; empty for a label the file lacks.
+    QString Text(QLatin1StringView label) const { return values_.value(label); }
+    bool Has(QLatin1StringView label) const { return values_.contains(label); }
+    void Set(QLatin1StringView label, const QString& value) { values_.insert(label, value); }
+
+  private:
+    QHash<QString, QString> values_;
+};
+
+// Reads the file's values; the settings other programs of the suite read are held too.
+SettingsFileValues ReadSettingsFile();
+
+// The settings this program works with, from the file's values. Without the patient-revisit
+// line the period is 15 days and two messages tell the user so.
+SiteSettings LoadSettingsFile();
+
+// Thrown by the reader after its message has been shown. It deliberately derives from no
+// standard exception class, so handlers that report an error and carry on do not stop it.
 class SettingsFileFatal {
   public:
     explicit SettingsFileFatal(QString message) : message_(std::move(message)) {}

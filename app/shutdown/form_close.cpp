@@ -1,14 +1,14 @@
 #include "app/shutdown/form_close.h"
 
 #include "app/handle_exception.h"
-#include "app/session/login_values.h"
-#include "app/settings/settings.h"
 #include "app/startup/created_module.h"
 #include "app/startup/screen_values.h"
 #include "app/startup/startup_files.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/station_use.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
 
@@ -32,7 +32,7 @@ void RestoreSeparators() {
 // The current order of the work area when printing is mandatory and it is a "Pedido" or a
 // "Repos" that was never closed: its "station.number".
 std::optional<QString> UnprintedOrder() {
-    if (MandatoryRequisitionPrint != QLatin1String("Sim") || DM2 == nullptr) {
+    if (!Settings().MandatoryRequisitionPrint || DM2 == nullptr) {
         return std::nullopt;
     }
     const TClientDataSet& order = DM2->PEDIDOS;

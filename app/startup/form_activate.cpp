@@ -1,8 +1,6 @@
 #include "app/startup/form_activate.h"
 
 #include "app/handle_exception.h"
-#include "app/session/login_values.h"
-#include "app/startup/column_lists.h"
 #include "app/startup/company_record.h"
 #include "app/startup/created_module.h"
 #include "app/startup/program_halt.h"
@@ -10,6 +8,9 @@
 #include "app/startup/startup_files.h"
 #include "data/modules/tdm5.h"
 #include "data/rules/batch_choice.h"
+#include "data/schema/column_lists.h"
+#include "data/session/login_values.h"
+#include "data/session/site_values.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
 

@@ -1,7 +1,7 @@
 #include "app/startup/form_create.h"
 
-#include "app/session/login_values.h"
-#include "app/startup/column_lists.h"
+#include "data/schema/column_lists.h"
+#include "data/session/login_values.h"
 #include "platform/format_settings.h"
 #include "ui/form1/tform1.h"
 

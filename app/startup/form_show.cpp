@@ -1,12 +1,10 @@
 #include "app/startup/form_show.h"
 
-#include "app/session/login_values.h"
-#include "app/settings/settings.h"
 #include "app/startup/created_module.h"
 #include "app/startup/delivery_date.h"
 #include "app/startup/remembered_logon.h"
+#include "app/startup/required_settings.h"
 #include "app/startup/screen_values.h"
-#include "app/startup/settings_copies.h"
 #include "app/startup/startup_files.h"
 #include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
@@ -14,7 +12,9 @@
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"
 #include "data/rules/central_rules.h"
-#include "data/rules/rule_inputs.h"
+#include "data/session/login_values.h"
+#include "data/session/site_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
@@ -34,7 +34,6 @@ namespace velkoran {
 
 namespace {
 
-constexpr int kDefaultAutoLogoffMinutes = 5;
 constexpr int kMostSurchargeRows = 10;
 constexpr qsizetype kKeyWidth = 20;
 constexpr qsizetype kAccessWidth = 50;
@@ -86,7 +85,7 @@ void ReadSupervisorKey() {
 
 // The surcharge table of homeopathy holds ten rows at most; more are reported once.
 void CheckSurchargeTable() {
-    if (UseHomeopathySurcharges != QLatin1String("Sim")) {
+    if (!Settings().UseHomeopathySurcharges) {
         return;
     }
     TClientDataSet& surcharges = Created(DM5).AcresHom;
@@ -116,8 +115,8 @@ void StoreDefaultDates() {
     defaults.FieldByName(QStringLiteral("DATAPEDIDO")).SetAsDateTime(today.startOfDay());
     TField& delivery = defaults.FieldByName(QStringLiteral("DATAENTREGA"));
     const QDate stored = delivery.IsNull() ? QDate() : delivery.AsDateTime().date();
-    const QDate rule =
-        DeliveryDateRule(today, DeliveryDaysAfterFriday, DeliveryDaysMonToThu, stored);
+    const QDate rule = DeliveryDateRule(today, Settings().DeliveryDaysAfterFriday.Value(),
+                                        Settings().DeliveryDaysMonToThu.Value(), stored);
     if (rule != stored) {
         delivery.SetAsDateTime(rule.startOfDay());
     }
@@ -167,24 +166,22 @@ void FormShow(TForm1& form) {
     form.buttons.FechPedidos->setEnabled(true);
     CreateTextFileWhenMissing(WorkFolderFile(QStringLiteral("ObsConv.txt")), DefaultObsConvLines());
 
-    AutoLogoffMinutes = IntegerSettingOr(AutoLogoffMinutesText, kDefaultAutoLogoffMinutes);
+    const SiteSettings& settings = Settings();
     CheckSurchargeTable();
     // The roll printout counts on a width in characters; a value that is none ends here.
-    RequiredIntegerSetting("LAGURA DA REQUISICAO (QDE TRACOS)..............:", RequisitionWidth);
-    DailyFormulaCapacity = IntegerSettingOr(DailyFormulaCapacityText, kNoFormulaLimit);
-    RequiredIntegerSetting("QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....:", OrderSearchDays);
-    form.search.Edit7->setText(OrderSearchDaysText(OrderSearchDays));
-    UseOrderNumberMask = !OrderNumberMaskText.isEmpty();
-    OrderNumberMask = OrderNumberMaskOf(OrderNumberMaskText);
-    FiscalPrinterChoice = QStringLiteral("Nao utiliza ECF");
+    RequiredIntegerSetting("LAGURA DA REQUISICAO (QDE TRACOS)..............:",
+                           settings.RequisitionWidth);
+    RequiredIntegerSetting("QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....:",
+                           settings.OrderSearchDays);
+    form.search.Edit7->setText(OrderSearchDaysText(settings.OrderSearchDays));
 
     form.order.PainelPedidos->setGeometry(0, 0, 624, 443);
     form.order.PainelPedidos->setBackgroundRole(QPalette::Button);
     form.order.DBNavigator2->show();
-    DeliveryDaysAfterFriday = RequiredIntegerSetting(
-        "QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........:", DeliveryDaysAfterFridayText);
-    DeliveryDaysMonToThu = RequiredIntegerSetting(
-        "QDE DIAS PARA ENTREGA APOS SEG A QUI...........:", DeliveryDaysMonToThuText);
+    RequiredIntegerSetting("QDE DIAS PARA ENTREGA APOS SEXTA FEIRA.........:",
+                           settings.DeliveryDaysAfterFriday);
+    RequiredIntegerSetting("QDE DIAS PARA ENTREGA APOS SEG A QUI...........:",
+                           settings.DeliveryDaysMonToThu);
     StoreDefaultDates();
     CreateTextFileWhenMissing(WorkFolderFile(QStringLiteral("Textos.txt")), DefaultTextosLines());
 

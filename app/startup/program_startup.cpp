@@ -2,7 +2,6 @@
 
 #include "app/handle_exception.h"
 #include "app/login/login.h"
-#include "app/settings/settings.h"
 #include "app/settings/settings_loader.h"
 #include "app/shutdown/form_close.h"
 #include "app/startup/engine_warm_up.h"
@@ -10,10 +9,6 @@
 #include "app/startup/form_create.h"
 #include "app/startup/form_show.h"
 #include "app/startup/program_halt.h"
-#include "app/startup/program_health_unit_inputs.h"
-#include "app/startup/program_print_inputs.h"
-#include "app/startup/program_rule_inputs.h"
-#include "app/startup/program_search_inputs.h"
 #include "app/startup/termination_request.h"
 #include "app/velkoran_application.h"
 #include "data/modules/order_screen.h"
@@ -22,6 +17,7 @@
 #include "data/modules/tdm3.h"
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
+#include "data/settings/site_settings.h"
 #include "framework/embedded_engine.h"
 #include "framework/sql_connection.h"
 #include "platform/named_mutex.h"
@@ -46,7 +42,7 @@ void PlaceEmbeddedDatabases() {
 }
 
 DatabaseServers SettingsServers() {
-    return {CentralServerAddress, BackupServerAddress};
+    return {Settings().CentralServerAddress, Settings().BackupServerAddress};
 }
 
 // Creates one part of the program; an error is reported and leaves the part missing, so that
@@ -123,15 +119,11 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     CreateNamedMutex(QStringLiteral("InstanciaIniciada"));
     application.setApplicationDisplayName(QStringLiteral("VELKORAN - PedidosK"));
     PlaceEmbeddedDatabases();
-    InstallProgramRuleInputs();
-    InstallProgramPrintInputs();
-    InstallProgramHealthUnitInputs();
-    InstallProgramSearchInputs();
     auto program = std::make_unique<Program>();
     try {
         // The first module reads the settings that every module's connection follows.
         program->dm5 = CreateReported<TDM5>([] {
-            LoadSettingsFile();
+            UseSettings(LoadSettingsFile());
             return std::make_unique<TDM5>(SettingsServers());
         });
     } catch (const SettingsFileFatal&) {
@@ -149,14 +141,10 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     Form1 = program->form1.get();
     program->screen = std::make_unique<OrderScreenView>(*program->form1, [] {
         return QStringList{"Utiliza ECF", "Utiliza ECF ATS", "Utiliza ECF Brondessa"}.contains(
-                   FiscalPrinterChoice) &&
-               DavEcfActive != QLatin1String("Nao");
+                   Settings().FiscalPrinterChoice) &&
+               Settings().DavEcfActive != YesNo::Nao;
     });
     InstallOrderScreen(program->screen.get());
-    program->form1->CloseSettingsNow = [] {
-        return CloseSettings{PatientRevisitDays, FiscalPrinterChoice, DavEcfActive,
-                             MandatoryRequisitionPrint};
-    };
     program->form3 = std::make_unique<TForm3>();
     Form3 = program->form3.get();
     if (program->dm && program->dm2)

@@ -1,8 +1,9 @@
 #include "app/startup/remembered_logon.h"
 
-#include "app/session/login_values.h"
 #include "app/startup/screen_values.h"
 #include "app/startup/startup_files.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "platform/exceptions.h"
@@ -61,7 +62,7 @@ bool CheckRememberedLogon() {
     if (QFileInfo(activityPath).isFile()) {
         activityTime = readAllLines(activityPath).value_or(QStringList()).value(1);
     }
-    if (RememberedLogonStands(logon, activityTime, Now(), AutoLogoffMinutes)) {
+    if (RememberedLogonStands(logon, activityTime, Now(), Settings().AutoLogoffMinutes)) {
         return true;
     }
     QFile::remove(logonPath);

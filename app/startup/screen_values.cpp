@@ -9,17 +9,7 @@ int CustomColour04 = 0;
 int CustomColour05 = 0;
 int CustomColour06 = 0;
 
-std::int32_t SupervisorKeyNumber = 0;
-int AutoLogoffMinutes = 0;
-int DailyFormulaCapacity = 0;
-int DeliveryDaysAfterFriday = 0;
-int DeliveryDaysMonToThu = 0;
-bool UseOrderNumberMask = false;
-QString OrderNumberMask;
 QDate DefaultDeliveryDate;
-
-QString CompanyName;
-QString CompanyCNPJ;
 
 QChar SavedDecimalSeparator;
 QChar SavedThousandSeparator;

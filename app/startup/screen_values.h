@@ -3,7 +3,6 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
-#include <cstdint>
 
 namespace velkoran {
 
@@ -17,18 +16,7 @@ extern int CustomColour04;
 extern int CustomColour05;
 extern int CustomColour06;
 
-extern std::int32_t SupervisorKeyNumber;  // from "adic.txt"; unlocks a closed order
-extern int AutoLogoffMinutes;             // idle minutes that end a remembered logon
-extern int DailyFormulaCapacity;          // 100000 means no limit
-extern int DeliveryDaysAfterFriday;
-extern int DeliveryDaysMonToThu;
-extern bool UseOrderNumberMask;
-extern QString OrderNumberMask;
 extern QDate DefaultDeliveryDate;  // the delivery date left in the defaults table
-
-// The company record, checked at every activation of the main window; 60 characters each.
-extern QString CompanyName;
-extern QString CompanyCNPJ;
 
 // The number separators in force before the activation switched them to "." and ",".
 extern QChar SavedDecimalSeparator;

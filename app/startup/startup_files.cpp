@@ -1,6 +1,6 @@
 #include "app/startup/startup_files.h"
 
-#include "app/session/login_values.h"
+#include "data/session/login_values.h"
 #include "platform/exceptions.h"
 #include "platform/program_folder.h"
 #include "platform/text_file.h"

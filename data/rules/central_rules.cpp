@@ -4,8 +4,9 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/cascade_delete.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "platform/prompts.h"
@@ -240,7 +241,7 @@ void CLIENTESAfterInsert(TClientDataSet& clients) {
 void CLIENTESBeforePost(TClientDataSet& clients) {
     clients.FieldByName(QStringLiteral("DATAULTIMALTERACAO"))
         .SetAsDateTime(QDateTime(Today(), QTime(0, 0)));
-    const QString area = CurrentRuleInputs().SystemArea;
+    const QString area = Settings().SystemArea;
     TField& status = clients.FieldByName(QStringLiteral("STATUS"));
     if (area == QLatin1String("Servidor") || area == QStringLiteral("Única"))
         status.SetAsString(QStringLiteral("A"));
@@ -251,8 +252,7 @@ void CLIENTESBeforePost(TClientDataSet& clients) {
 void CONTASPRAfterInsert(TClientDataSet& receivables) {
     const QDateTime now = Now();
     receivables.FieldByName(QStringLiteral("CODIGOCPR")).SetAsInteger(0);
-    receivables.FieldByName(QStringLiteral("ESTACAO"))
-        .SetAsString(CurrentRuleInputs().CurrentStation);
+    receivables.FieldByName(QStringLiteral("ESTACAO")).SetAsString(CurrentStation);
     receivables.FieldByName(QStringLiteral("NATUREZA")).SetAsString(QStringLiteral("R"));
     receivables.FieldByName(QStringLiteral("DATAREGISTRO"))
         .SetAsDateTime(QDateTime(now.date(), QTime(0, 0)));
@@ -291,7 +291,7 @@ QString PostedDeliveryState(const QString& orderType, const QString& deliverySta
 }
 
 bool DeliveryCapacityReached(TDM& dm) {
-    return FormulasDueOn(dm, workingDate) >= CurrentRuleInputs().DailyFormulaCapacity;
+    return FormulasDueOn(dm, workingDate) >= Settings().DailyFormulaCapacity;
 }
 
 void WatchDeliveryCapacity(TDM& dm) {
@@ -304,7 +304,7 @@ void AjustaDataEntrega(TDM& dm, TDM2& dm2) {
     defaults.Open();
     const QDate stored = defaults.FieldByName(QStringLiteral("DATAENTREGA")).AsDateTime().date();
     workingDate = stored;
-    const int capacity = CurrentRuleInputs().DailyFormulaCapacity;
+    const int capacity = Settings().DailyFormulaCapacity;
     if (FormulasDueOn(dm, workingDate) >= capacity) {
         workingDate = workingDate.addDays(1);
         if (workingDate.dayOfWeek() == Qt::Sunday)

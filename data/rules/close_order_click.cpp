@@ -6,6 +6,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/close_order.h"
 #include "data/rules/sql_helpers.h"
+#include "data/settings/site_settings.h"
 #include "framework/db_errors.h"
 #include "platform/date_time_format.h"
 #include "platform/prompts.h"
@@ -154,7 +155,8 @@ bool CentralReachable(TDM& dm) {
 
 }  // namespace
 
-bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseOrderView& view) {
+bool CloseCurrentOrder(TDM& dm, TDM2& dm2, CloseOrderView& view) {
+    const SiteSettings& settings = Settings();
     TClientDataSet& order = dm2.PEDIDOS;
     if (view.ItemBelowMinimumShown())
         return false;
@@ -184,7 +186,7 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseO
     const QString type = TextOf(order, "TIPOPEDIDO");
     const QString fiscal = settings.FiscalPrinterChoice;
     const bool usesFiscalPrinter = fiscal != QLatin1String("Nao utiliza ECF");
-    const bool davActive = settings.DavEcfActive == QLatin1String("Sim");
+    const bool davActive = settings.DavEcfActive == YesNo::Sim;
     if (type != QStringLiteral("Orçam") && type != QLatin1String("Cancel")) {
         const QVariant preSale = ValueOf(order, "NPED");
         const bool hasItems = dm2.ITENS.Active() && !dm2.ITENS.IsEmpty();
@@ -230,8 +232,7 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseO
     } catch (const Exception&) {
         return false;
     }
-    if (settings.MandatoryRequisitionPrint == QLatin1String("Sim") &&
-        TextOf(order, "VETF").left(1) == QLatin1String("1") &&
+    if (settings.MandatoryRequisitionPrint && TextOf(order, "VETF").left(1) == QLatin1String("1") &&
         (type == QLatin1String("Pedido") || type == QLatin1String("Repos"))) {
         IgnoringErrors([&order] { SetOrderFlags(order, WithClosedFlag(TextOf(order, "VETF"))); });
         return Stop(QStringLiteral("ATENÇÃO: O pedido ") + shown +

@@ -8,14 +8,6 @@ namespace velkoran {
 class TDM;
 class TDM2;
 
-// The settings the close reads (by their labels in "VELKORAN.INI").
-struct CloseSettings {
-    int PatientRevisitDays = 15;        // PRAZO MIN. ENTRE ATENDIMENTOS DO MESMO PACIENTE
-    QString FiscalPrinterChoice;        // ECF UTILIZADO
-    QString DavEcfActive;               // DAV/ECF ATIVO
-    QString MandatoryRequisitionPrint;  // IMPRESSAO OBRIGATORIA DA REQUISICAO
-};
-
 // What the close asks of the order screen. The two item questions are about the current row
 // of DM2.ITENS; everything else only shows.
 class CloseOrderView {
@@ -54,6 +46,8 @@ class CloseOrderView {
 // when the order was closed. A refused or failed close leaves the work-area order as it was:
 // open, editable, without the closed flag; only the refusal for an unprinted order posts the
 // closed flag first, and leaves it. Answering No to the replacement question changes nothing.
-bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseSettings& settings, CloseOrderView& view);
+// The site settings in force decide the patient period, the pre-sale document and whether an
+// unprinted order may close.
+bool CloseCurrentOrder(TDM& dm, TDM2& dm2, CloseOrderView& view);
 
 }  // namespace velkoran

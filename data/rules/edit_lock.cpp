@@ -1,7 +1,7 @@
 #include "data/rules/edit_lock.h"
 
 #include "data/modules/edit_unlock.h"
-#include "data/rules/rule_inputs.h"
+#include "data/settings/site_settings.h"
 #include "framework/client_dataset.h"
 #include "framework/field.h"
 
@@ -15,7 +15,7 @@ bool OrderEditLocked(const QString& lockSetting, const QString& vetf, const QStr
 
 bool OrderEditLocked(const TClientDataSet& orders) {
     return OrderEditLocked(
-        CurrentRuleInputs().OrderEditLock, orders.FieldByName(QStringLiteral("VETF")).AsString(),
+        Settings().LockOrderAfterPrint, orders.FieldByName(QStringLiteral("VETF")).AsString(),
         orders.FieldByName(QStringLiteral("TIPOPEDIDO")).AsString(), OrderEditUnlocked);
 }
 

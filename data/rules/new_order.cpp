@@ -9,9 +9,10 @@
 #include "data/rules/order_cashier.h"
 #include "data/rules/order_number.h"
 #include "data/rules/previous_order_file.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_state.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "framework/columns.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
@@ -127,8 +128,7 @@ void NewOrderGuards(TDM2&, TClientDataSet& orders) {
     }
     state.OpenOrderRefusal = false;
     state.UnprintedRefusal = false;
-    if (CurrentRuleInputs().MandatoryRequisitionPrint == QLatin1String("Sim") &&
-        !OrderClosed(orders) && OrderOrRestocking(orders)) {
+    if (Settings().MandatoryRequisitionPrint && !OrderClosed(orders) && OrderOrRestocking(orders)) {
         ShowMessage(QStringLiteral("ATENÇÃO: O pedido ") + Column(orders, "ESTACAO").AsString() +
                     QStringLiteral(".") + Column(orders, "NPEDIDO").AsString() +
                     QStringLiteral(" NÃO FOI IMPRESSO AINDA (5)."));
@@ -151,33 +151,32 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
         return;
     }
     OrderScreen& screen = TheOrderScreen();
-    const RuleInputs inputs = CurrentRuleInputs();
     Column(orders, "SITENTREGA").SetAsString(QStringLiteral("P0"));
     Column(orders, "IMPORTADO").SetAsString(QStringLiteral("R"));
     Column(orders, "CODENTREGA").SetAsString(QStringLiteral("US"));
     screen.SetOrderChanged(true);
     if (!QFileInfo::exists(ProgramFolder() + QStringLiteral("salta.db")))
-        Column(orders, "RECEBIDOPOR").SetAsString(inputs.UpperLoginName);
-    Column(orders, "LABORATORIO").SetAsString(inputs.DefaultLaboratory);
+        Column(orders, "RECEBIDOPOR").SetAsString(UpperLoginName);
+    Column(orders, "LABORATORIO").SetAsString(Settings().DefaultLaboratory);
     ReadPreviousOrder(orders);
 
     if (screen.OrderPanelShowing()) {
-        Column(orders, "VENDEDOR").SetAsString(inputs.CurrentUserName);
-        if (inputs.DailyFormulaCapacity != kNoFormulaLimit)
+        Column(orders, "VENDEDOR").SetAsString(CurrentUserName);
+        if (Settings().DailyFormulaCapacity != kNoFormulaLimit)
             AjustaDataEntrega(*DM, dm2);
         dm2.Padrao.Open();
         if (!dm2.Padrao.IsEmpty()) {
-            Column(orders, "ESTACAO").SetAsString(inputs.CurrentStation);
-            CheckSeller(dm2, orders, inputs.UpperLoginName);
+            Column(orders, "ESTACAO").SetAsString(CurrentStation);
+            CheckSeller(dm2, orders, UpperLoginName);
             CopyDefaults(dm2.Padrao, orders);
-            if (!inputs.DefaultAgreementName.isEmpty())
-                DefaultAgreement(orders, inputs.DefaultAgreementName);
+            if (!Settings().DefaultAgreementName.isEmpty())
+                DefaultAgreement(orders, Settings().DefaultAgreementName);
         }
     }
     dm2.Padrao.Close();
 
     try {
-        Column(orders, "NPEDIDO").SetAsInteger(TakeOrderNumber(*DM, dm2, inputs.CurrentStation));
+        Column(orders, "NPEDIDO").SetAsInteger(TakeOrderNumber(*DM, dm2, CurrentStation));
     } catch (const Exception& error) {
         ShowMessage(QStringLiteral("Não foi possível obter o número do novo pedido: ") +
                     error.Message());

@@ -1,7 +1,7 @@
 #include "data/rules/open_orders.h"
 
 #include "data/modules/tdm2.h"
-#include "data/rules/rule_inputs.h"
+#include "data/session/login_values.h"
 #include "framework/columns.h"
 #include "platform/prompts.h"
 
@@ -45,8 +45,7 @@ bool OpenOrdersList::TakeOver() {
         return false;
     bool taken = false;
     try {
-        taken = TakeOverOrder(dm2_.SQLConnection1, station, number, shownSeller,
-                              CurrentRuleInputs().CurrentUserName);
+        taken = TakeOverOrder(dm2_.SQLConnection1, station, number, shownSeller, CurrentUserName);
     } catch (const Exception& error) {
         // Another station changing the order at this very moment ends here too.
         ShowMessage(QStringLiteral("O pedido ") + shown +

@@ -2,8 +2,8 @@
 
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/work_area_state.h"
+#include "data/settings/site_settings.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 
@@ -85,7 +85,7 @@ void SetOrderCashier(TClientDataSet& orders, const QString& cashier) {
 }  // namespace
 
 void ChooseOrderCashier(TDM2& dm2, TClientDataSet& orders) {
-    if (CurrentRuleInputs().ShowCashierFields != QLatin1String("Sim"))
+    if (!Settings().ShowCashierFields)
         return;
     QString& station = WorkArea().StationCashier;
     if (station.isEmpty())

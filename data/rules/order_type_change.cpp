@@ -4,10 +4,10 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
 #include "data/rules/work_area_state.h"
+#include "data/settings/site_settings.h"
 #include "framework/columns.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
@@ -60,8 +60,8 @@ void RestampDates(TClientDataSet& orders) {
     Column(orders, "DATAPEDIDO").SetAsDateTime(QDateTime(today, QTime(0, 0)));
     Column(orders, "HORAPEDIDO").SetAsDateTime(Now());
     Column(orders, "DATAENTREGA")
-        .SetAsDateTime(
-            QDateTime(today.addDays(CurrentRuleInputs().DeliveryDaysMonToThu), QTime(0, 0)));
+        .SetAsDateTime(QDateTime(today.addDays(Settings().DeliveryDaysMonToThu.Number.value_or(0)),
+                                 QTime(0, 0)));
     const QString cashier = WorkArea().StationCashier;
     Column(orders, "CAIXA").SetAsString(cashier);
     Column(orders, "CAIXAQ").SetAsString(cashier);
@@ -98,13 +98,12 @@ OrderTypeCombo OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo&
     // The change starts from the type the order holds, not from what the combo showed when it
     // was entered: the clerk may have moved to another order since.
     Enter(Column(orders, "TIPOPEDIDO").AsString());
-    const RuleInputs inputs = CurrentRuleInputs();
     OrderTypeCombo shown = combo;
     ApplyOrderAndItems(dm2, combo.Text);
 
     const bool cancelling = combo.Text.startsWith(QLatin1String("Cance"));
     if (cancelling) {
-        if (inputs.FiscalPrinterChoice == QLatin1String("Utiliza ECF Brondessa") &&
+        if (Settings().FiscalPrinterChoice == QLatin1String("Utiliza ECF Brondessa") &&
             !Column(orders, "NCF").AsString().isEmpty())
             return Undo(dm2, combo);
         if (MessageDlg(QStringLiteral("Tem certeza que deseja cancelar este pedido?"),
@@ -113,7 +112,7 @@ OrderTypeCombo OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo&
         shown = {{QStringLiteral("Cancel")}, QStringLiteral("Cancel")};
     }
 
-    if (inputs.UpdateDatesOnTypeChange == QLatin1String("Sim"))
+    if (Settings().UpdateDatesOnTypeChange)
         RestampDates(orders);
 
     if (previous_ == QLatin1String("Pedid") && combo.Text.startsWith(QStringLiteral("Orçam")) &&

@@ -2,8 +2,9 @@
 
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/clock.h"
 
 #include <map>
@@ -34,14 +35,14 @@ std::vector<int> OrphanedNumbers(TDM2& dm2, const QString& station) {
 
 // The values a new order takes from the work area's defaults and the settings.
 std::map<QString, QVariant> NewOrderDefaults(TDM2& dm2) {
-    const RuleInputs inputs = CurrentRuleInputs();
-    std::map<QString, QVariant> values{{QStringLiteral("VENDEDOR"), inputs.CurrentUserName},
-                                       {QStringLiteral("RECEBIDOPOR"), inputs.UpperLoginName},
-                                       {QStringLiteral("LABORATORIO"), inputs.DefaultLaboratory},
-                                       {QStringLiteral("IMPORTADO"), QStringLiteral("R")},
-                                       {QStringLiteral("SITENTREGA"), QStringLiteral("P0")},
-                                       {QStringLiteral("CODENTREGA"), QStringLiteral("US")},
-                                       {QStringLiteral("HORAPEDIDO"), Now().time()}};
+    std::map<QString, QVariant> values{
+        {QStringLiteral("VENDEDOR"), CurrentUserName},
+        {QStringLiteral("RECEBIDOPOR"), UpperLoginName},
+        {QStringLiteral("LABORATORIO"), Settings().DefaultLaboratory},
+        {QStringLiteral("IMPORTADO"), QStringLiteral("R")},
+        {QStringLiteral("SITENTREGA"), QStringLiteral("P0")},
+        {QStringLiteral("CODENTREGA"), QStringLiteral("US")},
+        {QStringLiteral("HORAPEDIDO"), Now().time()}};
     TClientDataSet& defaults = dm2.Padrao;
     defaults.Open();
     if (!defaults.IsEmpty()) {

@@ -1,6 +1,7 @@
 #include "data/rules/previous_order_file.h"
 
-#include "data/rules/rule_inputs.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "framework/client_dataset.h"
 #include "platform/share_path.h"
 #include "platform/text_file.h"
@@ -18,9 +19,8 @@ constexpr const char* kColumns[] = {"NOME", "CRM", "MEDICO", "CONSELHOPROFISSION
 }  // namespace
 
 QString PreviousOrderSharePath() {
-    const RuleInputs inputs = CurrentRuleInputs();
-    return (QStringLiteral("\\\\") + inputs.CentralServerAddress + QStringLiteral("\\") +
-            inputs.SharedFolderName + QStringLiteral("\\Interfac") + inputs.CurrentStation +
+    return (QStringLiteral("\\\\") + Settings().CentralServerAddress + QStringLiteral("\\") +
+            Settings().SharedFolderName + QStringLiteral("\\Interfac") + CurrentStation +
             QStringLiteral("\\PedidoAnt.txt"))
         .left(kPathWidth);
 }

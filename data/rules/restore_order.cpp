@@ -3,8 +3,8 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
+#include "data/session/login_values.h"
 #include "platform/prompts.h"
 
 #include <QStringList>
@@ -113,7 +113,7 @@ void RestoreOrder(TDM& dm, TDM2& dm2) {
         QStringLiteral("select coalesce(VENDEDOR, '') from PEDIDOS where ESTACAO = :ESTACAO "
                        "and NPEDIDO = :NPEDIDO"),
         key);
-    const QString user = CurrentRuleInputs().CurrentUserName;
+    const QString user = CurrentUserName;
     if (!IsNullValue(seller)) {
         if (seller.toString() == user) {
             ShowMessage(QStringLiteral("O pedido ") + station + QStringLiteral(".") + number +

@@ -2,8 +2,8 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
+#include "data/settings/site_settings.h"
 #include "framework/prepared_statements.h"
 #include "platform/prompts.h"
 
@@ -171,8 +171,7 @@ void PostMovement(TDM& dm, TDM2& dm2, OrderMovements& order, const QString& kind
         return;
     }
     bool forecast = kind == QLatin1String("Previsto");
-    bool current = kind == QLatin1String("Corrente") || CurrentRuleInputs().DavEcfActive.startsWith(
-                                                            QLatin1Char('N'), Qt::CaseInsensitive);
+    bool current = kind == QLatin1String("Corrente") || Settings().DavEcfAnswerStartsWithN;
     double quantity = item.quantity;
     if (reversing) {
         // A reversal puts back what was taken, into the balances it was taken from: a

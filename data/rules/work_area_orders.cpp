@@ -5,10 +5,11 @@
 #include "data/rules/cascade_delete.h"
 #include "data/rules/new_order.h"
 #include "data/rules/previous_order_file.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_items.h"
 #include "data/rules/work_area_state.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "framework/columns.h"
 #include "platform/prompts.h"
 
@@ -83,7 +84,7 @@ void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
     // the header flag are left as they are for the rest of the run.
     if (screen.HealthUnitChosenFromList())
         return;
-    if (Column(orders, "ESTACAO").AsString() == CurrentRuleInputs().CurrentStation)
+    if (Column(orders, "ESTACAO").AsString() == CurrentStation)
         KeepDefaultsOf(dm2, orders);
     screen.SetHeaderChanged(false);
 }
@@ -95,8 +96,7 @@ void PEDIDOSBeforeScroll(TDM2& dm2, TClientDataSet& orders) {
     const bool starting = std::exchange(state.Inserting, false);
     if (!starting) {
         state.UnprintedRefusal = false;
-        if (orders.State() != TDataSetState::dsInsert &&
-            CurrentRuleInputs().MandatoryRequisitionPrint == QLatin1String("Sim") &&
+        if (orders.State() != TDataSetState::dsInsert && Settings().MandatoryRequisitionPrint &&
             !OrderClosed(orders) && OrderOrRestocking(orders) && !dm2.UnprintedWarningShown) {
             state.WarnedStation = Column(orders, "ESTACAO").AsString();
             state.WarnedOrder = Column(orders, "NPEDIDO").AsInteger();
@@ -193,7 +193,7 @@ bool ReturnToUnprintedOrder(TDM2& dm2) {
 
 void BindWorkAreaOrderRules(TDM2& dm2) {
     WorkArea() = WorkAreaState{};
-    WorkArea().ScreenBackground = CurrentRuleInputs().ScreenBackgroundColour;
+    WorkArea().ScreenBackground = Settings().ScreenBackgroundColour;
     TClientDataSet& orders = dm2.PEDIDOS;
     orders.BeforeInsert = [&dm2](TClientDataSet& ds) { NewOrderGuards(dm2, ds); };
     orders.AfterInsert = [&dm2](TClientDataSet& ds) { NewOrderDefaults(dm2, ds); };

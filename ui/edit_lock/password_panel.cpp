@@ -2,8 +2,9 @@
 
 #include "data/modules/edit_unlock.h"
 #include "data/rules/edit_lock.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/supervisor_code.h"
+#include "data/session/site_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
 #include "ui/clerk_input.h"
@@ -72,14 +73,13 @@ void TPainelSenha::AskForCode() {
 }
 
 void TPainelSenha::CheckCode() {
-    const RuleInputs inputs = CurrentRuleInputs();
-    if (EditLockComplete(inputs.OrderEditLock)) {
+    if (EditLockComplete(Settings().LockOrderAfterPrint)) {
         // Where closed orders are locked completely, no code lifts the lock.
         ShowMessage(QStringLiteral(
             "Este pedido já foi fechado e não pode ser alterado: a alteração de pedidos fechados "
             "está bloqueada completamente."));
         OrderEditUnlocked = false;
-    } else if (SupervisorCodeAccepted(Edit1->text(), inputs.SupervisorKeyNumber)) {
+    } else if (SupervisorCodeAccepted(Edit1->text(), SupervisorKeyNumber)) {
         OrderEditUnlocked = true;
     } else {
         ShowMessage(QStringLiteral("Senha incorreta"));
@@ -92,7 +92,7 @@ void TPainelSenha::CheckCode() {
 }
 
 void TPainelSenha::Chave1Click() {
-    ShowMessage(IntToStr(CurrentRuleInputs().SupervisorKeyNumber));
+    ShowMessage(IntToStr(SupervisorKeyNumber));
 }
 
 bool TPainelSenha::eventFilter(QObject* watched, QEvent* event) {

@@ -108,8 +108,8 @@ void CheckSellerName(const SellerFields& fields) {
         responsible->setFocus(Qt::OtherFocusReason);
 }
 
-void OrderDateLeft(const SellerFields& fields, const QString& mandatoryAttendant) {
-    if (mandatoryAttendant == QLatin1String("Sim") && fields.responsible->currentText().isEmpty())
+void OrderDateLeft(const SellerFields& fields, bool mandatoryAttendant) {
+    if (mandatoryAttendant && fields.responsible->currentText().isEmpty())
         CheckSellerName(fields);
 }
 

@@ -47,7 +47,7 @@ void CheckSellerName(const SellerFields& fields);
 
 // Leaving the order-date field: with the setting "ATENDENTE OBRIGATORIO" at "Sim" and no
 // responsible, the seller check runs.
-void OrderDateLeft(const SellerFields& fields, const QString& mandatoryAttendant);
+void OrderDateLeft(const SellerFields& fields, bool mandatoryAttendant);
 
 // The order-date calendar opens only over an open order: with no order, or an order dated
 // before 01/01/2000, the clerk is told to open one first (true).

@@ -3,7 +3,8 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/person_name.h"
-#include "data/rules/rule_inputs.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "framework/db_controls.h"
 #include "ui/clerk_input.h"
 #include "ui/edit_lock/password_panel.h"
@@ -12,7 +13,6 @@
 #include "ui/form1/delivery_choice.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/tform1.h"
-#include "ui/form3/health_unit_inputs.h"
 #include "ui/form3/tform3.h"
 #include "ui/widget_builder.h"
 
@@ -185,7 +185,7 @@ void ClientHeader::DBEdit14Enter() {
 void ClientHeader::DBEdit14Exit() {
     if (!EditAllowed())
         return;
-    OrderDateLeft(SellerFieldsOf(form_), CurrentHealthUnitInputs().MandatoryAttendant);
+    OrderDateLeft(SellerFieldsOf(form_), Settings().MandatoryAttendant);
 }
 
 void ClientHeader::DBEdit18Enter() {
@@ -205,11 +205,10 @@ void ClientHeader::DBEdit18Exit() {
     QComboBox* responsible = form_.order.DBEdit18;
     PaintWindowColour(responsible);
     const QString text = responsible->currentText();
-    if (text != savedResponsible_.value_or(
-                    CurrentRuleInputs().UpperLoginName.left(kResponsibleWidth)) &&
+    if (text != savedResponsible_.value_or(UpperLoginName.left(kResponsibleWidth)) &&
         DM2 != nullptr)
         SaveDefaultResponsible(text);
-    if (CurrentHealthUnitInputs().MandatoryAttendant == QLatin1String("Sim"))
+    if (Settings().MandatoryAttendant)
         CheckSellerName(SellerFieldsOf(form_));
     EditAllowed();
 }

@@ -58,8 +58,7 @@ class WindowCloseView : public CloseOrderView {
 void ConnectOrderClose(TForm1& form) {
     QObject::connect(form.buttons.BitBtn5, &QPushButton::clicked, &form, [&form] {
         WindowCloseView view(form);
-        CloseCurrentOrder(*DM, *DM2,
-                          form.CloseSettingsNow ? form.CloseSettingsNow() : CloseSettings{}, view);
+        CloseCurrentOrder(*DM, *DM2, view);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/person_name.h"
+#include "data/schema/column_lists.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/component_options_panel.h"
@@ -10,7 +11,6 @@
 #include "ui/search/open_orders_panel.h"
 #include "ui/search/order_colour.h"
 #include "ui/search/order_search_panel.h"
-#include "ui/search/search_inputs.h"
 #include "ui/search/small_panels.h"
 #include "ui/widget_builder.h"
 
@@ -67,9 +67,7 @@ void SearchPanels::ConnectOrderSearch() {
     panel.Search.FormatPersonName = [](const QString& name) { return FormatPersonName(name); };
     panel.installEventFilter(this);
     connect(form_.buttons.BitBtn7, &QPushButton::clicked, this, [&panel] {
-        const SearchInputs inputs = CurrentSearchInputs();
-        panel.Search.Columns = inputs.OrderColumns;
-        panel.Search.Settings = {inputs.FormatClientName, inputs.AgreementFieldText};
+        panel.Search.Columns = CamposPedidos;
         panel.Search.BitBtn7Click();
     });
 }
@@ -78,8 +76,7 @@ void SearchPanels::ConnectItemSearch() {
     QWidget* client = form_.centralWidget();
     PainelOpcoesDeComponentes = new ComponentOptionsPanel(client, DM->DS_Estoq, Items);
     form_.productEntry.PainelPesqItem->OnKeyPress = [this](QChar key, const QString& text) {
-        const SearchInputs inputs = CurrentSearchInputs();
-        Items.Columns = {inputs.ProductColumns, inputs.StockColumns};
+        Items.Columns = {CamposComponen, CamposEstoq};
         const QScopedValueRollback<bool> entering(entering_, true);
         return Items.EditCodProdKeyPress(key, text);
     };
@@ -101,7 +98,7 @@ void SearchPanels::ConnectOrderPanel() {
     Vertodosospedidosabertosnomomento1 =
         PopupMenu1->addAction(QStringLiteral("Ver todos os pedidos abertos no momento"));
     connect(Vertodosospedidosabertosnomomento1, &QAction::triggered, this,
-            [this] { Painel_Pedidos_Abertos->ShowList(CurrentSearchInputs().OrderColumns); });
+            [this] { Painel_Pedidos_Abertos->ShowList(CamposPedidos); });
     orderPanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(
         orderPanel, &QWidget::customContextMenuRequested, this,

@@ -44,8 +44,6 @@ class TForm1 : public QMainWindow {
     std::function<void()> OnShow;
     std::function<void()> OnActivate;
     std::function<void()> OnClose;
-    // The settings "&Fechar Pedido" reads, as loaded when it is clicked.
-    std::function<CloseSettings()> CloseSettingsNow;
 
     // The order buttons and the order fields, switched as groups.
     void DisableOrderButtons() { SetOrderButtonsEnabled(false); }

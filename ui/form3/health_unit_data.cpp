@@ -5,6 +5,7 @@
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm4.h"
 #include "data/rules/check_digits.h"
+#include "data/rules/order_totals.h"
 #include "data/rules/sql_helpers.h"
 #include "framework/columns.h"
 #include "platform/clock.h"
@@ -12,7 +13,6 @@
 #include "platform/exceptions.h"
 #include "platform/format_float.h"
 #include "platform/prompts.h"
-#include "ui/form3/health_unit_inputs.h"
 
 namespace velkoran {
 
@@ -208,7 +208,7 @@ void ApplyClassDiscount(TClientDataSet& item, const QString& agreement, const QS
     if (!matches)
         return;
     if (percent > 100)
-        percent = CurrentHealthUnitInputs().LastAcceptedItemDiscount;
+        percent = LastAcceptedItemDiscount();
     const double maximum = Column(item, "DESCMAX").AsFloat();
     if (percent > maximum) {
         ShowMessage(Text(item, "DESCRICAO") + QStringLiteral("\rDesconto máximo permitido: ") +

@@ -2,11 +2,11 @@
 
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/settings/site_settings.h"
 #include "framework/dataset_table_model.h"
 #include "framework/db_controls.h"
 #include "framework/db_navigator.h"
 #include "ui/clerk_input.h"
-#include "ui/form3/health_unit_inputs.h"
 #include "ui/widget_builder.h"
 
 #include <QApplication>
@@ -289,8 +289,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (IsEnterKey(key->key())) {
-        if (watched == DBEdit9 && !DBEdit9->text().isEmpty() &&
-            CurrentHealthUnitInputs().FormatClientName == QLatin1String("Sim"))
+        if (watched == DBEdit9 && !DBEdit9->text().isEmpty() && Settings().FormatClientName)
             DM2->PEDIDOS.Edit();
         focusNextChild();
         return true;

@@ -1,10 +1,11 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
+#include "data/settings/site_settings.h"
 #include "framework/db_controls.h"
+#include "platform/program_folder.h"
 #include "platform/prompts.h"
 #include "platform/win_exec.h"
-#include "ui/form3/health_unit_inputs.h"
 #include "ui/form3/tform3.h"
 
 #include <QFrame>
@@ -193,7 +194,7 @@ void TForm3::ClosePhoneSearch() {
 
 void TForm3::StartClientRegister() {
     const QString commandLine = ClientRegisterCommandLine(
-        CurrentHealthUnitInputs().ClientRegisterProgram, OrderText("NOME"), OrderText("FONE"));
+        ProgramFolder() + QStringLiteral("CADCLIEN.EXE"), OrderText("NOME"), OrderText("FONE"));
     if (!WinExec(commandLine, SW_SHOWNORMAL))
         ShowMessage(
             QStringLiteral("Não foi possível iniciar o programa de cadastro de clientes:\r") +
@@ -224,8 +225,7 @@ void TForm3::DBEdit9Exit() {
         return;
     lookingUp_ = true;
     NameLookup();
-    if (CurrentHealthUnitInputs().MandatoryClientNamePhone == QLatin1String("Sim") &&
-        OrderText("NOME").isEmpty()) {
+    if (Settings().MandatoryClientNamePhone && OrderText("NOME").isEmpty()) {
         ShowMessage(
             QStringLiteral("Atenção: O campo \"Nome\" é de preenchimento obrigatório,\r"
                            "Favor preenchê-lo!"));

@@ -5,6 +5,7 @@
 #include "data/modules/tdm5.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_items.h"
+#include "data/session/login_values.h"
 #include "framework/columns.h"
 #include "platform/program_folder.h"
 #include "platform/prompts.h"
@@ -76,8 +77,7 @@ void readReceiptTexts(TDM5& dm5, PrintOrder& order) {
 }
 
 void writeLayout(const PrintFileForm& form) {
-    WritePrintFile(PrintFilePath(ProgramFolder(), CurrentPrintInputs().CurrentStation),
-                   PrintLines(), form);
+    WritePrintFile(PrintFilePath(ProgramFolder(), CurrentStation), PrintLines(), form);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ void BuildCompoundingOrderText() {
 }
 
 void BuildOrderPrintout() {
-    if (CurrentPrintInputs().RequisitionModel == QStringLiteral("Bobina")) {
+    if (Settings().RequisitionModel == QStringLiteral("Bobina")) {
         BuildReceiptText();
     } else {
         BuildCompoundingOrderText();

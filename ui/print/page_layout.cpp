@@ -13,8 +13,6 @@ constexpr int kPageWidth = 77;
 constexpr int kPersonWidth = 100;
 constexpr int kFirstSequenceItems = 7;
 
-const QString kSim = QStringLiteral("Sim");
-const QString kNao = QStringLiteral("Nao");
 const QString kTitle = QStringLiteral("RUZIRIVU DUZI VER / QUARO");
 const QString kSubtitle = QStringLiteral("ORDEM DE MANIPULAÇÃO HOMEOPATIA");
 const QString kColumnHeading =
@@ -35,7 +33,7 @@ class CompoundingOrder {
   public:
     CompoundingOrder(const PrintInputs& inputs, const PrintOrder& order, PrintLineTable& table)
         : in_(inputs), order_(order), table_(table) {
-        graphic_ = in_.RequisitionPrinterType == QStringLiteral("Impressora Grafica");
+        graphic_ = in_.Settings.RequisitionPrinterType == QStringLiteral("Impressora Grafica");
         reference_ = order_.Estacao + QLatin1Char('.') + IntToStr(order_.NPedido);
     }
 
@@ -67,10 +65,10 @@ class CompoundingOrder {
     }
 
     void Head() {
-        const QString& include = in_.IncludeOrderKindOnRequisition;
-        const bool byBook = in_.SortPrescriptionBookByCode == kSim;
+        const YesNo include = in_.Settings.IncludeOrderKindOnRequisition;
+        const bool byBook = in_.Settings.SortPrescriptionBookByCode;
         QString first = QStringLiteral("  ") + kTitle;
-        if (include == kNao) {
+        if (include == YesNo::Nao) {
             if (byBook && order_.CodLivro > 0) {
                 first += QStringLiteral("   N. ") + IntToStr(order_.CodLivro);
             } else if (byBook) {
@@ -82,10 +80,10 @@ class CompoundingOrder {
         Line(first);
         Line(QStringLiteral("  ") + kSubtitle);
         Line(QStringLiteral("  ") + QString(75, QLatin1Char('-')));
-        if (include == kSim) {
+        if (include == YesNo::Sim) {
             Line(TitleLine(byBook));
         }
-        if (in_.PrintOrdinanceHeader == kSim) {
+        if (in_.Settings.PrintOrdinanceHeader) {
             Line(QStringLiteral("     ") +
                  DoubleWidth(QStringLiteral("DOCUMENTO AUXILIAR DE VENDA - PEDIDO N. ") +
                              reference_));
@@ -105,9 +103,9 @@ class CompoundingOrder {
         const QString prefix =
             graphic_ ? QStringLiteral("  ") + word + number
                      : QStringLiteral("  ") + kDoubleWidthOn + word + kDoubleWidthOff + number;
-        if (in_.UseOrderNumberMask) {
-            return prefix +
-                   MaskedOrderNumber(order_.Estacao, order_.NPedido, true, in_.OrderNumberMask);
+        if (in_.Settings.UseOrderNumberMask) {
+            return prefix + MaskedOrderNumber(order_.Estacao, order_.NPedido, true,
+                                              in_.Settings.OrderNumberMask);
         }
         if (quotation || !byBook) {
             return prefix + reference_;
@@ -218,8 +216,8 @@ PrintFileForm BuildCompoundingOrderLines(const PrintInputs& inputs, const PrintO
                                          const std::optional<QStringList>& controlTextLines,
                                          PrintLineTable& table) {
     CompoundingOrder(inputs, order, table).Build(controlTextLines);
-    return {StrToInt(inputs.RequisitionLeftMargin), kPageMarginLimit, kPageLineLimit,
-            StrToInt(inputs.FeedAfterRequisition), 0};
+    return {inputs.Settings.RequisitionLeftMargin.Value(), kPageMarginLimit, kPageLineLimit,
+            inputs.Settings.FeedAfterRequisition.Value(), 0};
 }
 
 }  // namespace velkoran

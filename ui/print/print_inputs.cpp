@@ -1,22 +1,11 @@
 #include "ui/print/print_inputs.h"
 
+#include "data/session/site_values.h"
+
 namespace velkoran {
 
-namespace {
-
-std::function<PrintInputs()>& installedSource() {
-    static std::function<PrintInputs()> source;
-    return source;
-}
-
-}  // namespace
-
-void InstallPrintInputs(std::function<PrintInputs()> source) {
-    installedSource() = std::move(source);
-}
-
 PrintInputs CurrentPrintInputs() {
-    return installedSource() ? installedSource()() : PrintInputs{};
+    return {Settings(), CompanyName, CompanyCNPJ};
 }
 
 }  // namespace velkoran

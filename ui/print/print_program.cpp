@@ -2,11 +2,12 @@
 
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "data/session/login_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/exceptions.h"
 #include "platform/program_folder.h"
 #include "platform/prompts.h"
 #include "platform/win_exec.h"
-#include "ui/print/print_inputs.h"
 
 namespace velkoran {
 
@@ -29,10 +30,9 @@ QString PrintedFlags(const QString& vetf) {
 }
 
 bool SendOrderToPrinter() {
-    const PrintInputs inputs = CurrentPrintInputs();
     const QString commandLine =
-        PrintCommandLine(ProgramFolder(), inputs.CentralServerAddress, inputs.SharedFolderName,
-                         inputs.CurrentStation, inputs.CurrentUserName);
+        PrintCommandLine(ProgramFolder(), Settings().CentralServerAddress,
+                         Settings().SharedFolderName, CurrentStation, CurrentUserName);
     if (!WinExec(commandLine, SW_SHOWMINIMIZED)) {
         ShowMessage(QStringLiteral("Não foi possível iniciar o programa de impressão:\r") +
                     commandLine);

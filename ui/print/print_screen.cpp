@@ -4,11 +4,11 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
+#include "data/settings/site_settings.h"
 #include "platform/prompts.h"
 #include "ui/print/fao_import.h"
 #include "ui/print/fao_panel.h"
 #include "ui/print/order_print_source.h"
-#include "ui/print/print_inputs.h"
 #include "ui/print/print_line_table.h"
 #include "ui/print/print_preview_panel.h"
 #include "ui/print/print_program.h"
@@ -33,7 +33,7 @@ QString orderValue(const char* name) {
 // With the DAV/ECF in use, only an order whose health unit has a name and a registration
 // number may be printed.
 bool ClientIdentified() {
-    if (CurrentPrintInputs().DavEcfActive != QStringLiteral("Sim")) {
+    if (Settings().DavEcfActive != YesNo::Sim) {
         return true;
     }
     const TClientDataSet& order = DM2->PEDIDOS;

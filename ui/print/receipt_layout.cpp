@@ -17,22 +17,12 @@ constexpr int kPadLimit = 60;
 constexpr int kMoneyBlock = 31;
 constexpr int kHeaderWidth = 110;
 
-const QString kSim = QStringLiteral("Sim");
-
 QString right31(const QString& text) {
     return PadLeft(text, kMoneyBlock);
 }
 
 QString money(double value) {
     return FormatFloat(QStringLiteral("###,##0.00"), value);
-}
-
-int integerOrZero(const QString& text) {
-    try {
-        return StrToInt(text);
-    } catch (const EConvertError&) {
-        return 0;
-    }
 }
 
 // Cut to 13 characters, then zeros in front up to 10.
@@ -46,8 +36,9 @@ QString orderTitle(const PrintInputs& inputs, const PrintOrder& order) {
                                      QStringLiteral("  N. ")
                                : kDoubleWidthOn + QStringLiteral("PEDIDO    ") + kDoubleWidthOff +
                                      QStringLiteral("N. ");
-    return prefix + MaskedOrderNumber(order.Estacao, order.NPedido, inputs.UseOrderNumberMask,
-                                      inputs.OrderNumberMask);
+    return prefix + MaskedOrderNumber(order.Estacao, order.NPedido,
+                                      inputs.Settings.UseOrderNumberMask,
+                                      inputs.Settings.OrderNumberMask);
 }
 
 class Receipt {
@@ -56,13 +47,13 @@ class Receipt {
         : in_(inputs), order_(order), table_(table) {}
 
     PrintFileForm Build() {
-        const int gap = integerOrZero(in_.RequisitionCopies);
-        width_ = StrToInt(in_.RequisitionWidth);
-        const int margin = StrToInt(in_.RequisitionLeftMargin);
+        const int gap = in_.Settings.RequisitionCopies.Number.value_or(0);
+        width_ = in_.Settings.RequisitionWidth.Value();
+        const int margin = in_.Settings.RequisitionLeftMargin.Value();
         dashes_ = QString(std::clamp(width_, 0, kDashesLimit), QLatin1Char('-'));
         pad_ = Blanks(width_ - kMoneyBlock, kPadLimit);
         // An order without an agreement always shows its discount; this printout only.
-        showDiscount_ = in_.ShowDiscountOnRequisition == kSim || order_.Convenio.isEmpty();
+        showDiscount_ = in_.Settings.ShowDiscountOnRequisition || order_.Convenio.isEmpty();
         table_.Clear();
         Header();
         ClientAndOrder();
@@ -70,7 +61,7 @@ class Receipt {
         Totals();
         Closing();
         const PrintFileForm form{margin, kRollMarginLimit, kRollLineLimit,
-                                 StrToInt(in_.FeedAfterRequisition), gap};
+                                 in_.Settings.FeedAfterRequisition.Value(), gap};
         if (gap > 0) {
             MakeCopyWidth();
         }
@@ -96,9 +87,9 @@ class Receipt {
             LineIf(!Header(i).isEmpty(), QStringLiteral("  ") + Header(i));
         }
         Line(QStringLiteral(" "));
-        LineIf(in_.IncludeOrderKindOnRequisition == kSim, orderTitle(in_, order_));
+        LineIf(in_.Settings.IncludeOrderKindOnRequisition == YesNo::Sim, orderTitle(in_, order_));
         Line(dashes_);
-        if (in_.PrintOrdinanceHeader == kSim) {
+        if (in_.Settings.PrintOrdinanceHeader) {
             for (const char* notice :
                  {"NAO E' DOCUMENTO FISCAL - ", "NAO E' VALIDO COMO RECIBO E",
                   "COMO GARANTIA DE MERCADORIA - ", "NAO COMPROVA PAGAMENTO"}) {
@@ -121,16 +112,16 @@ class Receipt {
                  cpf);
         }
         Line(QStringLiteral("  ") + dashes_);
-        LineIf(in_.PrintOrdinanceHeader == kSim,
+        LineIf(in_.Settings.PrintOrdinanceHeader,
                QStringLiteral("N.documento: ") + documentNumber(order_.NPed) +
                    QStringLiteral("   /   N. doc. Fiscal.: ") + documentNumber(order_.NCF));
         Line(QStringLiteral("Paciente...: ") + order_.Paciente);
         LineIf(!order_.FonePaciente.isEmpty(),
                QStringLiteral("Fone.......: ") + order_.FonePaciente);
-        if (in_.ShowAgreementOnRequisition == kSim) {
-            Line((in_.AgreementFieldText.isEmpty()
+        if (in_.Settings.ShowAgreementOnRequisition) {
+            Line((in_.Settings.AgreementFieldText.isEmpty()
                       ? QStringLiteral("Convenio...: ")
-                      : in_.AgreementFieldText + QStringLiteral("..: ")) +
+                      : in_.Settings.AgreementFieldText + QStringLiteral("..: ")) +
                  order_.Convenio);
         }
         Line(QStringLiteral("Data.......: ") +
@@ -139,7 +130,7 @@ class Receipt {
              FormatDateTime(QStringLiteral("hh:nn"),
                             QDateTime(QDate(1899, 12, 30), order_.HoraPedido)));
         Line(QStringLiteral("Atendente..: ") + order_.RecebidoPor);
-        if (in_.ShowCashierFields == kSim) {
+        if (in_.Settings.ShowCashierFields) {
             Line(QStringLiteral("  Caixa Sinal..: ") + order_.Caixa);
             Line(QStringLiteral("  Caixa Quitacao: ") + order_.CaixaQ);
         }

@@ -5,6 +5,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/restore_order.h"
 #include "data/rules/shown_statement.h"
+#include "data/settings/site_settings.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 
@@ -87,7 +88,7 @@ void OrderSearch::SearchClientName(const QString& typed) {
         view_.FocusEdit(SearchEdit::PatientName);
         return;
     }
-    if (Settings.FormatClientName == QLatin1String("Sim") && FormatPersonName) {
+    if (Settings().FormatClientName && FormatPersonName) {
         text = FormatPersonName(text);
         view_.SetEditText(SearchEdit::ClientName, text);
     }

@@ -33,12 +33,6 @@ class OrderSearchView {
     virtual void FocusAbandonButton() {}
 };
 
-// What the order search reads from the settings.
-struct OrderSearchSettings {
-    QString FormatClientName;    // FORMATA NOME DO CLIENTE
-    QString AgreementFieldText;  // TEXTO DO CAMPO DE CONVENIO (caption of Label228)
-};
-
 // Finding earlier orders in the central database (DM.PEDIDOS) and bringing one back into the
 // work area with RestoreOrder.
 class OrderSearch {
@@ -47,7 +41,6 @@ class OrderSearch {
 
     // The search field list (CamposPedidos), set at each activation of the main window.
     QString Columns;
-    OrderSearchSettings Settings;
     // The person-name normaliser of the order screen (FormatPersonName).
     std::function<QString(const QString&)> FormatPersonName;
     // The days field, read by every search.

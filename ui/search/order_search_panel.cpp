@@ -1,6 +1,7 @@
 #include "ui/search/order_search_panel.h"
 
 #include "data/modules/tdm.h"
+#include "data/settings/site_settings.h"
 #include "ui/clerk_input.h"
 #include "ui/search/dataset_grid.h"
 #include "ui/widget_builder.h"
@@ -167,8 +168,8 @@ void OrderSearchPanel3::ShowSearchPanel() {
     show();
     raise();
     ShowGrid(GradePesqPedido3);
-    if (!Search.Settings.AgreementFieldText.isEmpty())
-        Label228->setText(Search.Settings.AgreementFieldText);
+    if (!Settings().AgreementFieldText.isEmpty())
+        Label228->setText(Settings().AgreementFieldText);
     if (EditNomePedido3->isEnabled())
         EditNomePedido3->setFocus();
 }

@@ -9,8 +9,8 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/close_order.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
+#include "data/settings/site_settings.h"
 #include "platform/scripted_prompts.h"
 #include "tests/support/embedded_data_folder.h"
 #include "tools/dbtool/database_setup.h"
@@ -52,7 +52,7 @@ struct Databases {
     Databases() {
         for (schema::Database database : {schema::kCentral, schema::kInterface})
             dbtool::SetUpDatabase({QString(), folder.Path()}, database, {});
-        InstallRuleInputs({});
+        UseSettings({});
         dm = std::make_unique<TDM>(DatabaseServers{});
         dm2 = std::make_unique<TDM2>(DatabaseServers{});
         TSQLConnection& central = dm->SQLConnection1;

@@ -4,12 +4,12 @@
 #include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/order_totals.h"
 #include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
-#include "ui/form3/health_unit_inputs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -251,7 +251,7 @@ TEST_F(ItemsGridTest, LeavingTheQuantityChecksTheItem) {
         // The order's own columns keep two decimals.
         EXPECT_NEAR(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), c.kept * 0.33333333, 0.005);
         // The health-unit dialog's class discount above 100 falls back to it.
-        EXPECT_DOUBLE_EQ(CurrentHealthUnitInputs().LastAcceptedItemDiscount, 15);
+        EXPECT_DOUBLE_EQ(LastAcceptedItemDiscount(), 15);
     }
 }
 

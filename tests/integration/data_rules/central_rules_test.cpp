@@ -108,7 +108,7 @@ TEST_F(CentralTest, TheOrderSearchFollowsTheCurrentOrder) {
 
 TEST_F(CentralTest, PostingAnOrderSetsItsDeliveryStateAndWatchesTheCapacity) {
     const QDate saturday(2026, 6, 13);
-    inputs_.DailyFormulaCapacity = 50;
+    ChangeSettings([&](SiteSettings& s) { s.DailyFormulaCapacity = 50; });
     CreateModules({{"PADRAO", kInterface, {{"DATAENTREGA", saturday}}},
                    {"PEDIDOS",
                     kCentral,
@@ -163,7 +163,7 @@ TEST_F(CentralTest, ANewHealthUnitIsNumberedAmongTheHealthUnits) {
     int expected = 21;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
-        inputs_.SystemArea = c.area;
+        ChangeSettings([&](SiteSettings& s) { s.SystemArea = c.area; });
         clients.Append();
         EXPECT_EQ(clients.FieldByName("CODIGO").AsInteger(), expected);
         EXPECT_EQ(clients.FieldByName("ESTACAO").AsString(), "01");

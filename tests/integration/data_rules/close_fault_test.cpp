@@ -200,6 +200,6 @@ TEST_F(CloseChild, DISABLED_ClosesUntilKilled) {
         killHere(killAt, "work-area delete");
         afterDelete(orders);
     };
-    CloseCurrentOrder(*dm_, *dm2_, settings_, view);
+    CloseCurrentOrder(*dm_, *dm2_, view);
     FAIL() << "not killed";
 }

@@ -134,7 +134,7 @@ bool CloseTest::Close() {
     if (!dm2_->PEDIDOS.Active())
         OpenWorkAreaOrders();
     dm2_->PEDIDOS.Locate("ESTACAO;NPEDIDO", {"01", 7});
-    return CloseCurrentOrder(*dm_, *dm2_, settings_, view_);
+    return CloseCurrentOrder(*dm_, *dm2_, view_);
 }
 
 }  // namespace velkoran::testing

@@ -51,7 +51,6 @@ class CloseTest : public RulesTest {
     // Opens the work area on its order 01.7 with its items, and closes it.
     bool Close();
 
-    CloseSettings settings_;
     CloseView view_;
 };
 

@@ -109,8 +109,7 @@ class CentralDeliveryTest : public CloseTest, public ::testing::WithParamInterfa
 TEST_P(CentralDeliveryTest, TheCopyIsPendingDeliveryAndWatchesTheCapacity) {
     const DeliveryCase& c = GetParam();
     const QDate saturday(2026, 6, 13);
-    settings_.MandatoryRequisitionPrint = "Sim";
-    inputs_.DailyFormulaCapacity = 50;
+    ChangeSettings([&](SiteSettings& s) { s.DailyFormulaCapacity = 50; });
     std::vector<SeedRow> rows = OrderWithItems({{"TIPOPEDIDO", c.type},
                                                 {"VETF", "000000000"},
                                                 {"QDEFORMULAS", 50},
@@ -121,9 +120,10 @@ TEST_P(CentralDeliveryTest, TheCopyIsPendingDeliveryAndWatchesTheCapacity) {
     SetWorkingDeliveryDate(saturday);
     OpenWorkAreaOrders();
     dm2_->PEDIDOS.Locate("ESTACAO;NPEDIDO", {"01", 7});
-    inputs_.MandatoryRequisitionPrint = "Sim";
+    // Mandatory from here: opening the work area on the unprinted order would warn of it.
+    ChangeSettings([](SiteSettings& s) { s.MandatoryRequisitionPrint = true; });
 
-    ASSERT_TRUE(CloseCurrentOrder(*dm_, *dm2_, settings_, view_));
+    ASSERT_TRUE(CloseCurrentOrder(*dm_, *dm2_, view_));
 
     EXPECT_EQ(RowsOf(kCentral, "PEDIDOS").join('\n').split('\n').filter("SITENTREGA="),
               QStringList{QString("SITENTREGA=") + c.state});
@@ -213,7 +213,6 @@ class RefusalTest : public CloseTest, public ::testing::WithParamInterface<int> 
     using CloseTest::dm_;
     using CloseTest::Execute;
     using CloseTest::prompts_;
-    using CloseTest::settings_;
     using CloseTest::view_;
 };
 
@@ -234,8 +233,10 @@ const std::vector<RefusalCase>& RefusalCases() {
          {},
          "Favor Emitir a PREVENDA antes de fechar o pedido.",
          [](RefusalTest& t) {
-             t.settings_.FiscalPrinterChoice = "Utiliza ECF ATS";
-             t.settings_.DavEcfActive = "Sim";
+             ChangeSettings([](SiteSettings& s) {
+                 s.FiscalPrinterChoice = "Utiliza ECF ATS";
+                 s.DavEcfActive = YesNo::Sim;
+             });
          }},
         {"recent patient",
          {},
@@ -300,12 +301,14 @@ INSTANTIATE_TEST_SUITE_P(EachCheck, RefusalTest,
 // of an order never closed; nothing is written centrally.
 TEST_F(CloseTest, AnUnprintedOrderIsRefusedWithItsClosedFlagPosted) {
     CreateModules(OrderWithItems({{"VETF", "100000000"}}));
-    settings_.MandatoryRequisitionPrint = "Sim";
+    ChangeSettings([](SiteSettings& s) { s.MandatoryRequisitionPrint = true; });
     const QString central = OrderRows(kCentral);
 
     EXPECT_FALSE(Close());
 
+    // Opening the unprinted order in the work area warns first, under the same setting.
     EXPECT_EQ(prompts_.texts().join('|').toStdString(),
+              "ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (3).|"
               "ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (6).");
     EXPECT_EQ(Rows(kInterface, "select VETF from PEDIDOS where NPEDIDO = 7"),
               QStringList{"110000000"});
@@ -319,7 +322,7 @@ TEST_F(CloseTest, NoOrderAndShortBatchesStopTheClose) {
     dm2_->SQLDS_Pedidos.SetCommandText("select " + DesignedColumns("TDM2", dm2_->SQLDS_Pedidos) +
                                        " from PEDIDOS where 1 = 0");
     dm2_->PEDIDOS.Open();
-    EXPECT_FALSE(CloseCurrentOrder(*dm_, *dm2_, settings_, view_));
+    EXPECT_FALSE(CloseCurrentOrder(*dm_, *dm2_, view_));
     EXPECT_EQ(prompts_.texts(),
               QStringList{"Primeiro crie um novo pedido, depois volte aqui e tente novamente."});
     dm2_->PEDIDOS.Close();

@@ -1,4 +1,5 @@
 #include "data/rules/work_area_state.h"
+#include "data/session/login_values.h"
 #include "platform/text_file.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 
@@ -101,7 +102,7 @@ TEST_F(RulesTest, ANumberIsTakenOnceEvenWhenItsOrderIsGivenUp) {
 }
 
 TEST_F(RulesTest, NewOrderTakesTheDefaultsOfTheWorkArea) {
-    inputs_.DefaultLaboratory = "ALMOXARIFADO CENTRAL";
+    ChangeSettings([&](SiteSettings& s) { s.DefaultLaboratory = "ALMOXARIFADO CENTRAL"; });
     CreateModules(
         {kDefaults, {"TABVEND", kCentral, {{"CODIGOVENDEDOR", 1}, {"VENDEDOR", "Maria"}}}});
     NoOrderLimit(ProgramPath("qdemaxped.txt"));
@@ -242,8 +243,10 @@ TEST_F(RulesTest, PreviousOrderFileCarriesHealthUnitAndPrescriber) {
     const std::pair<const char*, const char*> shares[] = {{"servidor", "velkoran"}, {"", ""}};
     for (const auto& [server, share] : shares) {
         SCOPED_TRACE(server);
-        inputs_.CentralServerAddress = server;
-        inputs_.SharedFolderName = share;
+        ChangeSettings([&](SiteSettings& s) {
+            s.CentralServerAddress = server;
+            s.SharedFolderName = share;
+        });
         QFile::remove(WorkFolderPath("PedidoAnt.txt"));
         Reseed({"PEDIDOS", "NUMPEDIDOS"}, {});
         OpenWorkAreaOrders();
@@ -283,7 +286,7 @@ TEST_F(RulesTest, AShortPreviousOrderFileFillsWhatItHasAndAnUnwritableOneIsRepor
     EXPECT_EQ(orders.FieldByName("CRM").AsString(), "999");
     EXPECT_TRUE(orders.FieldByName("MEDICO").IsNull());
 
-    inputs_.CurrentStation = "07";  // a file stands where the station's work folder belongs
+    CurrentStation = "07";  // a file stands where the station's work folder belongs
     writeLines(ProgramPath("Interfac07"), {"not a folder"});
     orders.Post();
     EXPECT_EQ(prompts_.texts(),

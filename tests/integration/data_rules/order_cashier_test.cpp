@@ -27,7 +27,7 @@ TEST_F(RulesTest, CashierOfANewOrder) {
         {"a shift already begun", "ANA", mrYes, "ANA", "ANA", ""},
         {"no cashier yet", "", mrNo, "BETO", "BETO", "BETO"},
     };
-    inputs_.ShowCashierFields = "Sim";
+    ChangeSettings([&](SiteSettings& s) { s.ShowCashierFields = true; });
     auto cashier = [](const char* name, QTime time) {
         return SeedRow{"TABCAIXA", kCentral, {{"CAIXA", name}, {"HORARIO", time}}};
     };
@@ -57,7 +57,7 @@ TEST_F(RulesTest, CashierOfANewOrder) {
         dm2_->PEDIDOS.Close();
     }
     // Without the cashier fields no cashier is chosen.
-    inputs_.ShowCashierFields = "Nao";
+    ChangeSettings([&](SiteSettings& s) { s.ShowCashierFields = false; });
     OpenWorkAreaOrders();
     dm2_->PEDIDOS.Append();
     EXPECT_TRUE(dm2_->PEDIDOS.FieldByName("CAIXA").IsNull());

@@ -33,7 +33,7 @@ SeedRow CentralOrder(int number, const char* type, int formulas, const QDate& de
 class GuardsTest : public RulesTest {
   protected:
     void SetUp() override {
-        inputs_.MandatoryRequisitionPrint = "Sim";
+        ChangeSettings([&](SiteSettings& s) { s.MandatoryRequisitionPrint = true; });
         CreateModules({kDefaults});
         writeLines(ProgramPath("qdemaxped.txt"), {"1000"});
     }
@@ -48,20 +48,20 @@ TEST_F(GuardsTest, UnprintedOrderRefusesANewOne) {
         const char* name;
         const char* type;
         const char* vetF;
-        const char* mandatory;
+        bool mandatory;
         bool refused;
     };
     const Case cases[] = {
-        {"order", "Pedido", "000000000", "Sim", true},
-        {"restocking", "Repos", "", "Sim", true},
-        {"quote", "Orçam", "000000000", "Sim", false},
-        {"closed order", "Pedido", "010000000", "Sim", false},
-        {"printing not mandatory", "Pedido", "000000000", "Nao", false},
+        {"order", "Pedido", "000000000", true, true},
+        {"restocking", "Repos", "", true, true},
+        {"quote", "Orçam", "000000000", true, false},
+        {"closed order", "Pedido", "010000000", true, false},
+        {"printing not mandatory", "Pedido", "000000000", false, false},
     };
     const QString warning = "ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (5).";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        inputs_.MandatoryRequisitionPrint = c.mandatory;
+        ChangeSettings([&](SiteSettings& s) { s.MandatoryRequisitionPrint = c.mandatory; });
         prompts_ = ScriptedPrompts();
         Reseed({"PEDIDOS"}, {WorkAreaOrder(7, c.type, c.vetF)});
         OpenWorkAreaOrders();
@@ -106,7 +106,7 @@ TEST_F(GuardsTest, LeavingAnUnprintedOrderWarnsOnceAndReturnsToIt) {
 // Orders and restockings due on the default delivery date are counted against the daily
 // capacity; reaching it moves the default to the next day, past a Sunday.
 TEST_F(GuardsTest, CapacityRollOverOfTheDefaultDeliveryDate) {
-    inputs_.MandatoryRequisitionPrint = "Nao";
+    ChangeSettings([&](SiteSettings& s) { s.MandatoryRequisitionPrint = false; });
     const QDate saturday(2026, 6, 13);
     const QDate friday(2026, 6, 12);
     struct Case {
@@ -149,7 +149,7 @@ TEST_F(GuardsTest, CapacityRollOverOfTheDefaultDeliveryDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        inputs_.DailyFormulaCapacity = c.capacity;
+        ChangeSettings([&](SiteSettings& s) { s.DailyFormulaCapacity = c.capacity; });
         prompts_ = ScriptedPrompts();
         std::vector<SeedRow> rows = c.booked;
         rows.push_back({"PADRAO", kInterface, {{"DATAENTREGA", c.stored}}});

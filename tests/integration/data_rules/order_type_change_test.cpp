@@ -218,7 +218,7 @@ TEST_F(OrderTypeTest, ChoosingAType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        inputs_.FiscalPrinterChoice = c.fiscalPrinter;
+        ChangeSettings([&](SiteSettings& s) { s.FiscalPrinterChoice = c.fiscalPrinter; });
         Start(c.order);
         for (int answer : c.answers)
             prompts_.answer(answer);
@@ -236,20 +236,20 @@ TEST_F(OrderTypeTest, ChoosingAType) {
 // With the site's word the dates of the order are those of the change, and the delivery
 // date follows the days of a weekday order; otherwise they stay.
 TEST_F(OrderTypeTest, TheDatesFollowTheChangeWhenTheSiteSaysSo) {
-    inputs_.DeliveryDaysMonToThu = 2;
+    ChangeSettings([&](SiteSettings& s) { s.DeliveryDaysMonToThu = {"2", 2}; });
     WorkArea().StationCashier = "CAIXA 1";
     const char* dates =
         "select DATAPEDIDO, HORAPEDIDO, DATAENTREGA, DATAPAGAMENTO, CAIXA, CAIXAQ from PEDIDOS";
-    for (const char* setting : {"Nao", "Sim"}) {
+    for (const bool setting : {false, true}) {
         SCOPED_TRACE(setting);
-        inputs_.UpdateDatesOnTypeChange = setting;
+        ChangeSettings([&](SiteSettings& s) { s.UpdateDatesOnTypeChange = setting; });
         Start({"Pedido"});
         const QStringList before = Rows(kInterface, dates);
         change_.Enter("Pedido");
         change_.Change(*dm_, *dm2_, {kTypes, "Repos"});
         EXPECT_EQ(StoredType(), "Repos");
         const TClientDataSet& order = dm2_->PEDIDOS;
-        if (QString(setting) == "Sim") {
+        if (setting) {
             EXPECT_EQ(order.FieldByName("DATAPEDIDO").AsDateTime().date(), QDate(2026, 6, 10));
             EXPECT_EQ(order.FieldByName("HORAPEDIDO").AsDateTime().time(), QTime(9, 30));
             EXPECT_EQ(order.FieldByName("DATAENTREGA").AsDateTime().date(), QDate(2026, 6, 12));

@@ -1,6 +1,7 @@
 #include "tests/integration/data_rules/rules_fixture.h"
 
 #include "data/rules/sql_helpers.h"
+#include "data/session/login_values.h"
 #include "platform/program_folder.h"
 #include "platform/share_path.h"
 
@@ -12,16 +13,21 @@ RulesTest::RulesTest() {
     setProgramFolder(program_.path() + "/");
     setShareRoot(program_.path());
     QDir(program_.path()).mkdir("Interfac01");
-    inputs_.CentralServerAddress = "servidor";
-    inputs_.SharedFolderName = "velkoran";
-    inputs_.CurrentStation = "01";
-    inputs_.UpperLoginName = "MARIA";
-    inputs_.CurrentUserName = "Maria";
-    InstallRuleInputs([this] { return inputs_; });
+    UseSettings({});
+    ChangeSettings([](SiteSettings& s) {
+        s.CentralServerAddress = "servidor";
+        s.SharedFolderName = "velkoran";
+    });
+    CurrentStation = "01";
+    UpperLoginName = "MARIA";
+    CurrentUserName = "Maria";
 }
 
 RulesTest::~RulesTest() {
-    InstallRuleInputs({});
+    UseSettings({});
+    CurrentStation.clear();
+    UpperLoginName.clear();
+    CurrentUserName.clear();
     setShareRoot({});
     setProgramFolder({});
 }

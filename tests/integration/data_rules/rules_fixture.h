@@ -1,17 +1,18 @@
 #pragma once
 
-#include "data/rules/rule_inputs.h"
 #include "platform/clock.h"
 #include "tests/integration/data/module_fixture.h"
 #include "tests/integration/data_rules/rules_screen.h"
+#include "tests/support/settings_change.h"
 
 #include <QTemporaryDir>
 
 namespace velkoran::testing {
 
 // The modules on fresh databases with a fixed clock (Wednesday 10 June 2026, 09:30), a program
-// folder that is also the share root, the station "01" with its work folder on the share, and
-// the inputs of the rules held by the test.
+// folder that is also the share root, the station "01" with its work folder on the share, MARIA
+// logged in, and the settings of an empty file but the server "servidor" and the share
+// "velkoran".
 class RulesTest : public ModuleTest {
   protected:
     RulesTest();
@@ -29,7 +30,6 @@ class RulesTest : public ModuleTest {
     QTemporaryDir program_;
     FixedClock clock_{QDateTime(QDate(2026, 6, 10), QTime(9, 30))};
     ScopedClock scopedClock_{clock_};
-    RuleInputs inputs_;
     RulesScreen rulesScreen_;
 };
 

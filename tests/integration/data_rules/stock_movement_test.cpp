@@ -43,6 +43,14 @@ SeedRow Order(const char* type, const char* vetF) {
             {{"ESTACAO", "01"}, {"NPEDIDO", 7}, {"TIPOPEDIDO", type}, {"VETF", vetF}}};
 }
 
+// DAV/ECF ATIVO answered "Sim" or "Nao".
+void SetDavEcf(const QString& answer) {
+    ChangeSettings([&](SiteSettings& s) {
+        s.DavEcfActive = answer == "Sim" ? YesNo::Sim : YesNo::Nao;
+        s.DavEcfAnswerStartsWithN = answer == "Nao";
+    });
+}
+
 class StockTest : public RulesTest {
   protected:
     void SetUp() override {
@@ -156,9 +164,9 @@ TEST_F(StockTest, MovementOfTheCurrentItem) {
                 Batch("L2", 20),
                 {"MOVEST", kCentral, {{"CODMOVEST", 40}, {"ESTACAO", "09"}}}});
         OpenWorkAreaOrders();
-        inputs_.DavEcfActive = c.davEcf;
+        SetDavEcf(c.davEcf);
         PostStockMovement(*dm_, *dm2_, "Previsto", "Não");
-        inputs_.DavEcfActive = c.davEcfOnReversal;
+        SetDavEcf(c.davEcfOnReversal);
         for (int i = 0; i < c.reversals; ++i)
             PostStockMovement(*dm_, *dm2_, "Corrente", "Sim");
         EXPECT_EQ(Movements(), c.movements);

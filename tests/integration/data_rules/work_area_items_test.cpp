@@ -161,7 +161,7 @@ TEST_F(RulesTest, DeletingAWorkAreaOrderTakesItsItemsAndDelivery) {
 // A posted order of the station leaves its delivery time and deliverer for the next, and the
 // screen takes the colour of its type.
 TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
-    inputs_.ScreenBackgroundColour = 555;
+    ChangeSettings([&](SiteSettings& s) { s.ScreenBackgroundColour = 555; });
     CreateModules({Order(7),
                    {"PADRAO", kInterface, {{"RECEBIDOPOR", "JOAO"}}},
                    {"CONFIG", kInterface, {{"CORFUNDO", 111}, {"COR", 222}}}});

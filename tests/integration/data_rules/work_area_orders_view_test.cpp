@@ -45,7 +45,7 @@ TEST_F(RulesTest, TheScreenShowsTheFirstOrderBeforeItsFirstPost) {
 }
 
 TEST_F(RulesTest, ANewOrderTakesTheDefaultAgreementWithItsSurcharge) {
-    inputs_.DefaultAgreementName = "SAUDE MAIS";
+    ChangeSettings([&](SiteSettings& s) { s.DefaultAgreementName = "SAUDE MAIS"; });
     CreateModules({{"PADRAO", kInterface, {{"TIPOPEDIDO", "Pedido"}}},
                    {"CONVENIO",
                     kCentral,

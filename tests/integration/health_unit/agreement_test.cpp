@@ -1,5 +1,6 @@
 #include "tests/integration/health_unit/health_unit_fixture.h"
 
+#include "data/rules/order_totals.h"
 #include "platform/clock.h"
 
 namespace velkoran::testing {
@@ -42,7 +43,13 @@ TEST_F(AgreementTest, ACompanyAgreementDiscountsItemsByClassWithinTheirMaximum) 
 
 // A class discount above 100 stands for the discount the order screen last accepted.
 TEST_F(AgreementTest, APrivateAgreementGoesOnCreditAndTakesTheLastAcceptedDiscount) {
-    unitInputs_.LastAcceptedItemDiscount = 12;
+    // The clerk gave an item 12% on the order screen, and thought better of it.
+    TClientDataSet& items = dm2_->ITENS;
+    ASSERT_TRUE(items.Locate("CODPROD", {"B2"}));
+    items.Edit();
+    items.FieldByName("DESCPERC").SetAsFloat(12);
+    CalcItemDiscount();
+    items.Cancel();
     ChooseUnit("UBS", "6666-0001");
     EXPECT_EQ(form_->Values.AgreementType, "Particular");
     EXPECT_EQ(Order("FORMAPAGAMENTO"), "Crediário");

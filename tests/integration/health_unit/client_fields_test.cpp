@@ -93,14 +93,14 @@ TEST_F(HealthUnitTest, LeavingTheDateWithoutAResponsibleWarnsOncePerExit) {
     codePanel.hide();
     const QString warning = "ATENÇÃO: O nome do vendedor não foi informado.";
 
-    OrderDateLeft(fields, "Nao");
+    OrderDateLeft(fields, false);
     EXPECT_TRUE(prompts_.texts().isEmpty());
-    OrderDateLeft(fields, "Sim");
+    OrderDateLeft(fields, true);
     EXPECT_EQ(prompts_.texts(), QStringList{warning});
-    OrderDateLeft(fields, "Sim");
+    OrderDateLeft(fields, true);
     EXPECT_EQ(prompts_.texts(), QStringList(2, warning));
     responsible.setEditText("MARIA");
-    OrderDateLeft(fields, "Sim");
+    OrderDateLeft(fields, true);
     EXPECT_EQ(prompts_.texts().size(), 2);
     responsible.setEditText("");
     itemSearch.show();

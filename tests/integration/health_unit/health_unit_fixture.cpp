@@ -3,6 +3,8 @@
 #include "framework/sql_connection.h"
 #include "platform/format_settings.h"
 
+#include <QFile>
+
 #include "tests/support/widget_application.h"
 
 namespace velkoran::testing {
@@ -47,8 +49,8 @@ SeedRow Product(const char* code, const char* family) {
 
 HealthUnitTest::HealthUnitTest() {
     WidgetApplication();
-    unitInputs_.ClientRegisterProgram = ARGV_RECORDER;
-    InstallHealthUnitInputs([this] { return unitInputs_; });
+    // The site's client register, which the dialog starts from the program folder.
+    QFile::link(ARGV_RECORDER, ProgramPath("CADCLIEN.EXE"));
     processFormatSettings().decimalSeparator = '.';
     processFormatSettings().thousandSeparator = ',';
 }
@@ -56,7 +58,6 @@ HealthUnitTest::HealthUnitTest() {
 HealthUnitTest::~HealthUnitTest() {
     form_.reset();
     processFormatSettings() = FormatSettings();
-    InstallHealthUnitInputs({});
 }
 
 void HealthUnitTest::SetUp() {

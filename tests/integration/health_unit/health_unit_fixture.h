@@ -2,7 +2,6 @@
 
 #include "tests/integration/data_rules/rules_fixture.h"
 #include "tests/support/qt_printers.h"
-#include "ui/form3/health_unit_inputs.h"
 #include "ui/form3/tform3.h"
 
 #include <QFrame>
@@ -37,7 +36,6 @@ class HealthUnitTest : public RulesTest {
     bool ListShowing() const { return !form_->PainelCliProcura->isHidden(); }
     QStringList ListedNames() const;
 
-    HealthUnitInputs unitInputs_;
     std::unique_ptr<TForm3> form_;
 };
 

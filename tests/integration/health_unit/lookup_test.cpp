@@ -235,13 +235,13 @@ INSTANTIATE_TEST_SUITE_P(Numbers, HealthUnitPhoneTest,
                                            PhoneCase{"6666", "6666-0001", 2}));
 
 TEST_F(HealthUnitTest, LeavingAnEmptyMandatoryNameAsksForIt) {
-    unitInputs_.MandatoryClientNamePhone = "Sim";
+    ChangeSettings([](SiteSettings& s) { s.MandatoryClientNamePhone = true; });
     SetOrderName("");
     form_->DBEdit9Exit();
     EXPECT_EQ(prompts_.texts(),
               QStringList{"Atenção: O campo \"Nome\" é de preenchimento obrigatório,\r"
                           "Favor preenchê-lo!"});
-    unitInputs_.MandatoryClientNamePhone = "Nao";
+    ChangeSettings([](SiteSettings& s) { s.MandatoryClientNamePhone = false; });
     form_->DBEdit9Exit();
     EXPECT_EQ(prompts_.texts().size(), 1);
 }

@@ -94,7 +94,7 @@ TEST_F(RegisterProgramTest, TheButtonHandsOverTheNameUnchanged) {
 }
 
 TEST_F(RegisterProgramTest, AProgramThatCannotStartIsReported) {
-    unitInputs_.ClientRegisterProgram = program_.path() + "/missing.exe";
+    QFile::remove(ProgramPath("CADCLIEN.EXE"));
     SetOrderName("POSTO VILA NOVA", "5555-0101");
     form_->BotCadastroClick();
     ASSERT_EQ(prompts_.texts().size(), 1);

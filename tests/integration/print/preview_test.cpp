@@ -47,7 +47,7 @@ class PreviewTest : public velkoran::testing::PrintTest {
 };
 
 TEST_F(PreviewTest, TheMemoShowsExactlyTheTableOfTheNewPrintout) {
-    printInputs_.RequisitionModel = "Grafico";
+    ChangeSettings([](SiteSettings& s) { s.RequisitionModel = "Grafico"; });
     ASSERT_TRUE(writeLines(ProgramPath("TxContr16.txt"), QStringList(60, "controle")));
     form_->stock.Painel_Estoque->show();
     form_->buttons.BitBtn2->setEnabled(false);
@@ -93,7 +93,7 @@ TEST_F(PreviewTest, PrintingStartsThePrintProgramAndBlanksTheFirstFlag) {
 }
 
 TEST_F(PreviewTest, AnUnidentifiedClientIsRefusedAndThePreviewStays) {
-    printInputs_.DavEcfActive = "Sim";
+    ChangeSettings([](SiteSettings& s) { s.DavEcfActive = YesNo::Sim; });
     Execute(kCentral, "update CLIENTES set CPF = ''");
     form_->buttons.BotMontarOM->click();
     preview().BotImprPedido->click();

@@ -1,5 +1,7 @@
 #include "tests/integration/print/print_fixture.h"
 
+#include "data/session/login_values.h"
+#include "data/session/site_values.h"
 #include "framework/sql_connection.h"
 #include "platform/format_settings.h"
 
@@ -24,20 +26,18 @@ void writeScript(const QString& path, const QByteArray& body) {
 }  // namespace
 
 PrintTest::PrintTest() {
-    printInputs_.CentralServerAddress = "servidor";
-    printInputs_.SharedFolderName = "velkoran";
-    printInputs_.RequisitionModel = "Bobina";
-    printInputs_.RequisitionWidth = "40";
-    printInputs_.RequisitionLeftMargin = "0";
-    printInputs_.FeedAfterRequisition = "1";
-    printInputs_.RequisitionCopies = "0";
-    printInputs_.IncludeOrderKindOnRequisition = "Sim";
-    printInputs_.PrintOrdinanceHeader = "Nao";
-    printInputs_.CompanyName = "FARMACIA MODELO LTDA";
-    printInputs_.CompanyCNPJ = "12.345.678/0001-90";
-    printInputs_.CurrentUserName = "Maria da Silva";
-    printInputs_.CurrentStation = "01";
-    InstallPrintInputs([this] { return printInputs_; });
+    ChangeSettings([](SiteSettings& s) {
+        s.RequisitionModel = "Bobina";
+        s.RequisitionWidth = NumberSetting("40");
+        s.RequisitionLeftMargin = NumberSetting("0");
+        s.FeedAfterRequisition = NumberSetting("1");
+        s.RequisitionCopies = NumberSetting("0");
+        s.IncludeOrderKindOnRequisition = YesNo::Sim;
+        s.PrintOrdinanceHeader = false;
+    });
+    CompanyName = "FARMACIA MODELO LTDA";
+    CompanyCNPJ = "12.345.678/0001-90";
+    CurrentUserName = "Maria da Silva";
     processFormatSettings().decimalSeparator = '.';
     processFormatSettings().thousandSeparator = ',';
 
@@ -55,7 +55,8 @@ PrintTest::~PrintTest() {
     release.open(QIODevice::WriteOnly);
     qputenv("PATH", savedPath_);
     processFormatSettings() = FormatSettings();
-    InstallPrintInputs({});
+    CompanyName.clear();
+    CompanyCNPJ.clear();
 }
 
 void PrintTest::SetUp() {

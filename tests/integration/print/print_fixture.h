@@ -32,7 +32,6 @@ class PrintTest : public RulesTest {
     // The order's VETF as the interface database holds it.
     QString StoredFlags();
 
-    PrintInputs printInputs_;
     QString bin_;
     QByteArray savedPath_;
 };

@@ -1,6 +1,6 @@
 #include "ui/search/item_search.h"
-#include "app/startup/column_lists.h"
 #include "data/rules/sql_helpers.h"
+#include "data/schema/column_lists.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 #include "tests/support/widget_application.h"
 #include "ui/search/component_options_panel.h"
@@ -12,8 +12,8 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
-using velkoran::testing::WidgetApplication;
 using velkoran::testing::RulesTest;
+using velkoran::testing::WidgetApplication;
 
 namespace {
 

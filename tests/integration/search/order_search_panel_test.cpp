@@ -1,5 +1,5 @@
 #include "ui/search/order_search_panel.h"
-#include "app/startup/column_lists.h"
+#include "data/schema/column_lists.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 #include "tests/support/widget_application.h"
 
@@ -10,8 +10,8 @@
 
 using namespace velkoran;
 using namespace velkoran::schema;
-using velkoran::testing::WidgetApplication;
 using velkoran::testing::RulesTest;
+using velkoran::testing::WidgetApplication;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "ui/search/order_search.h"
-#include "app/startup/column_lists.h"
+#include "data/schema/column_lists.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 
 using namespace velkoran;

@@ -1,7 +1,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/open_orders.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/sql_helpers.h"
+#include "data/session/login_values.h"
 #include "platform/scripted_prompts.h"
 #include "tests/support/firebird_test_server.h"
 #include "tools/dbtool/database_setup.h"
@@ -43,10 +43,8 @@ TEST(OpenOrdersTakeOver, AnotherClerkRacingKeepsTheOrder) {
                            WorkAreaOrder("03", 7, "Joao")});
     ScriptedPrompts prompts;
     ScopedPrompts scopedPrompts(prompts);
-    RuleInputs inputs;
-    inputs.CurrentUserName = "Maria";
-    inputs.CurrentStation = "01";
-    InstallRuleInputs([&inputs] { return inputs; });
+    CurrentUserName = "Maria";
+    CurrentStation = "01";
 
     TDM2 dm2(DatabaseServers{server.ServerSetting(), server.ServerSetting()});
     TClientDataSet& orders = dm2.PEDIDOS;
@@ -91,7 +89,8 @@ TEST(OpenOrdersTakeOver, AnotherClerkRacingKeepsTheOrder) {
     orders.Close();
     otherStation.Close();
     dm2.SQLConnection1.Close();
-    InstallRuleInputs({});
+    CurrentUserName.clear();
+    CurrentStation.clear();
 }
 
 }  // namespace

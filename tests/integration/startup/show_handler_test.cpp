@@ -1,7 +1,7 @@
 #include "app/scrambler/password_scrambler.h"
-#include "app/session/login_values.h"
 #include "app/startup/form_show.h"
 #include "data/seed/demo_seed.h"
+#include "data/session/login_values.h"
 #include "platform/prompts.h"
 #include "platform/text_file.h"
 #include "tests/integration/startup/startup_fixture.h"

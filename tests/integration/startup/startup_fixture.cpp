@@ -1,11 +1,11 @@
 #include "tests/integration/startup/startup_fixture.h"
 
 #include "app/scrambler/password_scrambler.h"
-#include "app/session/login_values.h"
 #include "app/velkoran_application.h"
 #include "data/schema/catalog.h"
 #include "data/seed/demo_seed.h"
 #include "data/seed/insert_statement.h"
+#include "data/session/login_values.h"
 #include "framework/sql_connection.h"
 #include "platform/format_settings.h"
 #include "platform/program_folder.h"

@@ -1,5 +1,3 @@
-#include "app/session/login_values.h"
-#include "app/settings/settings.h"
 #include "app/startup/form_activate.h"
 #include "app/startup/screen_values.h"
 #include "app/velkoran_application.h"
@@ -7,7 +5,9 @@
 #include "data/modules/tdm5.h"
 #include "data/rules/batch_choice.h"
 #include "data/rules/central_rules.h"
-#include "data/rules/rule_inputs.h"
+#include "data/session/login_values.h"
+#include "data/session/site_values.h"
+#include "data/settings/site_settings.h"
 #include "platform/format_settings.h"
 #include "tests/integration/startup/startup_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -58,7 +58,7 @@ TEST_F(StartupTest, StartUpCreatesModulesAndWindowsWithTheDesignedTitles) {
     EXPECT_EQ(Form1->size(), QSize(808, 608));
     EXPECT_EQ(Form1->orderDate.Painel_Data_Pedido->pos(), QPoint(8, 80));
     EXPECT_EQ(processFormatSettings().shortDateFormat, "dd/mm/yyyy");
-    EXPECT_EQ(PatientRevisitDays, 15);
+    EXPECT_EQ(Settings().PatientRevisitDays, 15);
     EXPECT_TRUE(prompts_.texts().isEmpty());
 }
 
@@ -128,13 +128,13 @@ TEST_F(StartupTest, ShowLeavesTheLoginPanelAndPreparesTheOrderScreen) {
     EXPECT_EQ(form.search.Edit7->text(), "30");
     EXPECT_EQ(form.windowTitle(), " VELKORAN  -  Dispensação de Medicamentos - versão 2014");
 
-    EXPECT_TRUE(UseOrderNumberMask);
-    EXPECT_EQ(OrderNumberMask, "0000");
-    EXPECT_EQ(FiscalPrinterChoice, "Nao utiliza ECF");
-    EXPECT_EQ(AutoLogoffMinutes, 5);
-    EXPECT_EQ(DailyFormulaCapacity, 100000);
-    EXPECT_EQ(DeliveryDaysAfterFriday, 3);
-    EXPECT_EQ(DeliveryDaysMonToThu, 1);
+    EXPECT_TRUE(Settings().UseOrderNumberMask);
+    EXPECT_EQ(Settings().OrderNumberMask, "0000");
+    EXPECT_EQ(Settings().FiscalPrinterChoice, "Nao utiliza ECF");
+    EXPECT_EQ(Settings().AutoLogoffMinutes, 5);
+    EXPECT_EQ(Settings().DailyFormulaCapacity, 100000);
+    EXPECT_EQ(Settings().DeliveryDaysAfterFriday.Number, 3);
+    EXPECT_EQ(Settings().DeliveryDaysMonToThu.Number, 1);
     EXPECT_EQ(CustomColour01, 32768);
     EXPECT_EQ(CustomColour05, 12632256);
 
@@ -146,10 +146,8 @@ TEST_F(StartupTest, ShowLeavesTheLoginPanelAndPreparesTheOrderScreen) {
     EXPECT_EQ(defaults.FieldByName("DATAPEDIDO").AsDateTime().date(), QDate(2026, 12, 11));
     EXPECT_EQ(defaults.FieldByName("DATAENTREGA").AsDateTime().date(), QDate(2026, 12, 14));
     defaults.Close();
-    // The order rules watch the capacity of that date and read the program's own values.
+    // The order rules watch the capacity of that date.
     EXPECT_EQ(WorkingDeliveryDate(), QDate(2026, 12, 14));
-    EXPECT_EQ(CurrentRuleInputs().DailyFormulaCapacity, 100000);
-    EXPECT_EQ(CurrentRuleInputs().SharedFolderName, SharedFolderName);
 
     QStringList sellers;
     for (int i = 0; i < form.order.DBEdit18->count(); ++i) {

@@ -3,12 +3,13 @@
 #include "data/modules/edit_unlock.h"
 #include "data/modules/order_screen.h"
 #include "data/rules/edit_lock.h"
-#include "data/rules/rule_inputs.h"
 #include "data/rules/supervisor_code.h"
+#include "data/session/site_values.h"
 #include "framework/client_dataset.h"
 #include "framework/field.h"
 #include "platform/clock.h"
 #include "platform/scripted_prompts.h"
+#include "tests/support/settings_change.h"
 #include "tests/support/widget_application.h"
 #include "ui/edit_lock/password_panel.h"
 
@@ -86,12 +87,8 @@ TEST(SupervisorCode, TextThatIsNotAWholeNumberCountsAsZero) {
 class PasswordPanel : public ::testing::Test {
   protected:
     PasswordPanel() : clock_(QDateTime(QDate(2026, 12, 5), QTime(10, 0))), scopedClock_(clock_) {
-        InstallRuleInputs([] {
-            RuleInputs inputs;
-            inputs.OrderEditLock = QStringLiteral("Bloquear");
-            inputs.SupervisorKeyNumber = 1234;
-            return inputs;
-        });
+        ChangeSettings([](SiteSettings& s) { s.LockOrderAfterPrint = QStringLiteral("Bloquear"); });
+        SupervisorKeyNumber = 1234;
         OrderEditUnlocked = false;
         orders.AddField({"VETF", TFieldType::ftString, 10});
         orders.AddField({"TIPOPEDIDO", TFieldType::ftString, 10});
@@ -104,7 +101,8 @@ class PasswordPanel : public ::testing::Test {
     }
 
     ~PasswordPanel() override {
-        InstallRuleInputs({});
+        UseSettings({});
+        SupervisorKeyNumber = 0;
         OrderEditUnlocked = false;
     }
 

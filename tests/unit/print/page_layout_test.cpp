@@ -59,19 +59,19 @@ TEST_F(PageLayoutTest, PrintFilesMatchTheGoldenFiles) {
         // the order date, so the formula's is the order date plus 365 days.
         {"page_8_items_graphic.txt",
          [](PrintInputs& in, PrintOrder& order, std::optional<QStringList>&) {
-             in.RequisitionPrinterType = "Impressora Grafica";
-             in.SortPrescriptionBookByCode = "Sim";
-             in.RequisitionLeftMargin = "3";
-             in.FeedAfterRequisition = "0";
+             in.Settings.RequisitionPrinterType = "Impressora Grafica";
+             in.Settings.SortPrescriptionBookByCode = true;
+             in.Settings.RequisitionLeftMargin = NumberSetting("3");
+             in.Settings.FeedAfterRequisition = NumberSetting("0");
              order.Items = formulaItems(8, order.DataPedido.addDays(400));
          }},
         // I "Nao" and O "Sim" with a book code: the number on the first line and no title
         // line; no patient, unit or prescriber; no notice; no "TxContr16.txt".
         {"page_book_code.txt",
          [](PrintInputs& in, PrintOrder& order, std::optional<QStringList>& control) {
-             in.IncludeOrderKindOnRequisition = "Nao";
-             in.SortPrescriptionBookByCode = "Sim";
-             in.PrintOrdinanceHeader = "Nao";
+             in.Settings.IncludeOrderKindOnRequisition = YesNo::Nao;
+             in.Settings.SortPrescriptionBookByCode = true;
+             in.Settings.PrintOrdinanceHeader = false;
              order.CodLivro = 77;
              order.Paciente.clear();
              order.Nome.clear();
@@ -83,8 +83,8 @@ TEST_F(PageLayoutTest, PrintFilesMatchTheGoldenFiles) {
         // too long for the long labels keep the short ones, cut at column 77.
         {"page_reference_long_names.txt",
          [](PrintInputs& in, PrintOrder& order, std::optional<QStringList>&) {
-             in.IncludeOrderKindOnRequisition = "Nao";
-             in.PrintOrdinanceHeader = "Nao";
+             in.Settings.IncludeOrderKindOnRequisition = YesNo::Nao;
+             in.Settings.PrintOrdinanceHeader = false;
              order.Nome = "UNIDADE BASICA DE SAUDE JARDIM DAS ACACIAS";
              order.Medico = "Dr. Joaquim Manuel Figueiredo Albuquerque";
              order.Items = formulaItems(1, QDate(2026, 8, 1));
@@ -92,33 +92,33 @@ TEST_F(PageLayoutTest, PrintFilesMatchTheGoldenFiles) {
         // A quotation with the plain mask on a graphic printer.
         {"page_quotation_mask.txt",
          [](PrintInputs& in, PrintOrder& order, std::optional<QStringList>&) {
-             in.RequisitionPrinterType = "Impressora Grafica";
-             in.UseOrderNumberMask = true;
-             in.OrderNumberMask = "000000";
-             in.PrintOrdinanceHeader = "Nao";
+             in.Settings.RequisitionPrinterType = "Impressora Grafica";
+             in.Settings.UseOrderNumberMask = true;
+             in.Settings.OrderNumberMask = "000000";
+             in.Settings.PrintOrdinanceHeader = false;
              order.TipoPedido = "Orçam";
              order.Items = formulaItems(1, QDate(2026, 8, 1));
          }},
         {"page_quotation_mask_titled.txt",
          [](PrintInputs& in, PrintOrder& order, std::optional<QStringList>&) {
-             in.UseOrderNumberMask = true;
-             in.OrderNumberMask = ".000000";
-             in.PrintOrdinanceHeader = "Nao";
+             in.Settings.UseOrderNumberMask = true;
+             in.Settings.OrderNumberMask = ".000000";
+             in.Settings.PrintOrdinanceHeader = false;
              order.TipoPedido = "Orçam";
              order.Items = formulaItems(1, QDate(2026, 8, 1));
          }},
         // I neither "Sim" nor "Nao": the title alone on the first line, no title line.
         {"page_no_kind_setting.txt",
          [](PrintInputs& in, PrintOrder& order, std::optional<QStringList>&) {
-             in.IncludeOrderKindOnRequisition.clear();
-             in.PrintOrdinanceHeader = "Nao";
+             in.Settings.IncludeOrderKindOnRequisition = YesNo::Neither;
+             in.Settings.PrintOrdinanceHeader = false;
              order.Items = formulaItems(1, QDate(2026, 8, 1));
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         PrintInputs inputs = SampleInputs();
-        inputs.RequisitionModel = "Grafico";
+        inputs.Settings.RequisitionModel = "Grafico";
         PrintOrder order = SampleOrder();
         std::optional<QStringList> control =
             QStringList{"Controle especial: receita retida", "", "Farmaceutico: ____________"};
@@ -154,8 +154,8 @@ TEST_F(PageLayoutTest, EveryLineOfTheBodyIs77Columns) {
     PrintOrder order = SampleOrder();
     order.Items = formulaItems(9, QDate(2026, 8, 1));
     PrintInputs inputs = SampleInputs();
-    inputs.RequisitionPrinterType = "Impressora Grafica";
-    inputs.PrintOrdinanceHeader = "Nao";
+    inputs.Settings.RequisitionPrinterType = "Impressora Grafica";
+    inputs.Settings.PrintOrdinanceHeader = false;
     Build(inputs, order, std::nullopt);
     for (int i = 5; i <= table_.Count(); ++i) {
         EXPECT_EQ(table_.Line(i).size(), 77) << table_.Line(i).toStdString();

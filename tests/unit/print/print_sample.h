@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/format_settings.h"
+#include "tests/support/settings_change.h"
 #include "ui/print/print_inputs.h"
 #include "ui/print/print_order.h"
 
@@ -10,24 +11,22 @@ namespace velkoran::testing {
 // what it is about.
 inline PrintInputs SampleInputs() {
     PrintInputs in;
-    in.CentralServerAddress = QStringLiteral("servidor");
-    in.SharedFolderName = QStringLiteral("velkoran");
-    in.RequisitionModel = QStringLiteral("Bobina");
-    in.RequisitionWidth = QStringLiteral("40");
-    in.RequisitionLeftMargin = QStringLiteral("2");
-    in.FeedAfterRequisition = QStringLiteral("3");
-    in.RequisitionCopies = QStringLiteral("0");
-    in.ShowDiscountOnRequisition = QStringLiteral("Nao");
-    in.ShowAgreementOnRequisition = QStringLiteral("Sim");
-    in.ShowCashierFields = QStringLiteral("Sim");
-    in.IncludeOrderKindOnRequisition = QStringLiteral("Sim");
-    in.PrintOrdinanceHeader = QStringLiteral("Sim");
-    in.SortPrescriptionBookByCode = QStringLiteral("Nao");
-    in.RequisitionPrinterType = QStringLiteral("Matricial");
+    in.Settings.CentralServerAddress = QStringLiteral("servidor");
+    in.Settings.SharedFolderName = QStringLiteral("velkoran");
+    in.Settings.RequisitionModel = QStringLiteral("Bobina");
+    in.Settings.RequisitionWidth = NumberSetting("40");
+    in.Settings.RequisitionLeftMargin = NumberSetting("2");
+    in.Settings.FeedAfterRequisition = NumberSetting("3");
+    in.Settings.RequisitionCopies = NumberSetting("0");
+    in.Settings.ShowDiscountOnRequisition = false;
+    in.Settings.ShowAgreementOnRequisition = true;
+    in.Settings.ShowCashierFields = true;
+    in.Settings.IncludeOrderKindOnRequisition = YesNo::Sim;
+    in.Settings.PrintOrdinanceHeader = true;
+    in.Settings.SortPrescriptionBookByCode = false;
+    in.Settings.RequisitionPrinterType = QStringLiteral("Matricial");
     in.CompanyName = QStringLiteral("FARMACIA MODELO LTDA");
     in.CompanyCNPJ = QStringLiteral("12.345.678/0001-90");
-    in.CurrentUserName = QStringLiteral("Maria");
-    in.CurrentStation = QStringLiteral("01");
     return in;
 }
 

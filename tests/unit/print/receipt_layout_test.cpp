@@ -38,14 +38,14 @@ TEST_F(ReceiptLayoutTest, PrintFilesMatchTheGoldenFiles) {
         // laboratory, client phone, notices or order title; no discount line.
         {"roll_w20_gap3.txt",
          [](PrintInputs& in, PrintOrder& order) {
-             in.RequisitionWidth = "20";
-             in.RequisitionCopies = "3";
-             in.RequisitionLeftMargin = "0";
-             in.FeedAfterRequisition = "0";
-             in.PrintOrdinanceHeader = "Nao";
-             in.IncludeOrderKindOnRequisition = "Nao";
-             in.ShowCashierFields = "Nao";
-             in.AgreementFieldText = "Plano";
+             in.Settings.RequisitionWidth = NumberSetting("20");
+             in.Settings.RequisitionCopies = NumberSetting("3");
+             in.Settings.RequisitionLeftMargin = NumberSetting("0");
+             in.Settings.FeedAfterRequisition = NumberSetting("0");
+             in.Settings.PrintOrdinanceHeader = false;
+             in.Settings.IncludeOrderKindOnRequisition = YesNo::Nao;
+             in.Settings.ShowCashierFields = false;
+             in.Settings.AgreementFieldText = "Plano";
              order.TipoPedido = "Orçam";
              order.Convenio = "UNIMED";
              order.Fone.clear();
@@ -58,27 +58,27 @@ TEST_F(ReceiptLayoutTest, PrintFilesMatchTheGoldenFiles) {
         // A mask of six zeros: station and number with nothing between them; a quotation.
         {"roll_mask_plain.txt",
          [](PrintInputs& in, PrintOrder& order) {
-             in.UseOrderNumberMask = true;
-             in.OrderNumberMask = "000000";
-             in.PrintOrdinanceHeader = "Nao";
+             in.Settings.UseOrderNumberMask = true;
+             in.Settings.OrderNumberMask = "000000";
+             in.Settings.PrintOrdinanceHeader = false;
              order.TipoPedido = "Orçam";
          }},
         // The same mask after a ".", at width 40 in two copies.
         {"roll_mask_dot_w40_gap3.txt",
          [](PrintInputs& in, PrintOrder& order) {
-             in.UseOrderNumberMask = true;
-             in.OrderNumberMask = ".000000";
-             in.RequisitionCopies = "3";
-             in.PrintOrdinanceHeader = "Nao";
+             in.Settings.UseOrderNumberMask = true;
+             in.Settings.OrderNumberMask = ".000000";
+             in.Settings.RequisitionCopies = NumberSetting("3");
+             in.Settings.PrintOrdinanceHeader = false;
              order.Obs2.clear();
          }},
         // No items, no unit found, a discount of 100 % shown by the setting, no notes and no
         // agreement line; an unreadable copies setting counts as one copy.
         {"roll_no_items.txt",
          [](PrintInputs& in, PrintOrder& order) {
-             in.ShowDiscountOnRequisition = "Sim";
-             in.ShowAgreementOnRequisition = "Nao";
-             in.RequisitionCopies = "duas";
+             in.Settings.ShowDiscountOnRequisition = true;
+             in.Settings.ShowAgreementOnRequisition = false;
+             in.Settings.RequisitionCopies = NumberSetting("duas");
              order.Convenio = "SUS";
              order.Items.clear();
              order.HealthUnitCpf.reset();
@@ -102,7 +102,7 @@ TEST_F(ReceiptLayoutTest, PrintFilesMatchTheGoldenFiles) {
 
 TEST_F(ReceiptLayoutTest, TwoCopyFormLeavesTheTableAtTheWidthOfOneCopy) {
     PrintInputs inputs = SampleInputs();
-    inputs.RequisitionCopies = "3";
+    inputs.Settings.RequisitionCopies = NumberSetting("3");
     Build(inputs, SampleOrder());
     for (const QString& line : table_.Lines()) {
         EXPECT_EQ(line.size(), 42) << line.toStdString();
@@ -120,14 +120,14 @@ TEST_F(ReceiptLayoutTest, AnAgreementLessOrderShowsItsDiscountOnItsOwnPrintoutOn
     withAgreement.Convenio = "UNIMED";
     Build(inputs, withAgreement);
     EXPECT_FALSE(hasDiscountLine());
-    EXPECT_EQ(inputs.ShowDiscountOnRequisition, "Nao");
+    EXPECT_FALSE(inputs.Settings.ShowDiscountOnRequisition);
 }
 
 TEST_F(ReceiptLayoutTest, WidthMarginAndFeedMustBeIntegers) {
-    for (auto setting : {&PrintInputs::RequisitionWidth, &PrintInputs::RequisitionLeftMargin,
-                         &PrintInputs::FeedAfterRequisition}) {
+    for (auto setting : {&SiteSettings::RequisitionWidth, &SiteSettings::RequisitionLeftMargin,
+                         &SiteSettings::FeedAfterRequisition}) {
         PrintInputs inputs = SampleInputs();
-        inputs.*setting = "dez";
+        inputs.Settings.*setting = NumberSetting("dez");
         EXPECT_THROW(Build(inputs, SampleOrder()), EConvertError);
     }
 }

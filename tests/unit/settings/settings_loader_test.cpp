@@ -1,6 +1,5 @@
 #include "app/settings/settings_loader.h"
 
-#include "app/settings/settings.h"
 #include "app/settings/settings_table.h"
 #include "platform/program_folder.h"
 #include "platform/scripted_prompts.h"
@@ -33,17 +32,6 @@ QByteArray Line(const QByteArray& label, const QByteArray& value) {
     return label + ' ' + value;
 }
 
-// The text a label's setting holds, whether or not it has a global of its own.
-QString Stored(const QByteArray& label) {
-    for (const SettingDefinition& setting : SettingDefinitions()) {
-        if (setting.label == QLatin1StringView(label)) {
-            return *setting.text;
-        }
-    }
-    ADD_FAILURE() << "no such label: " << label.constData();
-    return {};
-}
-
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -64,16 +52,22 @@ class SettingsFileTest : public ::testing::Test {
     // Loads and gives the message of a fatal end, or nothing when the program may go on.
     std::optional<QString> Load() {
         try {
-            LoadSettingsFile();
+            settings_ = LoadSettingsFile();
+            values_ = ReadSettingsFile();
         } catch (const SettingsFileFatal& fatal) {
             return fatal.Message();
         }
         return std::nullopt;
     }
 
+    // The text a label holds, whether or not this program reads its setting.
+    QString Stored(const QByteArray& label) const { return values_.Text(QLatin1StringView(label)); }
+
     QTemporaryDir folder_;
     ScriptedPrompts prompts_;
     ScopedPrompts installed_{prompts_};
+    SiteSettings settings_;
+    SettingsFileValues values_;
 };
 
 struct TextCase {
@@ -134,37 +128,37 @@ TEST_F(SettingsFileTest, LinesMayEndWithLfAlone) {
     file.write(Line(kCentral, "10.0.0.5") + "\n" + Line(kModel, "Bobina") + "\n" + kRevisitLine);
     file.close();
     ASSERT_EQ(Load(), std::nullopt);
-    EXPECT_EQ(CentralServerAddress, "10.0.0.5");
-    EXPECT_EQ(RequisitionModel, "Bobina");
-    EXPECT_EQ(PatientRevisitDays, 30);
+    EXPECT_EQ(settings_.CentralServerAddress, "10.0.0.5");
+    EXPECT_EQ(settings_.RequisitionModel, "Bobina");
+    EXPECT_EQ(settings_.PatientRevisitDays, 30);
 }
 
 TEST_F(SettingsFileTest, IntegerSettingsTakeTheTrimmedValue) {
     const struct {
         QByteArray line;
-        int* setting;
+        int SiteSettings::*setting;
         int expected;
     } cases[] = {
-        {Line(kColour, "  16777215  "), &ScreenBackgroundColour, 16777215},
-        {Line(kColour, "-2147483643"), &ScreenBackgroundColour, -2147483643},
-        {Line(kRevisit, "0"), &PatientRevisitDays, 0},
-        {Line(kRevisit, "45"), &PatientRevisitDays, 45},
+        {Line(kColour, "  16777215  "), &SiteSettings::ScreenBackgroundColour, 16777215},
+        {Line(kColour, "-2147483643"), &SiteSettings::ScreenBackgroundColour, -2147483643},
+        {Line(kRevisit, "0"), &SiteSettings::PatientRevisitDays, 0},
+        {Line(kRevisit, "45"), &SiteSettings::PatientRevisitDays, 45},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.constData());
         Write({kRevisitLine, c.line});
         ASSERT_EQ(Load(), std::nullopt);
-        EXPECT_EQ(*c.setting, c.expected);
+        EXPECT_EQ(settings_.*c.setting, c.expected);
+        EXPECT_TRUE(values_.Has(QLatin1StringView(kRevisit)));
     }
-    EXPECT_TRUE(PatientRevisitDaysFound);
     EXPECT_TRUE(prompts_.texts().isEmpty());
 }
 
 TEST_F(SettingsFileTest, WithoutTheRevisitLineThePeriodIs15AndTheUserIsTold) {
     Write({Line(kCentral, "10.0.0.5")});
     ASSERT_EQ(Load(), std::nullopt);
-    EXPECT_EQ(PatientRevisitDays, 15);
-    EXPECT_FALSE(PatientRevisitDaysFound);
+    EXPECT_EQ(settings_.PatientRevisitDays, 15);
+    EXPECT_FALSE(values_.Has(QLatin1StringView(kRevisit)));
     EXPECT_EQ(prompts_.texts(),
               QStringList({QString::fromUtf16(
                                u"Não foi encontrado o parâmetro \"PRAZO MIN. ENTRE ATENDIMENTOS DO "
@@ -180,9 +174,9 @@ TEST_F(SettingsFileTest, EachLoadStartsFromEmptySettings) {
     ASSERT_EQ(Load(), std::nullopt);
     Write({Line(kModel, "Bobina"), kRevisitLine});
     ASSERT_EQ(Load(), std::nullopt);
-    EXPECT_EQ(CentralServerAddress, "");
-    EXPECT_EQ(ScreenBackgroundColour, 0);
-    EXPECT_EQ(RequisitionModel, "Bobina");
+    EXPECT_EQ(settings_.CentralServerAddress, "");
+    EXPECT_EQ(settings_.ScreenBackgroundColour, 0);
+    EXPECT_EQ(settings_.RequisitionModel, "Bobina");
 }
 
 // Going on without the settings would open the wrong database or none, so these end the
@@ -247,11 +241,11 @@ TEST_F(SettingsFileTest, AnUnreadableFileEndsTheProgram) {
 TEST_F(SettingsFileTest, TheFileNameIgnoresCase) {
     Write({Line(kCentral, "10.0.0.5"), kRevisitLine}, "velkoran.ini");
     ASSERT_EQ(Load(), std::nullopt);
-    EXPECT_EQ(CentralServerAddress, "10.0.0.5");
+    EXPECT_EQ(settings_.CentralServerAddress, "10.0.0.5");
 }
 
 // Every label of the list is recognised and fills its own setting, cut to its width; the
-// settings other code reads are the globals of the same positions.
+// settings this program reads are those of the same positions.
 TEST_F(SettingsFileTest, EveryLabelFillsItsSetting) {
     const auto value = [](int position) {
         return QByteArray::number(position).leftJustified(60, '*');
@@ -260,9 +254,8 @@ TEST_F(SettingsFileTest, EveryLabelFillsItsSetting) {
     int position = 0;
     for (const SettingDefinition& setting : SettingDefinitions()) {
         ++position;
-        lines.append(
-            Line(QByteArray(setting.label.data(), setting.label.size()),
-                 setting.text != nullptr ? value(position) : QByteArray::number(position)));
+        lines.append(Line(QByteArray(setting.label.data(), setting.label.size()),
+                          setting.integer ? QByteArray::number(position) : value(position)));
     }
     Write(lines);
     ASSERT_EQ(Load(), std::nullopt);
@@ -270,139 +263,103 @@ TEST_F(SettingsFileTest, EveryLabelFillsItsSetting) {
     position = 0;
     for (const SettingDefinition& setting : SettingDefinitions()) {
         ++position;
-        if (setting.text != nullptr) {
+        if (!setting.integer) {
             // The repeated label (positions 10 and 75) holds the later line's value.
             const int from = position == 10 ? 75 : position;
-            EXPECT_EQ(*setting.text, QString::fromLatin1(value(from).left(setting.width)))
+            EXPECT_EQ(values_.Text(setting.label),
+                      QString::fromLatin1(value(from).left(setting.width)))
                 << position;
         }
     }
     const auto textAt = [&](int position) { return QString::fromLatin1(value(position).left(30)); };
-    EXPECT_EQ(SystemArea, QString::fromLatin1(value(6).left(15)));
+    EXPECT_EQ(settings_.SystemArea, QString::fromLatin1(value(6).left(15)));
     EXPECT_EQ(Stored(kPreservative).size(), 60);
-    EXPECT_EQ(ScreenBackgroundColour, 8);
-    EXPECT_EQ(PatientRevisitDays, 115);
+    EXPECT_EQ(settings_.ScreenBackgroundColour, 8);
+    EXPECT_EQ(settings_.PatientRevisitDays, 115);
     const struct {
-        const QString* global;
+        QString SiteSettings::*setting;
         int position;
-    } named[] = {
-        {&CentralServerAddress, 1},
-        {&BackupServerAddress, 3},
-        {&SharedFolderName, 5},
-        {&RequisitionModel, 13},
-        {&MandatoryAttendant, 15},
-        {&ShowDiscountOnRequisition, 17},
-        {&RequisitionWidth, 19},
-        {&ShowAgreementOnRequisition, 20},
-        {&FeedAfterRequisition, 21},
-        {&RequisitionLeftMargin, 25},
-        {&FormatClientName, 31},
-        {&ShowAddressOnRequisition, 32},
-        {&RequisitionCopies, 33},
-        {&IncludeNoteOnRequisition, 36},
-        {&DeliveryDaysAfterFridayText, 37},
-        {&DeliveryDaysMonToThuText, 38},
-        {&LockOrderAfterPrint, 50},
-        {&MandatoryRequisitionPrint, 51},
-        {&PrintOrdinanceHeader, 53},
-        {&UpdateDatesOnTypeChange, 54},
-        {&ShowCashierFields, 58},
-        {&AgreementFieldText, 60},
-        {&DefaultLaboratory, 62},
-        {&DefaultAgreementName, 64},
-        {&MandatoryDeliveryRoute, 66},
-        {&AutoLogoffMinutesText, 71},
-        {&UseHomeopathySurcharges, 76},
-        {&IncludeOrderKindOnRequisition, 83},
-        {&OrderNumberMaskText, 84},
-        {&FiscalPrinterChoice, 90},
-        {&MandatoryClientNamePhone, 97},
-        {&DavEcfActive, 105},
-        {&DailyFormulaCapacityText, 106},
-        {&SortPrescriptionBookByCode, 107},
-        {&OrderSearchDays, 108},
-        {&RequisitionPrinterType, 109},
+    } texts[] = {
+        {&SiteSettings::CentralServerAddress, 1},     {&SiteSettings::BackupServerAddress, 3},
+        {&SiteSettings::SharedFolderName, 5},         {&SiteSettings::RequisitionModel, 13},
+        {&SiteSettings::LockOrderAfterPrint, 50},     {&SiteSettings::AgreementFieldText, 60},
+        {&SiteSettings::DefaultLaboratory, 62},       {&SiteSettings::DefaultAgreementName, 64},
+        {&SiteSettings::RequisitionPrinterType, 109},
     };
-    for (const auto& n : named) {
-        EXPECT_EQ(*n.global, textAt(n.position)) << n.position;
+    for (const auto& t : texts) {
+        EXPECT_EQ(settings_.*t.setting, textAt(t.position)) << t.position;
     }
-    EXPECT_TRUE(prompts_.texts().isEmpty());
-}
-
-// A pharmacy's file as the maintenance program leaves it (tests/fixtures/settings), with
-// accents in Windows-1252: each value lands in its setting.
-TEST_F(SettingsFileTest, ASitesFileFillsEverySettingItNames) {
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(VELKORAN_SOURCE_DIR "/tests/fixtures/settings/VELKORAN.INI"),
-                    folder_.filePath("VELKORAN.INI")));
-    ASSERT_EQ(Load(), std::nullopt);
-    const std::pair<const QString*, QString> texts[] = {
-        {&CentralServerAddress, "192.168.0.10"},
-        {&BackupServerAddress, "192.168.0.11"},
-        {&SharedFolderName, "VELKORAN"},
-        {&SystemArea, QString::fromUtf16(u"Única")},
-        {&RequisitionModel, "Bobina"},
-        {&MandatoryAttendant, "Sim"},
-        {&ShowDiscountOnRequisition, "Sim"},
-        {&RequisitionWidth, "48"},
-        {&ShowAgreementOnRequisition, "Nao"},
-        {&FeedAfterRequisition, "8"},
-        {&RequisitionLeftMargin, "2"},
-        {&FormatClientName, "Sim"},
-        {&ShowAddressOnRequisition, "Sim"},
-        {&RequisitionCopies, "2"},
-        {&IncludeNoteOnRequisition, "Nao"},
-        {&DeliveryDaysAfterFridayText, "3"},
-        {&DeliveryDaysMonToThuText, "1"},
-        {&LockOrderAfterPrint, "Bloquear"},
-        {&MandatoryRequisitionPrint, "Sim"},
-        {&PrintOrdinanceHeader, "Nao"},
-        {&UpdateDatesOnTypeChange, "Sim"},
-        {&ShowCashierFields, "Nao"},
-        {&AgreementFieldText, QString::fromUtf16(u"Convênio")},
-        {&DefaultLaboratory, "Almoxarifado"},
-        {&DefaultAgreementName, "PREFEITURA MUNICIPAL"},
-        {&MandatoryDeliveryRoute, "Nao"},
-        {&AutoLogoffMinutesText, "15"},
-        {&UseHomeopathySurcharges, "Nao"},
-        {&IncludeOrderKindOnRequisition, "Sim"},
-        {&OrderNumberMaskText, "9-99999"},
-        {&FiscalPrinterChoice, "Utiliza ECF ATS"},
-        {&MandatoryClientNamePhone, "Sim"},
-        {&DavEcfActive, "Nao"},
-        {&DailyFormulaCapacityText, "250"},
-        {&SortPrescriptionBookByCode, "Sim"},
-        {&OrderSearchDays, "60"},
-        {&RequisitionPrinterType, "Matricial"},
-    };
-    for (const auto& [setting, expected] : texts)
-        EXPECT_EQ(*setting, expected) << expected.toStdString();
-    EXPECT_EQ(ScreenBackgroundColour, 12632256);
-    EXPECT_EQ(PatientRevisitDays, 30);
-    EXPECT_TRUE(PatientRevisitDaysFound);
-    EXPECT_EQ(Stored("IP DA ESTACAO DO USUARIO.......................:"), "192.168.0.23");
-    EXPECT_EQ(Stored("CAMINHO DO BACKUP MANUAL DO BD DO SISTEMA......:"), "D:\\BACKUP\\VELKORAN");
-    EXPECT_EQ(Stored("LOG DE ATIVIDADES..............................:"), "Sim");
-    EXPECT_EQ(Stored(kPreservative),
-              QString::fromUtf16(u"Sílica gel em sachê no frasco de cápsulas"));
-    EXPECT_TRUE(prompts_.texts().isEmpty());
-}
-
-TEST(TrimBlanks, RemovesOnlyBlanksAtBothEnds) {
     const struct {
-        QString text;
-        QString expected;
+        IntegerText SiteSettings::*setting;
+        int position;
+    } integers[] = {
+        {&SiteSettings::RequisitionWidth, 19},        {&SiteSettings::FeedAfterRequisition, 21},
+        {&SiteSettings::RequisitionLeftMargin, 25},   {&SiteSettings::RequisitionCopies, 33},
+        {&SiteSettings::DeliveryDaysAfterFriday, 37}, {&SiteSettings::DeliveryDaysMonToThu, 38},
+        {&SiteSettings::OrderSearchDays, 108},
+    };
+    for (const auto& n : integers) {
+        EXPECT_EQ((settings_.*n.setting).Text, textAt(n.position)) << n.position;
+        EXPECT_EQ((settings_.*n.setting).Number, std::nullopt) << n.position;
+    }
+    EXPECT_EQ(settings_.OrderNumberMask, textAt(84).mid(2));
+    EXPECT_TRUE(prompts_.texts().isEmpty());
+}
+
+// The answers "Sim" and "Nao" are read as they are spelt; any other text, and a missing
+// line, is neither.
+TEST_F(SettingsFileTest, AnswersAreSimOnlyAsSpelt) {
+    const QByteArray attendant = "ATENDENTE OBRIGATORIO..........................:";
+    const QByteArray dav = "DAV/ECF ATIVO..................................:";
+    const struct {
+        const char* value;
+        bool sim;
+        YesNo answer;
+        bool startsWithN;
     } cases[] = {
-        {"", ""},
-        {"     ", ""},
-        {"  a b  ", "a b"},
-        {"\ta\t", "\ta\t"},
-        {" \r\n x \x01 ", "\r\n x \x01"},
-        {QString::fromUtf16(u"\u00a0a\u00a0"), QString::fromUtf16(u"\u00a0a\u00a0")},
+        {"Sim", true, YesNo::Sim, false},      {"Nao", false, YesNo::Nao, true},
+        {"sim", false, YesNo::Neither, false}, {"SIM", false, YesNo::Neither, false},
+        {"nao", false, YesNo::Neither, true},  {"", false, YesNo::Neither, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TrimBlanks(c.text), c.expected) << c.text.toStdString();
+        SCOPED_TRACE(c.value);
+        Write({Line(attendant, c.value), Line(dav, c.value), Line(kOrderKind, c.value),
+               kRevisitLine});
+        ASSERT_EQ(Load(), std::nullopt);
+        EXPECT_EQ(settings_.MandatoryAttendant, c.sim);
+        EXPECT_EQ(settings_.DavEcfActive, c.answer);
+        EXPECT_EQ(settings_.IncludeOrderKindOnRequisition, c.answer);
+        EXPECT_EQ(settings_.DavEcfAnswerStartsWithN, c.startsWithN);
     }
+}
+
+// Settings read as numbers fall back to their defaults when empty or no number; the order
+// number mask starts at the value's third character; no fiscal printer is driven.
+TEST_F(SettingsFileTest, DerivedSettings) {
+    const QByteArray logoff = "TEMPO PARA LOGOFF AUTOMATICO...................:";
+    const QByteArray capacity = "LIMITE DA QUANTIDADE DIARIA DE FORMULAS........:";
+    const QByteArray mask = "MASCARA P/ FORMATACAO DO N.PEDIDO NA REQUISICAO:";
+    const QByteArray fiscal = "ECF UTILIZADO..................................:";
+    const std::pair<const char*, int> numbers[] = {{"15", 15}, {"", -1}, {"cinco", -1}, {"-2", -2}};
+    for (const auto& [value, expected] : numbers) {
+        SCOPED_TRACE(value);
+        Write({Line(logoff, value), Line(capacity, value), kRevisitLine});
+        ASSERT_EQ(Load(), std::nullopt);
+        EXPECT_EQ(settings_.AutoLogoffMinutes, expected == -1 ? 5 : expected);
+        EXPECT_EQ(settings_.DailyFormulaCapacity, expected == -1 ? kNoFormulaLimit : expected);
+    }
+    Write({Line(mask, "000000"), Line(fiscal, "Utiliza ECF ATS"), kRevisitLine});
+    ASSERT_EQ(Load(), std::nullopt);
+    EXPECT_TRUE(settings_.UseOrderNumberMask);
+    EXPECT_EQ(settings_.OrderNumberMask, "0000");
+    EXPECT_EQ(settings_.FiscalPrinterChoice, "Nao utiliza ECF");
+    Write({Line(mask, "9"), kRevisitLine});
+    ASSERT_EQ(Load(), std::nullopt);
+    EXPECT_TRUE(settings_.UseOrderNumberMask);
+    EXPECT_EQ(settings_.OrderNumberMask, "");
+    Write({kRevisitLine});
+    ASSERT_EQ(Load(), std::nullopt);
+    EXPECT_FALSE(settings_.UseOrderNumberMask);
 }
 
 }  // namespace

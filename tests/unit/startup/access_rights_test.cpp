@@ -1,4 +1,4 @@
-#include "app/session/login_values.h"
+#include "data/session/login_values.h"
 
 #include <gtest/gtest.h>
 

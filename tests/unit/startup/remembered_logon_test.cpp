@@ -1,10 +1,10 @@
 #include "app/startup/remembered_logon.h"
 
-#include "app/session/login_values.h"
-#include "app/startup/screen_values.h"
+#include "data/session/login_values.h"
 #include "platform/clock.h"
 #include "platform/program_folder.h"
 #include "platform/text_file.h"
+#include "tests/support/settings_change.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -67,9 +67,12 @@ class RememberedLogonFiles : public ::testing::Test {
         ASSERT_TRUE(folder_.isValid());
         setProgramFolder(folder_.path() + '/');
         CurrentStation.clear();
-        AutoLogoffMinutes = 5;
+        ChangeSettings([](SiteSettings& s) { s.AutoLogoffMinutes = 5; });
     }
-    void TearDown() override { setProgramFolder({}); }
+    void TearDown() override {
+        setProgramFolder({});
+        UseSettings({});
+    }
 
     QString file(const char* name) const { return folder_.filePath("Interfac/") + name; }
     void write(const char* name, const QStringList& lines) {

@@ -12,10 +12,10 @@
 // other, as "&Abrir Pedido" does, each with one item described by the tag, and reports
 // "ORDER <number>" for each and "DONE" after them. Any other line closes the window, and
 // "CLOSED" follows.
-#include "app/session/login_values.h"
 #include "app/startup/program_startup.h"
 #include "app/velkoran_application.h"
 #include "data/modules/tdm2.h"
+#include "data/session/login_values.h"
 #include "platform/program_folder.h"
 #include "platform/scripted_prompts.h"
 #include "ui/form1/open_order.h"

@@ -149,7 +149,6 @@ void NullReadInUi() {
 void NullReadInData() {
     velkoran::CloseCurrentOrder(*static_cast<velkoran::TDM*>(nullObject),
                                 *static_cast<velkoran::TDM2*>(nullObject),
-                                *static_cast<const velkoran::CloseSettings*>(nullObject),
                                 *static_cast<velkoran::CloseOrderView*>(nullObject));
 }
 

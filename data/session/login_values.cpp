@@ -1,4 +1,4 @@
-#include "app/session/login_values.h"
+#include "data/session/login_values.h"
 
 #include "platform/cp1252.h"
 #include "platform/program_folder.h"

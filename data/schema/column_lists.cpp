@@ -1,4 +1,4 @@
-#include "app/startup/column_lists.h"
+#include "data/schema/column_lists.h"
 
 namespace velkoran {
 
