@@ -12,6 +12,7 @@
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"
 #include "data/rules/central_rules.h"
+#include "data/rules/work_area_state.h"
 #include "data/session/login_values.h"
 #include "data/session/site_values.h"
 #include "data/settings/site_settings.h"
@@ -41,8 +42,8 @@ constexpr int kReentryRight = 7;
 
 void ResetOrderScreenFlags() {
     OrderEditUnlocked = false;
-    TheOrderScreen().SetOrderChanged(false);
-    TheOrderScreen().SetHeaderChanged(false);
+    WorkArea().OrderChanged = false;
+    WorkArea().HeaderChanged = false;
 }
 
 // Colours of the site from the colour table; those not read keep their defaults.

@@ -6,20 +6,8 @@ namespace velkoran {
 
 namespace {
 
-class NoOrderScreen : public OrderScreen {
-  public:
-    void SetOrderChanged(bool changed) override { orderChanged_ = changed; }
-    bool OrderChanged() const override { return orderChanged_; }
-    void SetHeaderChanged(bool changed) override { headerChanged_ = changed; }
-    bool HeaderChanged() const override { return headerChanged_; }
-
-  private:
-    bool orderChanged_ = false;
-    bool headerChanged_ = false;
-};
-
-NoOrderScreen& StandIn() {
-    static NoOrderScreen standIn;
+OrderScreen& StandIn() {
+    static OrderScreen standIn;
     return standIn;
 }
 

@@ -6,17 +6,10 @@
 namespace velkoran {
 
 // What the data modules ask of the order screen. The screen installs itself; until it does,
-// nothing is shown and the flags are only kept here, so the modules work without a window.
+// nothing is shown, so the modules work without a window.
 class OrderScreen {
   public:
     virtual ~OrderScreen() = default;
-
-    // The order holds changes not yet printed or closed.
-    virtual void SetOrderChanged(bool changed) = 0;
-    virtual bool OrderChanged() const = 0;
-    // The order's header fields were touched since the last post of the order.
-    virtual void SetHeaderChanged(bool changed) = 0;
-    virtual bool HeaderChanged() const = 0;
 
     // What the order rules ask of the screen; without a window nothing shows and every panel
     // counts as hidden.

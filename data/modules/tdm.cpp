@@ -2,6 +2,7 @@
 
 #include "data/modules/connection_setup.h"
 #include "data/rules/central_rules.h"
+#include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
 
 #include "data/modules/order_screen.h"
@@ -134,7 +135,7 @@ void TDM::PEDIFORMBeforeClose(TClientDataSet& dataSet) {
 
 void TDM::CONTASPRAfterPost(TClientDataSet& dataSet) {
     ApplyAndRefresh(0)(dataSet);
-    TheOrderScreen().SetOrderChanged(true);
+    WorkArea().OrderChanged = true;
 }
 
 // A health unit saved without a name is taken out again.

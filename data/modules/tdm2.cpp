@@ -4,6 +4,7 @@
 #include "data/modules/order_screen.h"
 #include "data/rules/work_area_items.h"
 #include "data/rules/work_area_orders.h"
+#include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
 
 namespace velkoran {
@@ -72,16 +73,16 @@ void TDM2::PEDIDOSBeforeClose(TClientDataSet& dataSet) {
 
 void TDM2::ENTREGARAfterPost(TClientDataSet& dataSet) {
     ApplyAndRefresh(-1)(dataSet);
-    TheOrderScreen().SetOrderChanged(true);
+    WorkArea().OrderChanged = true;
 }
 
 void TDM2::ITENSAfterPost(TClientDataSet& dataSet) {
     ApplyItems(*this, dataSet);
-    TheOrderScreen().SetOrderChanged(true);
+    WorkArea().OrderChanged = true;
 }
 
 void TDM2::ITENSBeforeEdit(TClientDataSet&) {
-    TheOrderScreen().SetHeaderChanged(true);
+    WorkArea().HeaderChanged = true;
 }
 
 // The items close whatever the apply gives, but the user is told what could not be saved.

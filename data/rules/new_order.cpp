@@ -154,7 +154,7 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
     Column(orders, "SITENTREGA").SetAsString(QStringLiteral("P0"));
     Column(orders, "IMPORTADO").SetAsString(QStringLiteral("R"));
     Column(orders, "CODENTREGA").SetAsString(QStringLiteral("US"));
-    screen.SetOrderChanged(true);
+    WorkArea().OrderChanged = true;
     if (!QFileInfo::exists(ProgramFolder() + QStringLiteral("salta.db")))
         Column(orders, "RECEBIDOPOR").SetAsString(UpperLoginName);
     Column(orders, "LABORATORIO").SetAsString(Settings().DefaultLaboratory);

@@ -51,7 +51,7 @@ void ApplyOrderAndItems(TDM2& dm2, const QString& type) {
     }
     IgnoringErrors([&] { dm2.PEDIDOS.Edit(); });
     IgnoringErrors([&] { dm2.ITENS.Edit(); });
-    TheOrderScreen().SetHeaderChanged(true);
+    WorkArea().HeaderChanged = true;
 }
 
 void RestampDates(TClientDataSet& orders) {

@@ -19,7 +19,7 @@ namespace {
 
 void ITENSBeforeInsert(TDM2& dm2, TClientDataSet& items) {
     OrderScreen& screen = TheOrderScreen();
-    screen.SetHeaderChanged(true);
+    WorkArea().HeaderChanged = true;
     int next = 1;
     if (!items.IsEmpty()) {
         ReopenItems(dm2, QStringLiteral("order by Estacao, NPedido, Ordem"));
@@ -33,7 +33,7 @@ void ITENSBeforeInsert(TDM2& dm2, TClientDataSet& items) {
 
 void ITENSAfterInsert(TDM2& dm2, TClientDataSet& items) {
     OrderScreen& screen = TheOrderScreen();
-    screen.SetOrderChanged(true);
+    WorkArea().OrderChanged = true;
     if (screen.ProductEntryRefused()) {
         screen.RemoveBlankItems();
         return;

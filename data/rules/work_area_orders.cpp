@@ -79,14 +79,14 @@ void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
                            "de Saúde para o próximo pedido."));
     }
     OrderScreen& screen = TheOrderScreen();
-    screen.SetOrderChanged(true);
+    WorkArea().OrderChanged = true;
     // Once a health unit has been taken from the dialog's list, the defaults, the colours and
     // the header flag are left as they are for the rest of the run.
     if (screen.HealthUnitChosenFromList())
         return;
     if (Column(orders, "ESTACAO").AsString() == CurrentStation)
         KeepDefaultsOf(dm2, orders);
-    screen.SetHeaderChanged(false);
+    WorkArea().HeaderChanged = false;
 }
 
 // The guards of a new order run their own checks: while a new row is being started the move

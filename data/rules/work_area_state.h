@@ -21,6 +21,10 @@ struct WorkAreaState {
     QString RememberedSeller;
     // The station's cashier, which new orders take while it is on duty (15 characters).
     QString StationCashier;
+    // The order holds changes not yet printed or closed.
+    bool OrderChanged = false;
+    // The order's header fields were touched since the last post of the order.
+    bool HeaderChanged = false;
     // The screen background and the colour of orders (CONFIG).
     int ScreenBackground = 0;
     int OrderColour = 0;

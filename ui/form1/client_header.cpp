@@ -3,6 +3,7 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/person_name.h"
+#include "data/rules/work_area_state.h"
 #include "data/session/login_values.h"
 #include "data/settings/site_settings.h"
 #include "framework/db_controls.h"
@@ -63,8 +64,8 @@ SellerFields SellerFieldsOf(TForm1& form) {
 
 void MarkHeaderChanged() {
     OrderScreen& screen = TheOrderScreen();
-    screen.SetOrderChanged(true);
-    screen.SetHeaderChanged(true);
+    WorkArea().OrderChanged = true;
+    WorkArea().HeaderChanged = true;
 }
 
 }  // namespace
@@ -140,7 +141,7 @@ void ClientHeader::DBEdit1Exit() {
         nameBinder_->UpdateRecord();
     if (name->text() != valueOnEntry_)
         MarkHeaderChanged();
-    if (!EditAllowed() || !TheOrderScreen().HeaderChanged() || !OrderActive())
+    if (!EditAllowed() || !WorkArea().HeaderChanged || !OrderActive())
         return;
     LookUpUnit();
 }

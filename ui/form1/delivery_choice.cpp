@@ -2,6 +2,7 @@
 
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
 #include "ui/widget_builder.h"
 
@@ -109,8 +110,8 @@ void DeliveryChoice::Choose(const char* place) {
     if (!OrderOpen())
         return;
     OrderScreen& screen = TheOrderScreen();
-    screen.SetOrderChanged(true);
-    screen.SetHeaderChanged(true);
+    WorkArea().OrderChanged = true;
+    WorkArea().HeaderChanged = true;
     TClientDataSet& order = DM2->PEDIDOS;
     order.Edit();
     order.FieldByName(QStringLiteral("CODENTREGA")).SetAsString(QLatin1String(place));

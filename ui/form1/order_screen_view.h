@@ -16,11 +16,6 @@ class OrderScreenView : public OrderScreen {
 
     OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType);
 
-    void SetOrderChanged(bool changed) override { orderChanged_ = changed; }
-    bool OrderChanged() const override { return orderChanged_; }
-    void SetHeaderChanged(bool changed) override { headerChanged_ = changed; }
-    bool HeaderChanged() const override { return headerChanged_; }
-
     bool OrderPanelShowing() const override;
     bool OrderSearchShowing() const override;
     bool ItemEntryBusy() const override;
@@ -43,8 +38,6 @@ class OrderScreenView : public OrderScreen {
   private:
     TForm1& form_;
     PreSaleLocksType preSaleLocksType_;
-    bool orderChanged_ = false;
-    bool headerChanged_ = false;
 };
 
 }  // namespace velkoran

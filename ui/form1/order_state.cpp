@@ -83,7 +83,7 @@ void ShowOrderState(TForm1& form, bool preSaleLocksType) {
         form.order.LabelNumPedido->setText(station + QStringLiteral(".") + number);
     form.order.LabelNumPedido->setVisible(numbered);
     form.order.Label23->setVisible(numbered);
-    TheOrderScreen().SetOrderChanged(false);
+    WorkArea().OrderChanged = false;
 
     if (ReturnToUnprintedOrder(orders))
         return;

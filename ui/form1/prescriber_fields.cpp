@@ -2,6 +2,7 @@
 
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/work_area_state.h"
 #include "framework/db_controls.h"
 #include "ui/clerk_input.h"
 #include "ui/focus_handlers.h"
@@ -71,8 +72,8 @@ bool LeaveField(TForm1& form, QWidget* control, const HeaderEntry& entry) {
     if (!form.prescriberLookup)
         return false;
     if (TextOf(control) != entry.value) {
-        TheOrderScreen().SetOrderChanged(true);
-        TheOrderScreen().SetHeaderChanged(true);
+        WorkArea().OrderChanged = true;
+        WorkArea().HeaderChanged = true;
     }
     return form.OrderEditAllowed();
 }

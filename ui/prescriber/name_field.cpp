@@ -1,6 +1,7 @@
 #include "ui/prescriber/name_field.h"
 
 #include "data/modules/order_screen.h"
+#include "data/rules/work_area_state.h"
 #include "framework/client_dataset.h"
 #include "framework/columns.h"
 #include "ui/prescriber/prescriber_lookup.h"
@@ -58,7 +59,7 @@ void LeaveNameField(PrescriberLookup& lookup) {
             memory.typed = false;
             LookupPrescriberByName(lookup);
         }
-    } else if (TheOrderScreen().HeaderChanged()) {
+    } else if (WorkArea().HeaderChanged) {
         LookupPrescriberByName(lookup);
     }
 }

@@ -1,5 +1,6 @@
 #include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/work_area_state.h"
 #include "tests/e2e/order_client/client_screen_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "ui/form1/client_header.h"
@@ -174,12 +175,12 @@ TEST_F(ResponsibleDateTest, TheDeliveryPlaceIsShownAndChosen) {
     EXPECT_TRUE(WaitUntil([&delivery] { return !delivery.BotLoja->isVisible(); }));
     EXPECT_FALSE(delivery.BotDomicilio->isVisible());
 
-    TheOrderScreen().SetHeaderChanged(false);
+    WorkArea().HeaderChanged = false;
     QTest::mouseClick(delivery.PainelEntrega, Qt::LeftButton);
     QTest::mouseClick(delivery.BotDomicilio, Qt::LeftButton);
     EXPECT_EQ(delivery.PainelEntrega->text(), "Na Unid. de Saúde");
     EXPECT_FALSE(delivery.BotDomicilio->isVisible());
-    EXPECT_TRUE(TheOrderScreen().HeaderChanged());
+    EXPECT_TRUE(WorkArea().HeaderChanged);
     DM2->PEDIDOS.Post();
     EXPECT_EQ(Stored("CODENTREGA"), "US");
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();

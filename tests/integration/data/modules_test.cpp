@@ -1,3 +1,4 @@
+#include "data/rules/work_area_state.h"
 #include "data/schema/catalog.h"
 #include "tests/integration/data/module_fixture.h"
 
@@ -249,13 +250,20 @@ TEST_F(ModuleTest, PostsTellTheOrderScreen) {
         for (const auto& [field, value] : c.values)
             c.dataSet->FieldByName(field).SetValue(value);
         screen_.calls.clear();
+        WorkArea().OrderChanged = false;
+        WorkArea().HeaderChanged = false;
         c.dataSet->Post();
-        EXPECT_EQ(screen_.calls, QStringList{"SetOrderChanged(1)"});
+        EXPECT_TRUE(screen_.calls.isEmpty());
+        EXPECT_TRUE(WorkArea().OrderChanged);
+        EXPECT_FALSE(WorkArea().HeaderChanged);
         EXPECT_EQ(c.dataSet->ChangeCount(), 0);
     }
     screen_.calls.clear();
+    WorkArea().OrderChanged = false;
     dm2_->ITENS.Edit();
-    EXPECT_EQ(screen_.calls, QStringList{"SetHeaderChanged(1)"});
+    EXPECT_TRUE(screen_.calls.isEmpty());
+    EXPECT_TRUE(WorkArea().HeaderChanged);
+    EXPECT_FALSE(WorkArea().OrderChanged);
     dm2_->ITENS.Cancel();
     EXPECT_EQ(Count(kInterface, "select count(*) from ITENS"), 1);
 }

@@ -62,8 +62,8 @@ TEST_F(RulesTest, ANewItemTakesTheNextLineAndTheItemDefaults) {
         for (const auto& [column, value] : expected)
             EXPECT_EQ(items.FieldByName(column).Value(), value) << column;
         EXPECT_EQ(rulesScreen_.calls.contains("OpenProductEntry"), c.entryOpened);
-        EXPECT_TRUE(rulesScreen_.HeaderChanged());
-        EXPECT_TRUE(rulesScreen_.OrderChanged());
+        EXPECT_TRUE(WorkArea().HeaderChanged);
+        EXPECT_TRUE(WorkArea().OrderChanged);
         items.Cancel();
         dm2_->PEDIDOS.Close();
     }
@@ -184,7 +184,7 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
         orders.Post();
         EXPECT_TRUE(
             rulesScreen_.calls.contains(QString("SetScreenBackground(%1)").arg(c.background)));
-        EXPECT_FALSE(rulesScreen_.HeaderChanged());
+        EXPECT_FALSE(WorkArea().HeaderChanged);
     }
     EXPECT_EQ(Count(kInterface,
                     "select count(*) from PADRAO where ENTREGUEPOR = 'PAULO' and "
@@ -193,13 +193,15 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
 
     // After a health unit was taken from the dialog's list, nothing of that is touched.
     rulesScreen_.healthUnitChosen = true;
-    rulesScreen_.SetHeaderChanged(true);
+    WorkArea().HeaderChanged = true;
+    WorkArea().OrderChanged = false;
     rulesScreen_.calls.clear();
     orders.Edit();
     orders.FieldByName("ENTREGUEPOR").SetAsString("RITA");
     orders.Post();
-    EXPECT_EQ(rulesScreen_.calls, QStringList{"SetOrderChanged(1)"});
-    EXPECT_TRUE(rulesScreen_.HeaderChanged());
+    EXPECT_TRUE(rulesScreen_.calls.isEmpty());
+    EXPECT_TRUE(WorkArea().OrderChanged);
+    EXPECT_TRUE(WorkArea().HeaderChanged);
     EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where ENTREGUEPOR = 'PAULO'"), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/integration/health_unit/health_unit_fixture.h"
 
+#include "data/rules/work_area_state.h"
 #include "ui/form1/delivery_choice.h"
 
 #include <QLabel>
@@ -51,8 +52,8 @@ TEST_F(DeliveryChoiceTest, AChoiceMarksTheOrderAndShowsThePlace) {
     EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsEdit);
     EXPECT_EQ(choice_.PainelEntrega->text(), "Entrega na Farmácia");
     EXPECT_TRUE(choice_.BotLoja->isHidden());
-    EXPECT_TRUE(rulesScreen_.OrderChanged());
-    EXPECT_TRUE(rulesScreen_.HeaderChanged());
+    EXPECT_TRUE(WorkArea().OrderChanged);
+    EXPECT_TRUE(WorkArea().HeaderChanged);
     choice_.BotDomicilioClick();
     EXPECT_EQ(Order("CODENTREGA"), "US");
     EXPECT_EQ(choice_.PainelEntrega->text(), "Na Unid. de Saúde");
@@ -67,7 +68,7 @@ TEST_F(DeliveryChoiceTest, WithoutAnOpenOrderOnlyTheMessageShows) {
     EXPECT_TRUE(choice_.BotLoja->isHidden());
     EXPECT_EQ(prompts_.texts(),
               QStringList(2, "Primeiro crie um novo pedido, depois volte aqui e tente novamente."));
-    EXPECT_FALSE(rulesScreen_.HeaderChanged());
+    EXPECT_FALSE(WorkArea().HeaderChanged);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/integration/prescriber/prescriber_fixture.h"
 
+#include "data/rules/work_area_state.h"
 #include "ui/prescriber/name_field.h"
 
 using namespace velkoran;
@@ -43,7 +44,7 @@ TEST_F(NameFieldTest, WithANumberTheLookupWaitsForAChangedHeader) {
     Leave();
     EXPECT_EQ(Order()[0], "DR. CARLOS ALBERTO LIMA");
 
-    rulesScreen_.SetHeaderChanged(true);
+    WorkArea().HeaderChanged = true;
     Leave();
     EXPECT_EQ(StoredOrder(), QStringList({"DRA. ANA PEREIRA", "5432", "CRM", "RJ"}));
 }
