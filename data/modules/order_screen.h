@@ -31,8 +31,6 @@ class OrderScreen {
     virtual void EnableOrderFields() {}
     virtual void DisableOrderFields() {}
     virtual void OpenProductEntry() {}
-    virtual void RemoveBlankItems() {}
-    virtual void RecalcOrderTotals() {}
     // The supervisor's unlock of closed orders ends. A screen that does more here still calls
     // this one, which clears the unlock flag.
     virtual void EndSupervisorUnlock();

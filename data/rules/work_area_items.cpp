@@ -4,7 +4,9 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/batch_choice.h"
+#include "data/rules/item_checks.h"
 #include "data/rules/new_order.h"
+#include "data/rules/order_totals.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
 #include "data/rules/work_area_state.h"
@@ -35,7 +37,7 @@ void ITENSAfterInsert(TDM2& dm2, TClientDataSet& items) {
     OrderScreen& screen = TheOrderScreen();
     WorkArea().OrderChanged = true;
     if (screen.ProductEntryRefused()) {
-        screen.RemoveBlankItems();
+        RemoveBlankItems();
         return;
     }
     Column(items, "ESTACAO").SetValue(Column(dm2.PEDIDOS, "ESTACAO").Value());
@@ -137,7 +139,7 @@ class ItemDeleteReversal {
 
 void ITENSAfterDelete(ItemDeleteReversal& reversal, TClientDataSet& items) {
     reversal.Finish(items);
-    TheOrderScreen().RecalcOrderTotals();
+    RecalcOrderTotals();
 }
 
 TParams OrderKeyOf(const TClientDataSet& rows) {

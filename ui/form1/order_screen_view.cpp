@@ -1,7 +1,5 @@
 #include "ui/form1/order_screen_view.h"
 
-#include "data/rules/item_checks.h"
-#include "data/rules/order_totals.h"
 #include "ui/form1/delivery_choice.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
@@ -60,14 +58,6 @@ void OrderScreenView::DisableOrderFields() {
 
 void OrderScreenView::OpenProductEntry() {
     velkoran::OpenProductEntry(form_);
-}
-
-void OrderScreenView::RemoveBlankItems() {
-    velkoran::RemoveBlankItems();
-}
-
-void OrderScreenView::RecalcOrderTotals() {
-    velkoran::RecalcOrderTotals();
 }
 
 void OrderScreenView::SetOrderTypeChoices(const QStringList& types) {

@@ -27,8 +27,6 @@ class OrderScreenView : public OrderScreen {
     void EnableOrderFields() override;
     void DisableOrderFields() override;
     void OpenProductEntry() override;
-    void RemoveBlankItems() override;
-    void RecalcOrderTotals() override;
     void SetOrderTypeChoices(const QStringList& types) override;
     void ShowOrderNumber(const QString& text) override;
     void FocusOrderSearchButton() override;

@@ -1,6 +1,5 @@
 #include "ui/form3/health_unit_data.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm4.h"
@@ -186,7 +185,7 @@ void ApplyAgreement(TClientDataSet& order, HealthUnitValues& values) {
         .SetAsString(privateClient ? QStringLiteral("Crediário") : QStringLiteral("Convênio"));
     order.Post();
     ApplyClassDiscounts(agreement);
-    TheOrderScreen().RecalcOrderTotals();
+    RecalcOrderTotals();
 }
 
 void ApplyClassDiscount(TClientDataSet& item, const QString& agreement, const QString& family) {

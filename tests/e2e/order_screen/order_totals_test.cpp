@@ -1,5 +1,4 @@
 #include "data/rules/order_totals.h"
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -39,7 +38,7 @@ TEST_F(OrderTotalsTest, TheOrderAddsUpItsItems) {
     ASSERT_EQ(DM2->ITENS.RecordCount(), 2);
     DM2->ITENS.First();
 
-    TheOrderScreen().RecalcOrderTotals();
+    RecalcOrderTotals();
 
     DM2->ITENS.First();
     EXPECT_DOUBLE_EQ(Item("VALTOT"), 6.0);

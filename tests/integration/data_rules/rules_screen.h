@@ -33,8 +33,6 @@ class RulesScreen : public RecordingOrderScreen {
             ReturnToUnprintedOrder(*DM2);
     }
     void OpenProductEntry() override { calls << QStringLiteral("OpenProductEntry"); }
-    void RemoveBlankItems() override { calls << QStringLiteral("RemoveBlankItems"); }
-    void RecalcOrderTotals() override { calls << QStringLiteral("RecalcOrderTotals"); }
     void ShowReversalPanel(bool visible) override {
         calls << QStringLiteral("ShowReversalPanel(%1)").arg(visible);
     }

@@ -19,6 +19,8 @@ SeedRow Item(unsigned databases, const char* batch, int line, double quantity) {
              {"NUMLOTEMEDICAM", batch},
              {"ORDEM", line},
              {"QDE", quantity},
+             {"VALUNIT", 4.5},
+             {"VALTOT", 4.5 * quantity},
              {"DESCRICAO", "DIPIRONA 500MG"},
              {"FABRICANTE", "FORN A"},
              {"LABORATORIO", "Almoxarifado"},
@@ -235,8 +237,13 @@ TEST_F(StockTest, DeletingAnItemReversesItsOwnBatch) {
     EXPECT_EQ(Count(kInterface, "select count(*) from ITENS where NUMLOTEMEDICAM = 'L1'"), 1);
     EXPECT_EQ(Count(kInterface, "select count(*) from ITENS where NUMLOTEMEDICAM = 'L2'"), 0);
     EXPECT_TRUE(rulesScreen_.calls.contains("ShowReversalPanel(1)"));
-    EXPECT_EQ(rulesScreen_.calls.mid(rulesScreen_.calls.indexOf("ShowReversalPanel(0)")),
-              (QStringList{"ShowReversalPanel(0)", "RecalcOrderTotals"}));
+    EXPECT_TRUE(rulesScreen_.calls.contains("ShowReversalPanel(0)"));
+    // The order's total is that of the item left.
+    items.First();
+    EXPECT_EQ(items.RecordCount(), 1);
+    EXPECT_GT(items.FieldByName("VALTOT").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(dm2_->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(),
+                     items.FieldByName("VALTOT").AsFloat());
 }
 
 TEST_F(StockTest, DeletingAnItemAsksOnlyForAClosedOrderAndMovesNothingOnNo) {

@@ -69,15 +69,15 @@ TEST_F(RulesTest, ANewItemTakesTheNextLineAndTheItemDefaults) {
     }
 }
 
+// An item the product entry refused gets no defaults and is removed with the order's other
+// blank items.
 TEST_F(RulesTest, AnItemTheProductEntryRefusedGetsNoDefaults) {
     CreateModules({Order(7)});
     rulesScreen_.productRefused = true;
     OpenWorkAreaOrders();
-    rulesScreen_.calls.clear();
     dm2_->ITENS.Append();
-    EXPECT_TRUE(rulesScreen_.calls.contains("RemoveBlankItems"));
-    EXPECT_TRUE(dm2_->ITENS.FieldByName("CODPROD").IsNull());
-    EXPECT_TRUE(dm2_->ITENS.FieldByName("ORDEM").IsNull());
+    EXPECT_EQ(dm2_->ITENS.RecordCount(), 0);
+    EXPECT_EQ(Count(kInterface, "select count(*) from ITENS"), 0);
 }
 
 // A new order reaches the work area with its first item: a program ended right after the item

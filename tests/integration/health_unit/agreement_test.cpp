@@ -36,7 +36,10 @@ TEST_F(AgreementTest, ACompanyAgreementDiscountsItemsByClassWithinTheirMaximum) 
     EXPECT_DOUBLE_EQ(StoredItem("VALFINAL", "C3"), 34);
     EXPECT_DOUBLE_EQ(StoredItem("DESCPERC", "B2"), 0);
     EXPECT_DOUBLE_EQ(StoredItem("VALFINAL", "B2"), 30);
-    EXPECT_TRUE(rulesScreen_.calls.contains("RecalcOrderTotals"));
+    // The order's totals follow its items.
+    EXPECT_EQ(Order("PRECOTOTAL"), "90");
+    EXPECT_EQ(Order("DESCONTO"), "8");
+    EXPECT_EQ(Order("PRECOFINAL"), "82");
     EXPECT_DOUBLE_EQ(form_->Values.CreditLimit, 500);
     EXPECT_DOUBLE_EQ(form_->Values.CreditUsed, 120.5);
 }
@@ -65,7 +68,7 @@ TEST_F(AgreementTest, AnAgreementNotFoundClearsItsTypeAndThePaymentForm) {
     EXPECT_EQ(form_->Values.AgreementType, "");
     EXPECT_EQ(Order("FORMAPAGAMENTO"), "");
     EXPECT_DOUBLE_EQ(StoredItem("DESCPERC", "A1"), 0);
-    EXPECT_FALSE(rulesScreen_.calls.contains("RecalcOrderTotals"));
+    EXPECT_EQ(Order("PRECOTOTAL"), "");
 }
 
 TEST_F(AgreementTest, AUnitWithoutAgreementTurnsAgreementPaymentIntoCash) {

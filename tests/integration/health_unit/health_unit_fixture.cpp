@@ -34,6 +34,7 @@ SeedRow Item(const char* product, const char* description, int order, double tot
              {"NUMLOTEMEDICAM", "L1"},
              {"DESCRICAO", description},
              {"QDE", 1},
+             {"VALUNIT", total},
              {"VALTOT", total},
              {"VALFINAL", total},
              {"DESCPERC", 0},
