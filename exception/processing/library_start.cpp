@@ -1,4 +1,5 @@
 #include "exception/processing/library_start.h"
+#include "exception/capture/options/customized_texts.h"
 
 #include <pthread.h>
 #include <sys/ucontext.h>
@@ -147,8 +148,8 @@ void StartReportViewer() {
     SetReportUi(&ViewerUi());
     InstallReportSeams(ViewerUi().Channel());
     const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions();
-    static auto* dialogs =
-        new TViewerSendDialogs(ViewerUi().Channel(), options != nullptr ? options->Text(110) : "");
+    static auto* dialogs = new TViewerSendDialogs(
+        ViewerUi().Channel(), options != nullptr ? options->Text(ztSendCaption) : "");
     SendStep().SetSendDialogs(dialogs);
 }
 

@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "exception/base/crypto/crc16.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/modules/processes_list.h"
+#include "exception/capture/options/customized_texts.h"
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/signals/fault_signals.h"
 #include "exception/capture/signals/minimal_report.h"
@@ -32,7 +34,6 @@
 #include "exception/processing/report_data_builder.h"
 #include "exception/processing/report_side.h"
 #include "exception/processing/zivovaduv_component.h"
-#include "exception/report/crypto/crc16.h"
 #include "exception/report/files/report_files.h"
 #include "exception/report/screenshot/screenshot.h"
 #include "exception/report/text/report_decisions.h"
@@ -471,8 +472,9 @@ class TProcessing {
                     }
                     case 1: {
                         // The terminal reads UTF-8, as every program on this system.
-                        const std::string text = Cp1252ToUtf8(options_.Text(4) + "\r\n\r\n" +
-                                                              state_.Record.ReportText + "\n");
+                        const std::string text =
+                            Cp1252ToUtf8(options_.Text(ztDialogMessageHeader) + "\r\n\r\n" +
+                                         state_.Record.ReportText + "\n");
                         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
                             std::fflush(stdout) != 0) {
                             execute = false;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "exception/base/crypto/base64.h"
 #include "exception/capture/debugdata/stored_data_format.h"
 #include "exception/capture/debuginfo/byte_reader.h"
-#include "exception/report/crypto/base64.h"
 
 namespace zivovaduv {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "exception/base/crypto/tea.h"
 #include "exception/capture/debuginfo/byte_block.h"
-#include "exception/report/crypto/tea.h"
 
 namespace zivovaduv {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "exception/base/crypto/tea.h"
 #include "exception/capture/debugdata/stored_data_format.h"
-#include "exception/report/crypto/tea.h"
 
 namespace zivovaduv {
 

@@ -27,7 +27,7 @@ struct TZivovaDuvHostSeams {
     std::function<bool(const std::string& address, const std::string& subject,
                        const std::string& file)>
         SendMailWithAttachment;
-    // Now as a mail-style date. Default: "Sat, 12 Dec 2026 13:18:49 +0000" style.
+    // Now as a mail-style date ("Sat, 12 Dec 2026 13:18:49 +0000").
     std::function<std::string()> MailDate;
     // Name of the operating system. Default: the kernel's name and release.
     std::function<std::string()> OSName;

@@ -110,11 +110,6 @@ std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view s
     return FindIniValue(IniPath(fileName), section, key).value_or(std::string(defaultValue));
 }
 
-std::optional<std::string> FindZivovaDuvIniString(std::string_view fileName,
-                                                  std::string_view section, std::string_view key) {
-    return FindIniValue(IniPath(fileName), section, key);
-}
-
 std::vector<TIniLine> ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section) {
     const std::vector<std::string> lines = ReadLines(IniPath(fileName));
     std::vector<TIniLine> entries;
@@ -180,13 +175,8 @@ bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section
 }
 
 std::string ReadRegistryString(std::string_view keyPath, std::string_view valueName) {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (configHome != nullptr && configHome[0] == PathDelim) {
-        folder = IncludeTrailingPathDelimiter(configHome);
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        folder = IncludeTrailingPathDelimiter(home) + ".config/";
-    } else {
+    const std::string folder = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+    if (folder.empty()) {
         return {};
     }
     return FindIniValue(folder + "ZivovaDuv/Registry.ini", keyPath, valueName).value_or("");

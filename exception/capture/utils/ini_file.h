@@ -14,12 +14,8 @@ namespace zivovaduv {
 std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view section,
                                    std::string_view key, std::string_view defaultValue);
 
-// The value of Key in Section; empty when the file, the section or the key is absent.
-std::optional<std::string> FindZivovaDuvIniString(std::string_view fileName,
-                                                  std::string_view section, std::string_view key);
-
 // One line of a section: its number in the file (from 1), the key and the value as
-// FindZivovaDuvIniString reads them; a line without "=" has the whole trimmed line as key
+// ReadZivovaDuvIniString reads them; a line without "=" has the whole trimmed line as key
 // and no value.
 struct TIniLine {
     std::size_t Number = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -116,17 +117,63 @@ bool ForceDirectories(const std::string& folder) {
     return DirectoryExists(folder);
 }
 
-std::string ZivovaDuvDataFolder() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (dataHome != nullptr && dataHome[0] == PathDelim) {
-        base = dataHome;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        base = IncludeTrailingPathDelimiter(home) + ".local/share";
-    } else {
-        return {};
+std::optional<std::string> ReadWholeFile(const std::string& fileName) {
+    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
     }
-    return IncludeTrailingPathDelimiter(base) + "ZivovaDuv/";
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            close(fd);
+            return got == 0 ? std::optional<std::string>(std::move(data)) : std::nullopt;
+        }
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool WriteTextFile(const std::string& fileName, std::string_view text) {
+    const std::string folder = ExtractFilePath(fileName);
+    if (!folder.empty() && !ForceDirectories(folder)) {
+        return false;
+    }
+    const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = true;
+    while (written && !text.empty()) {
+        const ssize_t put = write(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        written = put > 0;
+        if (written) {
+            text.remove_prefix(static_cast<std::size_t>(put));
+        }
+    }
+    return close(fd) == 0 && written;
+}
+
+std::string XdgBaseFolder(const char* variable, std::string_view underHome) {
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] == PathDelim) {
+        return IncludeTrailingPathDelimiter(value);
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return IncludeTrailingPathDelimiter(IncludeTrailingPathDelimiter(home) +
+                                            std::string(underHome));
+    }
+    return {};
+}
+
+std::string ZivovaDuvDataFolder() {
+    const std::string base = XdgBaseFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? std::string() : base + "ZivovaDuv/";
 }
 
 std::string ResolveDataFilePath(std::string_view fileName, bool readOnly) {

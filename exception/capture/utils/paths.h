@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,16 @@ bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& folder);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& folder);
+
+// The whole file as it is on disk; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& fileName);
+// Writes Text as the whole file, making its folder first; true when all of it was written.
+bool WriteTextFile(const std::string& fileName, std::string_view text);
+
+// An XDG base folder with a trailing delimiter: the variable's value when it is an absolute
+// path (a relative one counts as unset, as the XDG specification says), else UnderHome in the
+// home folder (".config", ".local/share"); empty when neither names a folder.
+std::string XdgBaseFolder(const char* variable, std::string_view underHome);
 
 // The library's data folder, "$XDG_DATA_HOME/ZivovaDuv/" ("~/.local/share" when the
 // variable is unset), with a trailing delimiter; empty when neither variable names a home.

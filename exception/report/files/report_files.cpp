@@ -16,7 +16,6 @@ namespace zivovaduv {
 namespace {
 
 std::atomic<bool> screenshotTaken{false};
-std::atomic<bool> htmlPageCaptured{false};
 
 std::string LogNamePart(const TZivovaDuvModuleOptions& options) {
     return ExtractFileName(ExpandEnvironmentVars(options.GetLogFileName()));
@@ -24,13 +23,6 @@ std::string LogNamePart(const TZivovaDuvModuleOptions& options) {
 
 bool Has(const TZivovaDuvModuleOptions& options, std::uint16_t flag) {
     return (options.AttachOptions() & flag) != 0;
-}
-
-bool WriteWholeFile(const std::string& fileName, std::string_view text) {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return !file.fail();
 }
 
 }  // namespace
@@ -61,10 +53,6 @@ std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options,
     return Has(options, kAttachLastHTMLPage) ? folder + "LastHTMLPage.html" : std::string();
 }
 
-std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options) {
-    return HTMLPageCaptured() ? GetLastHTMLPageFileName(options) : std::string();
-}
-
 std::string GetXMLFileName(const TZivovaDuvModuleOptions& options, const std::string& folder) {
     return Has(options, kAttachXMLCopy) ? folder + ChangeFileExt(LogNamePart(options), ".xml")
                                         : std::string();
@@ -74,25 +62,12 @@ std::string GetZipFileName(const std::string& folder) {
     return folder + "BugReport.zip";
 }
 
-std::string GetTempBinFileName(std::uintptr_t moduleHandle) {
-    return GetTempFolder() + IntToHex(static_cast<std::uint64_t>(getpid()), 8) +
-           IntToHex(moduleHandle, 8) + ".bin";
-}
-
 void SetScreenshotTaken(bool taken) {
     screenshotTaken = taken;
 }
 
 bool ScreenshotTaken() {
     return screenshotTaken;
-}
-
-void SetHTMLPageCaptured(bool captured) {
-    htmlPageCaptured = captured;
-}
-
-bool HTMLPageCaptured() {
-    return htmlPageCaptured;
 }
 
 std::string MakeUniqueFileName(std::string_view fileName, std::uint16_t attachOptions,
@@ -115,18 +90,8 @@ void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view t
                       const std::string& folder) {
     const std::string fileName = GetLastHTMLPageFileName(options, folder);
     if (!fileName.empty()) {
-        WriteWholeFile(fileName, text);
+        WriteTextFile(fileName, text);
     }
-}
-
-std::string LoadTextFile(const std::string& fileName) {
-    if (fileName.empty() || !FileExists(fileName)) {
-        return {};
-    }
-    std::ifstream file(fileName, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return file.bad() ? std::string() : text.str();
 }
 
 void SplitToStrings(std::string_view text, std::vector<std::string>& list,
@@ -137,11 +102,6 @@ void SplitToStrings(std::string_view text, std::vector<std::string>& list,
             list.push_back(std::move(trimmed));
         }
     }
-}
-
-std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options) {
-    return GetAttachmentsList(forEmail, options,
-                              {GetTempFolder(), ScreenshotTaken(), HTMLPageCaptured()});
 }
 
 std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options,

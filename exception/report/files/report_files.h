@@ -27,25 +27,18 @@ std::string GetTakenScreenshotFileName(const TZivovaDuvModuleOptions& options);
 // "LastHTMLPage.html" with AttachOptions flag 64.
 std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options,
                                     const std::string& folder = GetTempFolder());
-// The last HTML page's name when a page was captured.
-std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options);
 // The log file's name part with ".xml", with AttachOptions flag 8.
 std::string GetXMLFileName(const TZivovaDuvModuleOptions& options,
                            const std::string& folder = GetTempFolder());
 std::string GetZipFileName(const std::string& folder = GetTempFolder());
-// Process id and module handle, each at least eight hexadecimal digits, then ".bin".
-std::string GetTempBinFileName(std::uintptr_t moduleHandle);
 
 // Deletes the screenshot saved for the exception in hand, once its sends took their own
 // copies: it shows the user's screen and must not outlive its report.
 void DeleteTakenScreenshot(const TZivovaDuvModuleOptions& options);
 
-// Whether the exception in hand has a saved screenshot or a captured web page; the
-// screenshot and the web output set these.
+// Whether the exception in hand has a saved screenshot; the screenshot sets it.
 void SetScreenshotTaken(bool taken);
 bool ScreenshotTaken();
-void SetHTMLPageCaptured(bool captured);
-bool HTMLPageCaptured();
 
 // The name under which a file travels inside the zip and in uploads: its name part, then
 // with AttachOptions flag 512 "__" + ComputerName, then with flag 256 "__" + the exception
@@ -56,16 +49,9 @@ std::string MakeUniqueFileName(std::string_view fileName, std::uint16_t attachOp
 // Writes Text to the last-HTML-page file when that has a name; failures are swallowed.
 void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text,
                       const std::string& folder = GetTempFolder());
-// The whole file, or empty when it cannot be read.
-std::string LoadTextFile(const std::string& fileName);
 // Adds the trimmed, non-empty pieces of Text cut at any of Separators.
 void SplitToStrings(std::string_view text, std::vector<std::string>& list,
                     std::string_view separators);
-
-// The files to attach: the options' AdditionalFiles, the log copy (not for an e-mail that
-// carries the report in its text), then the taken screenshot, the captured page and the XML
-// log when they have names.
-std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options);
 
 // The files of one send: their folder and whether the optional ones were written there.
 struct TReportFilesPlace {
@@ -73,6 +59,9 @@ struct TReportFilesPlace {
     bool ScreenshotTaken = false;
     bool HTMLPageCaptured = false;
 };
+// The files to attach: the options' AdditionalFiles, the log copy (not for an e-mail that
+// carries the report in its text), then the taken screenshot, the captured page and the XML
+// log when they have names.
 std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options,
                                             const TReportFilesPlace& place);
 

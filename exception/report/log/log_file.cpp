@@ -95,7 +95,7 @@ TLogFile::TLogFile(std::string_view fileName, bool readOnly)
         throw EZivovaDuvError("Cannot open the log file \"" + std::string(fileName) + "\"");
     }
     if (readOnly) {
-        Items_ = ParseLogItems(ReadWholeFile(FileName_));
+        Items_ = ParseLogItems(ReadLogFile(FileName_));
     } else {
         Lock_.Acquire(FileName_);
         Items_ = ParseLogItems(Lock_.ReadAll());

@@ -68,7 +68,7 @@ std::string ReadAllFrom(int fd, const std::string& fileName) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& fileName) {
+std::string ReadLogFile(const std::string& fileName) {
     const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {

@@ -10,9 +10,9 @@
 // Readers need no lock: the file they open is always complete.
 namespace zivovaduv {
 
-// The whole content of a file; empty when it is missing. Raises EZivovaDuvError when it
+// The whole content of a log file; empty when it is missing. Raises EZivovaDuvError when it
 // exists but cannot be read.
-std::string ReadWholeFile(const std::string& fileName);
+std::string ReadLogFile(const std::string& fileName);
 
 class TLogFileLock {
   public:

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "exception/base/crypto/base64.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
-#include "exception/report/crypto/base64.h"
 
 namespace zivovaduv {
 

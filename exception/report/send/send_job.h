@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "exception/base/crypto/tea.h"
 #include "exception/capture/options/module_options.h"
-#include "exception/report/crypto/tea.h"
 #include "exception/report/files/report_files.h"
 
 namespace zivovaduv {

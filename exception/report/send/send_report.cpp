@@ -6,6 +6,7 @@
 
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/last_error.h"
+#include "exception/capture/utils/mail_date.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
 #include "exception/report/log/log_file.h"
@@ -13,7 +14,6 @@
 #include "exception/report/send/kept_zips.h"
 #include "exception/report/send/send_progress_window.h"
 #include "exception/report/sysinfo/computer_info.h"
-#include "exception/report/sysinfo/mail_date.h"
 #include "exception/report/sysinfo/user_info.h"
 #include "exception/report/trackers/send_to_bug_tracker.h"
 #include "exception/report/web/web_send.h"
@@ -92,13 +92,6 @@ class TSendPipeline final : public TEmailReportHost {
     std::vector<std::string> FAttachments;
     bool FTrackerMessageShown = false;
 };
-
-bool WriteTextFile(const std::string& fileName, std::string_view text) {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return !file.fail();
-}
 
 // The XML copy of the log copy, with the user's steps to reproduce; names of enciphered
 // debug data are deciphered under the data's key. Without it the report goes as it is.

@@ -1,19 +1,15 @@
 #include "exception/report/send_viewer/report_seams.h"
 
-#include <ctime>
-
 #include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/report/mail/desktop_mail.h"
 #include "exception/report/send_viewer/viewer_message_box.h"
-#include "exception/report/sysinfo/mail_date.h"
 #include "exception/report/sysinfo/os_info.h"
 
 namespace zivovaduv {
 
 void InstallReportSeams(TViewerChannel& viewer) {
     TZivovaDuvHostSeams& seams = HostSeams();
-    seams.MailDate = [] { return FormatMailDate(std::time(nullptr)); };
     seams.OSName = GetOSTypeText;
     seams.SendMailWithAttachment = [](const std::string& address, const std::string& subject,
                                       const std::string& file) {

@@ -6,7 +6,6 @@ namespace zivovaduv {
 
 // Gives the shared utilities the report side's real services; the exception processing calls
 // it once at start-up, after starting Viewer and before any exception is processed:
-//  - MailDate: the mail-style date of now in local time (FormatMailDate);
 //  - OSName: the distribution's name (GetOSTypeText);
 //  - SendMailWithAttachment: the user's mail program with the file attached (SendMAPIMailTo);
 //  - MessageBox: shown by Viewer while it runs, otherwise by the message box that was in

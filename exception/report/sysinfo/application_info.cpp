@@ -5,9 +5,9 @@
 #include "exception/capture/debuginfo/elf_section.h"
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/utils/library_text.h"
+#include "exception/capture/utils/mail_date.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
-#include "exception/report/sysinfo/mail_date.h"
 #include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"
 

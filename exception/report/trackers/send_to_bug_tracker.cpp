@@ -1,4 +1,5 @@
 #include "exception/report/trackers/send_to_bug_tracker.h"
+#include "exception/capture/options/customized_texts.h"
 
 #include "exception/capture/utils/host_seams.h"
 #include "exception/capture/utils/last_error.h"
@@ -20,21 +21,21 @@ std::string BugTrackerResultText(const TZivovaDuvModuleOptions& options, TBugTra
         case btSent:
             return {};
         case btClosed:
-            return options.GetExpandedText(146);
+            return options.GetExpandedText(ztBugClosed);
         case btLogin:
-            return options.GetExpandedText(148);
+            return options.GetExpandedText(ztInvalidLoginRequest);
         case btProject:
-            return options.GetExpandedText(150);
+            return options.GetExpandedText(ztInvalidSelectionRequest);
         case btSearch:
-            return options.GetExpandedText(149);
+            return options.GetExpandedText(ztInvalidSearchRequest);
         case btInsert:
-            return options.GetExpandedText(151);
+            return options.GetExpandedText(ztInvalidInsertRequest);
         case btModify:
-            return options.GetExpandedText(152);
+            return options.GetExpandedText(ztInvalidModifyRequest);
         case btUnknown:
             break;
     }
-    return options.GetExpandedText(147);
+    return options.GetExpandedText(ztUnknownError);
 }
 
 TBugTrackerOutcome SendToBugTracker(const TBugTrackerSendContext& context) {
@@ -80,8 +81,8 @@ TBugTrackerOutcome SendToBugTracker(const TBugTrackerSendContext& context) {
     // Said also without the progress window: otherwise the pipeline would tell the user the
     // report was sent when nothing was filed.
     if (result == btClosed) {
-        HostSeams().MessageBox(options.GetExpandedText(0), options.GetExpandedText(146),
-                               TMessageBoxKind::Information);
+        HostSeams().MessageBox(options.GetExpandedText(ztInformationCaption),
+                               options.GetExpandedText(ztBugClosed), TMessageBoxKind::Information);
         outcome.MessageShown = true;
     }
     return outcome;

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
+#include "exception/base/crypto/base64.h"
 #include "exception/capture/errors.h"
+#include "exception/capture/utils/paths.h"
 #include "exception/capture/utils/strings.h"
-#include "exception/report/crypto/base64.h"
 #include "exception/report/web/html_form.h"
 #include "exception/report/web/http_redirect.h"
 #include "exception/report/web/multipart.h"
@@ -217,12 +219,11 @@ bool THTTPConnectionBase::RunPass(THTTPResponse& response, const std::string& ob
                 body += MultipartFieldPart(boundary, name, value);
             }
             for (const auto& [name, path] : FFiles) {
-                std::string contents;
-                if (ReadWholeFile(path, contents)) {
+                if (const std::optional<std::string> contents = ReadWholeFile(path)) {
                     const std::size_t slash = path.find_last_of("/\\");
                     body += MultipartFilePart(
                         boundary, name, slash == std::string::npos ? path : path.substr(slash + 1),
-                        contents);
+                        *contents);
                 } else {
                     body += MultipartFilePart(boundary, name, "", "");
                 }

@@ -39,18 +39,4 @@ std::string MultipartContentType(std::string_view boundary) {
     return "Content-Type: multipart/form-data; boundary=" + std::string(boundary);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << file.rdbuf();
-    if (file.bad()) {
-        return false;
-    }
-    contents = buffer.str();
-    return true;
-}
-
 }  // namespace zivovaduv

@@ -14,7 +14,4 @@ std::string MultipartFilePart(std::string_view boundary, std::string_view name,
 std::string MultipartEnd(std::string_view boundary);
 std::string MultipartContentType(std::string_view boundary);
 
-// The whole of a file, or nothing when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& contents);
-
 }  // namespace zivovaduv

@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
-#include "exception/report/crypto/base64.h"
+#include "exception/base/crypto/base64.h"
+#include "exception/capture/utils/paths.h"
 #include "exception/report/web/curl_transfer.h"
 #include "exception/report/web/http_proxy.h"
 #include "exception/report/web/multipart.h"
@@ -41,11 +43,6 @@ std::string ValueOf(const std::vector<std::string>& lines, std::string_view name
 std::string FilePart(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
 }
 
 // The remote name as the path of an FTP address: a leading "/" stays an absolute path.
@@ -91,10 +88,12 @@ std::int32_t HTTPUploadFiles(std::string_view host, std::string_view path, std::
         body += MultipartFieldPart(boundary, name, ValueOf(fields, name));
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string contents;
-        if (FileExists(files[i]) && ReadWholeFile(files[i], contents)) {
+        if (!FileExists(files[i])) {
+            continue;
+        }
+        if (const std::optional<std::string> contents = ReadWholeFile(files[i])) {
             body += MultipartFilePart(boundary, "el_upload_file_" + std::to_string(i),
-                                      i < names.size() ? names[i] : FilePart(files[i]), contents);
+                                      i < names.size() ? names[i] : FilePart(files[i]), *contents);
         }
     }
     body += MultipartEnd(boundary);
@@ -185,10 +184,12 @@ std::int32_t FTPUploadFiles(std::string_view host, std::string_view folder, std:
     });
 
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string contents;
-        if (!FileExists(files[i]) || !ReadWholeFile(files[i], contents)) {
+        const std::optional<std::string> read =
+            FileExists(files[i]) ? ReadWholeFile(files[i]) : std::nullopt;
+        if (!read) {
             continue;
         }
+        const std::string& contents = *read;
         std::string remote(folder);
         if (!remote.empty() && remote.back() != '/') {
             remote += '/';

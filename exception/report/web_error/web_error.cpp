@@ -130,17 +130,4 @@ bool ShowWebErrorPage(const TZivovaDuvModuleOptions& options, std::string_view m
     return SendWebErrorPage(page);
 }
 
-bool WriteTextFile(std::string_view text, const std::string& fileName) {
-    const std::string folder = ExtractFilePath(fileName);
-    if (!folder.empty() && !ForceDirectories(folder)) {
-        return false;
-    }
-    const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = WriteAll(fd, text);
-    return close(fd) == 0 && written;
-}
-
 }  // namespace zivovaduv

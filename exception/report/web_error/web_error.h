@@ -41,7 +41,4 @@ bool SendWebErrorPage(std::string_view page);
 bool ShowWebErrorPage(const TZivovaDuvModuleOptions& options, std::string_view message,
                       std::uint32_t reportId);
 
-// Creates the file's folder when needed and writes Text; true when every byte was written.
-bool WriteTextFile(std::string_view text, const std::string& fileName);
-
 }  // namespace zivovaduv

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
+#include "exception/base/crypto/base64.h"
 #include "exception/capture/errors.h"
 #include "exception/capture/options/module_options.h"
 #include "exception/capture/utils/strings.h"
-#include "exception/report/crypto/base64.h"
 #include "exception/report/log/log_file.h"
 #include "exception/report/log/log_item.h"
 

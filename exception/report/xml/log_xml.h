@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "exception/report/crypto/tea.h"
+#include "exception/base/crypto/tea.h"
 #include "exception/report/xml/xml_item.h"
 
 // The XML copy of the log for trackers and pages that read reports automatically: each

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "exception/report/crypto/base64.h"
+#include "exception/base/crypto/base64.h"
 
 // Any text decodes to exactly the length the length rule gives, and what it decodes to survives
 // a round trip through the encoder.

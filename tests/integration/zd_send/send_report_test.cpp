@@ -6,8 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "exception/base/crypto/base64.h"
 #include "exception/capture/utils/paths.h"
-#include "exception/report/crypto/base64.h"
 #include "exception/report/send/kept_zips.h"
 #include "exception/report/send/report_sender.h"
 #include "exception/report/sysinfo/computer_info.h"

@@ -9,11 +9,11 @@
 
 #include "exception/capture/options/option_bits.h"
 #include "exception/capture/utils/host_seams.h"
+#include "exception/capture/utils/mail_date.h"
 #include "exception/capture/utils/paths.h"
 #include "exception/report/send/report_sender.h"
 #include "exception/report/send_viewer/report_seams.h"
 #include "exception/report/send_viewer/viewer_send_dialogs.h"
-#include "exception/report/sysinfo/mail_date.h"
 #include "exception/report/sysinfo/os_info.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 #include "tests/integration/zd_web/python_peer.h"

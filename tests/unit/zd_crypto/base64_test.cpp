@@ -1,4 +1,4 @@
-#include "exception/report/crypto/base64.h"
+#include "exception/base/crypto/base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exception/report/crypto/md5.h"
+#include "exception/base/crypto/md5.h"
 
 #include <gtest/gtest.h>
 

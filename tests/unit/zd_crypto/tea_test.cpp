@@ -1,4 +1,4 @@
-#include "exception/report/crypto/tea.h"
+#include "exception/base/crypto/tea.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/report/crypto/md5.h"
+#include "exception/base/crypto/md5.h"
 
 namespace zivovaduv {
 namespace {

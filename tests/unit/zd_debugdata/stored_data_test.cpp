@@ -4,13 +4,13 @@
 
 #include <array>
 
+#include "exception/base/crypto/base64.h"
+#include "exception/base/crypto/tea.h"
 #include "exception/capture/debugdata/qualified_name.h"
 #include "exception/capture/debugdata/source_info.h"
 #include "exception/capture/debugdata/stored_data_writer.h"
 #include "exception/capture/debuginfo/byte_block.h"
 #include "exception/capture/options/module_options.h"
-#include "exception/report/crypto/base64.h"
-#include "exception/report/crypto/tea.h"
 
 namespace zivovaduv {
 namespace {

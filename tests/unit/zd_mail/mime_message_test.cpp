@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "exception/report/crypto/base64.h"
+#include "exception/base/crypto/base64.h"
 #include "exception/report/mail/desktop_mail.h"
 #include "exception/report/mail/smtp_sender.h"
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "exception/capture/options/option_bits.h"
@@ -28,10 +29,7 @@ class TReportFilesTest : public ::testing::Test {
     TReportFilesTest() : FOptions("/opt/velkoran/velkoran", false) {
         FOptions.SetOutputPath("/var/log/velkoran");
     }
-    void TearDown() override {
-        SetScreenshotTaken(false);
-        SetHTMLPageCaptured(false);
-    }
+    void TearDown() override { SetScreenshotTaken(false); }
     TZivovaDuvModuleOptions FOptions;
 };
 
@@ -74,11 +72,8 @@ TEST_F(TReportFilesTest, NamesFollowTheAttachFlags) {
     EXPECT_EQ(GetLastHTMLPageFileName(FOptions), temp + "LastHTMLPage.html");
     EXPECT_EQ(GetXMLFileName(FOptions), temp + "velkoran.xml");
     EXPECT_EQ(GetTakenScreenshotFileName(FOptions), "");
-    EXPECT_EQ(GetCapturedHTMLPageFileName(FOptions), "");
     SetScreenshotTaken(true);
-    SetHTMLPageCaptured(true);
     EXPECT_EQ(GetTakenScreenshotFileName(FOptions), temp + "Screenshot.png");
-    EXPECT_EQ(GetCapturedHTMLPageFileName(FOptions), temp + "LastHTMLPage.html");
 
     // The log name keeps environment references of the output path expanded.
     setenv("ZD_TEST_LOG", "logs/Erros", 1);
@@ -87,45 +82,33 @@ TEST_F(TReportFilesTest, NamesFollowTheAttachFlags) {
     EXPECT_EQ(GetXMLFileName(FOptions), temp + "Erros.xml");
 }
 
-TEST_F(TReportFilesTest, TempBinNameHoldsProcessAndModule) {
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%08X0000ABCD.bin", static_cast<unsigned>(getpid()));
-    EXPECT_EQ(GetTempBinFileName(0xABCD), GetTempFolder() + expected);
-    EXPECT_EQ(ExtractFileName(GetTempBinFileName(0x7F12345678AB)).substr(8), "7F12345678AB.bin");
-}
-
 TEST_F(TReportFilesTest, AttachmentsList) {
     const std::string temp = GetTempFolder();
     FOptions.SetAdditionalFiles(" /data/a.txt ;; ;/data/b.db;");
 
     FOptions.SetAttachOptions(0);
-    EXPECT_EQ(GetAttachmentsList(true, FOptions),
+    EXPECT_EQ(GetAttachmentsList(true, FOptions, {temp}),
               (std::vector<std::string>{"/data/a.txt", "/data/b.db", temp + "velkoran.zdl"}));
 
     FOptions.SetAttachOptions(kAttachScreenshot | kAttachLastHTMLPage | kAttachXMLCopy);
     FOptions.SetAppendReportToMessage(true);
     // Nothing was taken or captured yet: only the XML log joins.
-    EXPECT_EQ(GetAttachmentsList(false, FOptions),
+    EXPECT_EQ(GetAttachmentsList(false, FOptions, {temp}),
               (std::vector<std::string>{"/data/a.txt", "/data/b.db", temp + "velkoran.zdl",
                                         temp + "velkoran.xml"}));
-    SetScreenshotTaken(true);
-    SetHTMLPageCaptured(true);
-    EXPECT_EQ(GetAttachmentsList(true, FOptions),
+    EXPECT_EQ(GetAttachmentsList(true, FOptions, {temp, true, true}),
               (std::vector<std::string>{"/data/a.txt", "/data/b.db", temp + "Screenshot.png",
                                         temp + "LastHTMLPage.html", temp + "velkoran.xml"}));
 }
 
 TEST_F(TReportFilesTest, SmallFileRoutines) {
-    EXPECT_EQ(LoadTextFile(GetTempFolder() + "missing.txt"), "");
-    EXPECT_EQ(LoadTextFile(""), "");
-    EXPECT_EQ(LoadTextFile(GetTempFolder()), "");
-
     FOptions.SetAttachOptions(0);
     SaveLastHTMLPage(FOptions, "<html>ignored</html>");
     EXPECT_FALSE(FileExists(GetTempFolder() + "LastHTMLPage.html"));
     FOptions.SetAttachOptions(kAttachLastHTMLPage);
     SaveLastHTMLPage(FOptions, "<html>\r\npage</html>");
-    EXPECT_EQ(LoadTextFile(GetLastHTMLPageFileName(FOptions)), "<html>\r\npage</html>");
+    std::ifstream page(GetLastHTMLPageFileName(FOptions), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(page), {}), "<html>\r\npage</html>");
 
     std::vector<std::string> list{"kept"};
     SplitToStrings(" a , b;;c ,", list, ",;");

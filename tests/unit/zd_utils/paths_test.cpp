@@ -107,5 +107,22 @@ TEST(FileNameSafe, ReplacesCharactersFileNamesMayNotHold) {
     EXPECT_LE(GetComputerName().size(), 15u);
 }
 
+// The log copy and the last web page are written whole, their folder made first; a file that
+// cannot be written or read is told, never half taken.
+TEST(WholeFiles, WrittenWithTheirFolderAndReadBack) {
+    const std::string root = ::testing::TempDir() + "whole_files";
+    std::filesystem::remove_all(root);
+    const std::string file = root + "/a/b/page.html";
+    const std::string text = std::string("linha\r\n") + std::string(70000, 'x') + '\0' + "fim";
+    ASSERT_TRUE(WriteTextFile(file, text));
+    EXPECT_EQ(ReadWholeFile(file), text);
+    ASSERT_TRUE(WriteTextFile(file, "curta"));
+    EXPECT_EQ(ReadWholeFile(file), "curta");
+    EXPECT_FALSE(WriteTextFile("/proc/no_such_folder/page.html", "x"));
+    EXPECT_EQ(ReadWholeFile(root + "/missing.txt"), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(root), std::nullopt);
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace zivovaduv

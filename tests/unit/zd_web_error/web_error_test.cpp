@@ -149,16 +149,5 @@ TEST_F(TCGIOutputTest, AStandardOutputThatRefusesWritesIsAFailure) {
     EXPECT_EQ(LastZivovaDuvError().Message, "CGI: Cannot write in the ouput file.");
 }
 
-TEST(TWebFilesTest, WriteTextFileCreatesTheFolder) {
-    const std::string folder = ::testing::TempDir() + "web_error_files/a/b/";
-    std::filesystem::remove_all(::testing::TempDir() + "web_error_files");
-    ASSERT_TRUE(WriteTextFile("linha\r\n", folder + "page.html"));
-    std::ifstream in(folder + "page.html", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "linha\r\n");
-    EXPECT_FALSE(WriteTextFile("x", "/proc/no_such_folder/page.html"));
-}
-
 }  // namespace
 }  // namespace zivovaduv

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "exception/report/crypto/md5.h"
+#include "exception/base/crypto/md5.h"
 #include "tests/unit/zd_crypto/hex.h"
 
 namespace zivovaduv {

@@ -1,4 +1,4 @@
-#include "exception/report/crypto/crc16.h"
+#include "exception/base/crypto/crc16.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "exception/report/sysinfo/mail_date.h"
+#include "exception/capture/utils/mail_date.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "exception/report/crypto/tea.h"
+#include "exception/base/crypto/tea.h"
 
 #include <cstring>
 
-#include "exception/report/crypto/md5.h"
+#include "exception/base/crypto/md5.h"
 
 namespace zivovaduv {
 
