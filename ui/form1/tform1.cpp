@@ -83,7 +83,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectItemsGrid(*this);
     if (DM2 != nullptr) {
         bindOrderNavigator(order, DM2->DS_PEDIDOS);
-        new DataSourceWatch(order.LQdePed, DM2->DS_PEDIDOS, [this] { ShowOpenOrderCount(*this); });
+        // Owned by the window, so that it goes with the other helpers before the controls.
+        new DataSourceWatch(this, DM2->DS_PEDIDOS, [this] { ShowOpenOrderCount(*this); });
     }
     ConnectClientFields(*this);
     ConnectPrescriberFields(*this);
