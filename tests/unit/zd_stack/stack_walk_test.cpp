@@ -108,8 +108,11 @@ TEST(StackWalk, ARecursiveRoutineIsListedOnce) {
     }
 }
 
+// Stale words that read as calls into code without debug information count towards the
+// largest count and are dropped afterwards: only the recursion's own frames are to be seen.
 TEST(StackWalk, LargestCountLimitsTheList) {
     std::unique_ptr<TZivovaDuvStackList> list;
+    stackfixture::WipeStackBelow();
     stackfixture::Recurse(40, list, 20);
     EXPECT_EQ(list->Count(), 20u);
 }
