@@ -18,8 +18,11 @@ int main(int argc, char** argv) {
     QLabel window("Pedidos");
     window.resize(200, 100);
     window.show();
+    // The watchdog watches only a window it has seen answer: the first rounds of the event
+    // loop (the first paint, slow on a loaded machine) get time for that before the freeze.
+    constexpr int kLeadInMs = 2000;
     QTimer::singleShot(
-        300, [busyMs] { std::this_thread::sleep_for(std::chrono::milliseconds(busyMs)); });
-    QTimer::singleShot(300 + busyMs + 500, &application, &QApplication::quit);
+        kLeadInMs, [busyMs] { std::this_thread::sleep_for(std::chrono::milliseconds(busyMs)); });
+    QTimer::singleShot(kLeadInMs + busyMs + 500, &application, &QApplication::quit);
     return application.exec();
 }
