@@ -325,7 +325,8 @@ TEST_F(OrderRoadTest, TheCloseTakesOnlyQuantitiesOfAtLeastTheSmallest) {
 }
 
 // A product code longer than the register's codes is not found, and the screen is usable
-// afterwards: Esc leaves the entry and "Sai&r" ends the program.
+// afterwards: Esc leaves the entry and "Sai&r" ends the program, through the whole teardown
+// of its windows and modules, with a clean status.
 TEST_F(OrderRoadTest, ATooLongProductCodeIsNotFoundAndTheScreenStaysUsable) {
     LogIn();
     P().Key("alt+a");
@@ -335,7 +336,9 @@ TEST_F(OrderRoadTest, ATooLongProductCodeIsNotFoundAndTheScreenStaysUsable) {
     EXPECT_TRUE(Next());
     P().Key("Escape");
     P().Key("alt+r");
-    EXPECT_TRUE(P().Ended(20)) << "\"Sai&r\" did not end the program";
+    ASSERT_TRUE(P().Ended(20)) << "\"Sai&r\" did not end the program";
+    EXPECT_EQ(P().Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(P().Process().exitCode(), 0);
 }
 
 // The product entry opens empty for the next item: what was typed for the last one is not
