@@ -66,7 +66,10 @@ void BindValue(XSQLVAR& var, const QVariant& value, QByteArray& storage, short& 
     var.sqlind = &indicator;
     indicator = 0;
     var.sqlscale = 0;
-    if (IsNullValue(value)) {
+    // A date never set (an invalid QDate) has no day number: it is bound as no value, as the
+    // null it stands for.
+    const bool noDate = value.typeId() == QMetaType::QDate && !value.toDate().isValid();
+    if (IsNullValue(value) || noDate) {
         indicator = -1;
         var.sqltype = SQL_TEXT + 1;
         var.sqllen = 0;

@@ -17,6 +17,18 @@ class TransactionRead : public EmbeddedDatabaseTest {
     }
 };
 
+// A date parameter never set is bound as null inside a transaction, as the close binds the
+// delivery date before one is chosen.
+TEST_F(TransactionRead, ADateParameterNeverSetIsBoundAsNull) {
+    TSQLDataSet dataSet(&connection);
+    dataSet.SetCommandText("SELECT ID FROM TIPOS WHERE CAST(:DT AS DATE) IS NULL ORDER BY ID");
+    dataSet.Params.SetValue("DT", QDate());
+    connection.StartTransaction();
+    dataSet.Open();
+    connection.Rollback();
+    EXPECT_EQ(dataSet.RecordCount(), 2);
+}
+
 // Rows read inside a transaction come through the client library, outside it through Qt's
 // driver: both give the same fields and values.
 TEST_F(TransactionRead, BothReadingPathsGiveTheSameFieldsAndValues) {
