@@ -28,7 +28,7 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName);
 bool WriteTextFile(const std::string& fileName, std::string_view text);
 
 // An XDG base folder with a trailing delimiter: the variable's value when it is an absolute
-// path (a relative one counts as unset, as the XDG specification says), else UnderHome in the
+// path (a relative one counts as unset, as the XDG base-directory rules say), else UnderHome in the
 // home folder (".config", ".local/share"); empty when neither names a folder.
 std::string XdgBaseFolder(const char* variable, std::string_view underHome);
 
