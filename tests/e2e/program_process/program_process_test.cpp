@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <iostream>
 #include <memory>
 
 namespace velkoran::testing {
@@ -34,6 +35,13 @@ class ProgramProcessTest : public ::testing::Test {
     }
     void TearDown() override {
         for (const auto& program : programs_) {
+            // A failed wait says nothing of why; what the program said and whether it still
+            // ran does.
+            if (HasFailure())
+                std::cerr << "program " << program->processId() << ", "
+                          << (program->state() == QProcess::NotRunning ? "ended" : "running")
+                          << ", said:\n"
+                          << program->readAllStandardError().toStdString() << '\n';
             if (program->state() != QProcess::NotRunning) {
                 program->kill();
                 program->waitForFinished();
