@@ -76,6 +76,8 @@ struct TFaultState {
     int WakePipe[2] = {-1, -1};
     int DonePipe[2] = {-1, -1};
     pthread_t Worker{};
+    // Set once the worker's thread exists; its ID once it runs and waits on the channel.
+    std::atomic<bool> WorkerStarted{false};
     std::atomic<pid_t> WorkerThreadID{0};
     std::atomic<pid_t> FirstFaultThread{0};
     std::atomic<bool> FirstFaultDone{false};
@@ -138,7 +140,7 @@ void* StandbyWorker(void*) {
     }
 }
 
-bool StartStandbyWorker() {
+bool StartStandbyWorker(bool waitUntilRunning) {
     if (pipe2(faults.WakePipe, O_CLOEXEC) != 0) {
         return false;
     }
@@ -161,10 +163,27 @@ bool StartStandbyWorker() {
         }
         return false;
     }
+    faults.WorkerStarted.store(true);
     // A fault right after installation must find the worker ready. The wait ends as the
     // worker starts, not at the next tick of a poll: it is part of every program start.
-    faults.WorkerThreadID.wait(0);
+    if (waitUntilRunning) {
+        faults.WorkerThreadID.wait(0);
+    }
     return true;
+}
+
+// A worker started in a forked child may not run yet, or ever: its start can need a lock that
+// another thread of the parent held at the fork. The fault waits for it as for a report.
+bool WorkerRunning() {
+    if (!faults.WorkerStarted.load()) {
+        return false;
+    }
+    const long long deadline = MonotonicMs() + faults.TimeoutMs;
+    while (faults.WorkerThreadID.load() == 0 && MonotonicMs() < deadline) {
+        timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return faults.WorkerThreadID.load() != 0;
 }
 
 // Waits for the worker's report while it makes progress; a report that stalls for the
@@ -281,7 +300,7 @@ void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* cont
         WriteHeldReport();
         // The worker takes the processing lock, which this thread holds while it waits for a
         // report of its own.
-        if (ActiveSink() != nullptr && faults.WorkerThreadID.load() != 0 && !state.ProcessingBusy) {
+        if (ActiveSink() != nullptr && !state.ProcessingBusy && WorkerRunning()) {
             TFaultCapture& slot = faults.Slot;
             slot.ThreadID = thread;
             slot.Signal = signal;
@@ -357,7 +376,7 @@ bool InstallFaultSignals(const TFaultSignalOptions& options) {
     }
     faults.TimeoutMs = options.CaptureTimeoutMs;
     FindOwnCode();
-    if (!StartStandbyWorker()) {
+    if (!StartStandbyWorker(true)) {
         return false;
     }
     EnsureAlternateStack();
@@ -381,8 +400,14 @@ void UninstallFaultSignals() {
     }
     close(faults.WakePipe[1]);
     faults.WakePipe[1] = -1;
-    pthread_join(faults.Worker, nullptr);
+    // A worker that never ran holds nothing, and may never run: it is not waited for.
+    if (faults.WorkerThreadID.load() != 0) {
+        pthread_join(faults.Worker, nullptr);
+    } else {
+        pthread_detach(faults.Worker);
+    }
     CloseChannel();
+    faults.WorkerStarted.store(false);
     faults.WorkerThreadID.store(0);
     faults.Installed = false;
 }
@@ -394,11 +419,11 @@ void RestartFaultSignalsInChild() {
         return;
     }
     CloseChannel();
+    faults.WorkerStarted.store(false);
     faults.WorkerThreadID.store(0);
-    if (!StartStandbyWorker()) {
-        // Without a worker a fault still gets its minimal report, then ends the child.
-        faults.WorkerThreadID.store(0);
-    }
+    // Most children exec at once: they must not wait here for a thread to run. Without a
+    // worker a fault still gets its minimal report, then ends the child.
+    StartStandbyWorker(false);
 }
 
 }  // namespace zivovaduv

@@ -179,5 +179,12 @@ TEST(OtherThreads, ThreadsInSignalHandlersOfTheirOwnAreListedAsNotCaptured) {
     EXPECT_TRUE(listed("alternate stack thread ", "the thread runs on another stack")) << log;
 }
 
+TEST(ForkedChildren, EndAtOnceWhileAnotherThreadAllocates) {
+    TCrashChild child("forks", {"DialogType=0", "EmailSendMode=0"});
+    ASSERT_TRUE(child.Start({"forks", "main"}));
+    EXPECT_EQ(child.Wait(seconds(120)), 0) << child.Output();
+    EXPECT_NE(child.Output().find("children late 0"), std::string::npos) << child.Output();
+}
+
 }  // namespace
 }  // namespace zivovaduv::crash

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/startup/exception_reporting.h"
 #include "app/velkoran_application.h"
@@ -266,6 +267,46 @@ int FailWhileThreadsSitInHandlers() {
     return 0;
 }
 
+// Children forked while another thread allocates end at once: a child that execs or ends
+// right after the fork must not wait on the library's worker, whose start may need a lock the
+// allocating thread held at the fork.
+int ForkWhileAllocating() {
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        std::vector<void*> blocks(512);
+        while (!stop.load()) {
+            for (void*& block : blocks) {
+                block = std::malloc(152);
+            }
+            for (void* block : blocks) {
+                std::free(block);
+            }
+        }
+    });
+    int late = 0;
+    for (int i = 0; i < 200; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(0);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ++late;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    stop.store(true);
+    busy.join();
+    std::printf("children late %d\n", late);
+    return late == 0 ? 0 : 1;
+}
+
 // The program shows its window, switches the frozen-application watchdog as Switch says,
 // then keeps its main thread from answering for longer than the watchdog allows.
 int FreezeAfterSwitching(const std::string& switchTo) {
@@ -292,6 +333,9 @@ int Run(const std::string& fault, const std::string& where) {
     }
     if (fault == "threads_in_handlers") {
         return FailWhileThreadsSitInHandlers();
+    }
+    if (fault == "forks") {
+        return ForkWhileAllocating();
     }
     // An exception of an event handler the report calls is dropped; the report goes on.
     std::optional<zivovaduv::TZivovaDuv> component;
