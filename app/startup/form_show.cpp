@@ -7,7 +7,6 @@
 #include "app/startup/screen_values.h"
 #include "app/startup/startup_files.h"
 #include "data/modules/edit_unlock.h"
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm5.h"

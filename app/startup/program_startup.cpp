@@ -11,7 +11,6 @@
 #include "app/startup/program_halt.h"
 #include "app/startup/termination_request.h"
 #include "app/velkoran_application.h"
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm3.h"
@@ -103,7 +102,6 @@ Program::Program() = default;
 
 Program::~Program() {
     form3.reset();
-    InstallOrderScreen(nullptr);
     screen.reset();
     form1.reset();
     Form3 = nullptr;
@@ -144,7 +142,6 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
                    Settings().FiscalPrinterChoice) &&
                Settings().DavEcfActive != YesNo::Nao;
     });
-    InstallOrderScreen(program->screen.get());
     program->form3 = std::make_unique<TForm3>();
     Form3 = program->form3.get();
     if (program->dm && program->dm2)

@@ -4,4 +4,8 @@ namespace velkoran {
 
 bool OrderEditUnlocked = false;
 
+void EndSupervisorUnlock() {
+    OrderEditUnlocked = false;
+}
+
 }  // namespace velkoran

@@ -7,4 +7,7 @@ namespace velkoran {
 // the program, and every run starts locked.
 extern bool OrderEditUnlocked;
 
+// The supervisor's unlock of closed orders ends.
+void EndSupervisorUnlock();
+
 }  // namespace velkoran

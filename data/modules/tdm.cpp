@@ -5,8 +5,6 @@
 #include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
 
-#include "data/modules/order_screen.h"
-
 namespace velkoran {
 
 TDM* DM = nullptr;

@@ -1,7 +1,6 @@
 #include "data/modules/tdm2.h"
 
 #include "data/modules/connection_setup.h"
-#include "data/modules/order_screen.h"
 #include "data/rules/work_area_items.h"
 #include "data/rules/work_area_orders.h"
 #include "data/rules/work_area_state.h"

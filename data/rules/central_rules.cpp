@@ -1,9 +1,9 @@
 #include "data/rules/central_rules.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/cascade_delete.h"
+#include "data/rules/order_entry_events.h"
 #include "data/rules/sql_helpers.h"
 #include "data/session/login_values.h"
 #include "data/settings/site_settings.h"
@@ -64,7 +64,7 @@ void PEDIDOSAfterPost(TDM& dm, TClientDataSet& orders) {
 
 // The items and the delivery of the order found by the order search.
 void PEDIDOSAfterScroll(TDM& dm, TClientDataSet& orders) {
-    if (!TheOrderScreen().OrderSearchShowing() || !Filled(orders, "ESTACAO") ||
+    if (!CurrentClerkActivity().SearchingOrders || !Filled(orders, "ESTACAO") ||
         !Filled(orders, "NPEDIDO"))
         return;
     const TParams key = OrderKey(orders);
@@ -228,7 +228,7 @@ int LargestClientCode(TDM& dm) {
 }
 
 void CLIENTESAfterInsert(TClientDataSet& clients) {
-    clients.FieldByName(QStringLiteral("ATENDENTE")).SetAsString(TheOrderScreen().AttendantText());
+    clients.FieldByName(QStringLiteral("ATENDENTE")).SetAsString(CurrentClerkActivity().Attendant);
     handedOutCode = keptHealthUnitCode + 1;
     clients.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(handedOutCode);
     clients.FieldByName(QStringLiteral("ESTACAO"))

@@ -1,7 +1,7 @@
 #include "data/rules/close_order_click.h"
 
 #include "data/modules/connection_setup.h"
-#include "data/modules/order_screen.h"
+#include "data/modules/edit_unlock.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/close_order.h"
@@ -219,7 +219,7 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, CloseOrderView& view) {
 
     dm.EstLote.Close();
     view.HideStockPanel();
-    TheOrderScreen().EndSupervisorUnlock();
+    EndSupervisorUnlock();
     // The totals go to the central copy as the items now stand: a quantity changed, or a row
     // split over two batches, since they were last computed.
     view.RecalcOrderTotals();

@@ -1,12 +1,12 @@
 #include "data/rules/new_order.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm4.h"
 #include "data/modules/tdm5.h"
 #include "data/rules/central_rules.h"
 #include "data/rules/order_cashier.h"
+#include "data/rules/order_entry_events.h"
 #include "data/rules/order_number.h"
 #include "data/rules/previous_order_file.h"
 #include "data/rules/sql_helpers.h"
@@ -118,7 +118,7 @@ bool OrderOrRestocking(const TClientDataSet& orders) {
 void NewOrderGuards(TDM2&, TClientDataSet& orders) {
     WorkAreaState& state = WorkArea();
     const int limit = OpenOrderLimit();
-    if (orders.RecordCount() >= limit && !TheOrderScreen().OrderSearchShowing()) {
+    if (orders.RecordCount() >= limit && !CurrentClerkActivity().SearchingOrders) {
         ShowMessage(QStringLiteral(
             "Foi atingida a quantidade máxima permitida de pedidos abertos. Favor fechar um ou "
             "mais pedidos antes de prosseguir."));
@@ -150,7 +150,6 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
         orders.Cancel();
         return;
     }
-    OrderScreen& screen = TheOrderScreen();
     Column(orders, "SITENTREGA").SetAsString(QStringLiteral("P0"));
     Column(orders, "IMPORTADO").SetAsString(QStringLiteral("R"));
     Column(orders, "CODENTREGA").SetAsString(QStringLiteral("US"));
@@ -160,7 +159,7 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
     Column(orders, "LABORATORIO").SetAsString(Settings().DefaultLaboratory);
     ReadPreviousOrder(orders);
 
-    if (screen.OrderPanelShowing()) {
+    if (CurrentClerkActivity().EnteringOrders) {
         Column(orders, "VENDEDOR").SetAsString(CurrentUserName);
         if (Settings().DailyFormulaCapacity != kNoFormulaLimit)
             AjustaDataEntrega(*DM, dm2);
@@ -187,8 +186,7 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
     // new order too), it is never saved without its form of payment.
     SetFirstPaymentForm(orders);
     Column(orders, "PRECOFINAL").SetAsFloat(0);
-    screen.EnableOrderButtons();
-    screen.EnableOrderFields();
+    Notify(OrderEntryListeners().NewOrderReady);
     ChooseOrderCashier(dm2, orders);
 }
 

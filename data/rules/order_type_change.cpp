@@ -1,6 +1,5 @@
 #include "data/rules/order_type_change.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
@@ -93,7 +92,7 @@ OrderTypeCombo OrderTypeChange::Undo(TDM2& dm2, const OrderTypeCombo& combo) con
     return {combo.Items, previousType_};
 }
 
-OrderTypeCombo OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo) {
+OrderTypeChangeResult OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo) {
     TClientDataSet& orders = dm2.PEDIDOS;
     // The change starts from the type the order holds, not from what the combo showed when it
     // was entered: the clerk may have moved to another order since.
@@ -105,10 +104,10 @@ OrderTypeCombo OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo&
     if (cancelling) {
         if (Settings().FiscalPrinterChoice == QLatin1String("Utiliza ECF Brondessa") &&
             !Column(orders, "NCF").AsString().isEmpty())
-            return Undo(dm2, combo);
+            return {Undo(dm2, combo)};
         if (MessageDlg(QStringLiteral("Tem certeza que deseja cancelar este pedido?"),
                        MsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
-            return Undo(dm2, combo);
+            return {Undo(dm2, combo)};
         shown = {{QStringLiteral("Cancel")}, QStringLiteral("Cancel")};
     }
 
@@ -132,8 +131,7 @@ OrderTypeCombo OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo&
 
     PostIfEditing(orders);
     orders.Edit();
-    TheOrderScreen().FocusOrderSearchButton();
-    return shown;
+    return {shown, true};
 }
 
 }  // namespace velkoran

@@ -14,8 +14,15 @@ struct OrderTypeCombo {
     QString Text;
 };
 
+// What a type change leaves: the combo to show, and whether the change went through, after
+// which the clerk goes on from the order search button.
+struct OrderTypeChangeResult {
+    OrderTypeCombo Combo;
+    bool Made = false;
+};
+
 // What a change of the current order's type does, for the combo's handlers: the screen
-// passes the combo in and shows the combo it gets back.
+// passes the combo in and shows what it gets back.
 class OrderTypeChange {
   public:
     // Entering the combo: the type the change starts from. The combo takes the focus before
@@ -28,7 +35,7 @@ class OrderTypeChange {
     // or not confirmed it puts back the type the change started from; the dates are stamped
     // again when the site says so; a confirmed (closed or pre-sold) order cannot become a
     // quote; cancelling a closed order or restocking offers to put its stock back.
-    OrderTypeCombo Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo);
+    OrderTypeChangeResult Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo);
 
     // The first five characters of the type on entry.
     QString PreviousOrderType() const { return previous_; }

@@ -1,6 +1,5 @@
 #include "data/rules/restore_order.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
@@ -140,10 +139,6 @@ void RestoreOrder(TDM& dm, TDM2& dm2) {
             orders.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {station, orderNumber});
         });
     }
-    OrderScreen& screen = TheOrderScreen();
-    screen.EnableOrderButtons();
-    screen.EnableOrderFields();
-    screen.ShowOrderState();
 }
 
 }  // namespace velkoran

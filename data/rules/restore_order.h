@@ -12,7 +12,8 @@ class TDM2;
 // row that cannot be written is reported and the order stays restored without it.
 //
 // Afterwards DM.PEDIDOS is closed and the work area's orders (when open) show the order; the
-// order screen then hides its search panel.
+// order screen then gives its controls back, shows the order's state and hides its search
+// panel.
 void RestoreOrder(TDM& dm, TDM2& dm2);
 
 }  // namespace velkoran

@@ -1,11 +1,11 @@
 #include "data/rules/work_area_items.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/batch_choice.h"
 #include "data/rules/item_checks.h"
 #include "data/rules/new_order.h"
+#include "data/rules/order_entry_events.h"
 #include "data/rules/order_totals.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
@@ -20,7 +20,6 @@ namespace velkoran {
 namespace {
 
 void ITENSBeforeInsert(TDM2& dm2, TClientDataSet& items) {
-    OrderScreen& screen = TheOrderScreen();
     WorkArea().HeaderChanged = true;
     int next = 1;
     if (!items.IsEmpty()) {
@@ -29,14 +28,17 @@ void ITENSBeforeInsert(TDM2& dm2, TClientDataSet& items) {
         next = Column(items, "ORDEM").AsInteger() + 1;
     }
     WorkArea().NextItemLine = next;
-    if (!screen.OrderSearchShowing() && !screen.ItemEntryBusy() && !SplittingItem)
-        screen.OpenProductEntry();
+    // The half of a split item knows its product already.
+    if (SplittingItem)
+        return;
+    const ClerkActivity clerk = CurrentClerkActivity();
+    if (!clerk.SearchingOrders && !clerk.ChoosingItem)
+        Notify(OrderEntryListeners().NewItemNeedsProduct);
 }
 
 void ITENSAfterInsert(TDM2& dm2, TClientDataSet& items) {
-    OrderScreen& screen = TheOrderScreen();
     WorkArea().OrderChanged = true;
-    if (screen.ProductEntryRefused()) {
+    if (CurrentClerkActivity().ProductRefused) {
         RemoveBlankItems();
         return;
     }
@@ -51,7 +53,7 @@ void ITENSAfterInsert(TDM2& dm2, TClientDataSet& items) {
 
 // The batches in stock of the item's product, for the stock panel.
 void ITENSAfterScroll(TClientDataSet& items) {
-    if (!TheOrderScreen().StockListShowing())
+    if (!CurrentClerkActivity().ViewingStock)
         return;
     TParams product;
     product.SetValue(QStringLiteral("CODIGO"), Column(items, "CODPROD").AsString());
@@ -231,17 +233,17 @@ void ReopenItems(TDM2& dm2, const QString& orderBy) {
 
 void EstornaItem(TDM2& dm2, const QString& station, int order, const QString& product,
                  const QString& batch) {
-    OrderScreen& screen = TheOrderScreen();
-    screen.ShowReversalPanel(true);
+    const OrderEntryEvents& listeners = OrderEntryListeners();
+    Notify(listeners.StockReversal, true);
     try {
         if (dm2.ITENS.Locate(QStringLiteral("ESTACAO;NPEDIDO;CODPROD;NUMLOTEMEDICAM"),
                              {station, order, product, batch}))
             PostStockMovement(*DM, dm2, QStringLiteral("Corrente"), QStringLiteral("Sim"));
     } catch (...) {
-        screen.ShowReversalPanel(false);
+        Notify(listeners.StockReversal, false);
         throw;
     }
-    screen.ShowReversalPanel(false);
+    Notify(listeners.StockReversal, false);
 }
 
 void BindWorkAreaItemRules(TDM2& dm2) {

@@ -1,10 +1,12 @@
 #include "data/rules/work_area_orders.h"
 
-#include "data/modules/order_screen.h"
+#include "data/modules/edit_unlock.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/cascade_delete.h"
 #include "data/rules/new_order.h"
+#include "data/rules/order_entry_events.h"
 #include "data/rules/previous_order_file.h"
+#include "data/rules/shown_order.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_items.h"
 #include "data/rules/work_area_state.h"
@@ -25,16 +27,7 @@ constexpr int kButtonFace = static_cast<int>(0xFF00000Fu);
 // The remembered seller holds 30 characters.
 constexpr qsizetype kRememberedSellerWidth = 30;
 
-void ShowImportedState(TClientDataSet& orders) {
-    OrderScreen& screen = TheOrderScreen();
-    screen.ShowOrderState();
-    if (Column(orders, "IMPORTADO").AsString() == QLatin1String("T"))
-        screen.DisableOrderFields();
-    else
-        screen.EnableOrderFields();
-}
-
-// The defaults of the station's next order and the screen's colours follow the order posted.
+// The defaults of the station's next order and the colours follow the order posted.
 void KeepDefaultsOf(TDM2& dm2, const TClientDataSet& orders) {
     WorkAreaState& state = WorkArea();
     TClientDataSet& defaults = dm2.Padrao;
@@ -68,7 +61,6 @@ void KeepDefaultsOf(TDM2& dm2, const TClientDataSet& orders) {
         state.ScreenBackground = state.OrderColour;
     }
     config.Close();
-    TheOrderScreen().SetScreenBackground(state.ScreenBackground);
 }
 
 void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
@@ -78,11 +70,10 @@ void PEDIDOSAfterPost(TDM2& dm2, TClientDataSet& orders) {
             QStringLiteral("Não foi possível salvar a Unidade de Saúde e o Profissional "
                            "de Saúde para o próximo pedido."));
     }
-    OrderScreen& screen = TheOrderScreen();
     WorkArea().OrderChanged = true;
     // Once a health unit has been taken from the dialog's list, the defaults, the colours and
     // the header flag are left as they are for the rest of the run.
-    if (screen.HealthUnitChosenFromList())
+    if (CurrentClerkActivity().HealthUnitFromList)
         return;
     if (Column(orders, "ESTACAO").AsString() == CurrentStation)
         KeepDefaultsOf(dm2, orders);
@@ -107,39 +98,35 @@ void PEDIDOSBeforeScroll(TDM2& dm2, TClientDataSet& orders) {
             dm2.UnprintedWarningShown = true;
         }
     }
-    if (TheOrderScreen().OrderPanelShowing() && OrderOrRestocking(orders))
-        TheOrderScreen().EndSupervisorUnlock();
+    if (CurrentClerkActivity().EnteringOrders && OrderOrRestocking(orders))
+        EndSupervisorUnlock();
 }
 
 void PEDIDOSAfterScroll(TDM2& dm2, TClientDataSet& orders) {
-    OrderScreen& screen = TheOrderScreen();
-    screen.ShowDeliveryPlace(Column(orders, "CODENTREGA").AsString() == QLatin1String("US"));
+    OrderHeading heading;
+    heading.DeliveryAtHealthUnit = Column(orders, "CODENTREGA").AsString() == QLatin1String("US");
     const QString type = Column(orders, "TIPOPEDIDO").AsString();
     if (type == QLatin1String("Pedido") || type == QStringLiteral("Orçam") ||
         type == QLatin1String("Repos")) {
-        screen.SetOrderTypeChoices({QStringLiteral("Pedido"), QStringLiteral("Orçam"),
-                                    QStringLiteral("Cancel"), QStringLiteral("Repos"),
-                                    QStringLiteral("Remanej")});
+        heading.TypeChoices = {QStringLiteral("Pedido"), QStringLiteral("Orçam"),
+                               QStringLiteral("Cancel"), QStringLiteral("Repos"),
+                               QStringLiteral("Remanej")};
     } else if (type == QLatin1String("Cancel")) {
-        screen.SetOrderTypeChoices({QStringLiteral("Cancel")});
+        heading.TypeChoices = {QStringLiteral("Cancel")};
     }
-    const QString station = Column(orders, "ESTACAO").AsString();
-    const QString number = Column(orders, "NPEDIDO").AsString();
-    const bool numbered = !station.isEmpty() && !number.isEmpty();
-    screen.ShowOrderNumber(numbered ? station + QStringLiteral(".") + number : QString());
-    if (numbered) {
+    heading.Number = OrderNumberText(orders);
+    Notify(OrderEntryListeners().OrderRowReached, heading);
+    if (!heading.Number.isEmpty()) {
         dm2.ENTREGAR.Close();
         ReopenItems(dm2, QStringLiteral("order by ESTACAO,NPEDIDO,ORDEM"));
     }
-    if (!orders.IsEmpty()) {
-        ShowImportedState(orders);
-        screen.FocusOrderSearchButton();
-    }
+    if (!orders.IsEmpty())
+        Notify(OrderEntryListeners().OrderRowScrolled);
 }
 
 void PEDIDOSAfterOpen(TClientDataSet& orders) {
     if (!orders.IsEmpty())
-        ShowImportedState(orders);
+        Notify(OrderEntryListeners().OrdersOpened);
 }
 
 void PEDIDOSAfterDelete(TDM2& dm2, CascadeDelete& cascade, TClientDataSet& orders) {
@@ -149,7 +136,7 @@ void PEDIDOSAfterDelete(TDM2& dm2, CascadeDelete& cascade, TClientDataSet& order
             ReopenItems(dm2, QStringLiteral("order by ESTACAO,NPEDIDO,ORDEM"));
     });
     if (!orders.IsEmpty())
-        TheOrderScreen().ShowOrderState();
+        Notify(OrderEntryListeners().OrderRowDeleted);
 }
 
 // A row left without a number by a cancelled start goes.
@@ -176,20 +163,10 @@ void PEDIDOSBeforeDelete(TDM2& dm2, CascadeDelete& cascade, TClientDataSet& orde
         dm2.ITENS.Open();
         dm2.ENTREGAR.Open();
     });
-    TheOrderScreen().RepaintItems();
+    Notify(OrderEntryListeners().OrderItemsDeleted);
 }
 
 }  // namespace
-
-bool ReturnToUnprintedOrder(TDM2& dm2) {
-    const WorkAreaState& state = WorkArea();
-    if (!state.UnprintedRefusal) {
-        dm2.UnprintedWarningShown = false;
-        return false;
-    }
-    dm2.PEDIDOS.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {state.WarnedStation, state.WarnedOrder});
-    return true;
-}
 
 void BindWorkAreaOrderRules(TDM2& dm2) {
     WorkArea() = WorkAreaState{};

@@ -1,6 +1,5 @@
 #include "ui/form1/client_header.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/person_name.h"
 #include "data/rules/work_area_state.h"
@@ -63,7 +62,6 @@ SellerFields SellerFieldsOf(TForm1& form) {
 }
 
 void MarkHeaderChanged() {
-    OrderScreen& screen = TheOrderScreen();
     WorkArea().OrderChanged = true;
     WorkArea().HeaderChanged = true;
 }

@@ -1,6 +1,5 @@
 #include "ui/form1/delivery_choice.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
@@ -109,7 +108,6 @@ void DeliveryChoice::Timer2Timer() {
 void DeliveryChoice::Choose(const char* place) {
     if (!OrderOpen())
         return;
-    OrderScreen& screen = TheOrderScreen();
     WorkArea().OrderChanged = true;
     WorkArea().HeaderChanged = true;
     TClientDataSet& order = DM2->PEDIDOS;

@@ -1,5 +1,8 @@
 #include "ui/form1/order_screen_view.h"
 
+#include "data/modules/tdm2.h"
+#include "data/rules/order_entry_events.h"
+#include "data/rules/shown_order.h"
 #include "ui/form1/delivery_choice.h"
 #include "ui/form1/open_order.h"
 #include "ui/form1/order_state.h"
@@ -7,6 +10,7 @@
 #include "ui/form1/search_panels.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
+#include "ui/order_controls.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -18,73 +22,70 @@
 namespace velkoran {
 
 OrderScreenView::OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType)
-    : form_(form), preSaleLocksType_(std::move(preSaleLocksType)) {}
+    : form_(form), preSaleLocksType_(std::move(preSaleLocksType)) {
+    OrderEntryEvents& events = OrderEntryListeners();
+    events.Activity = [this] { return Activity(); };
+    events.OrderRowReached = [this](const OrderHeading& heading) { ShowHeading(heading); };
+    events.OrderRowScrolled = [this] {
+        ShowOrderWithFields();
+        GuardedFocus(form_.buttons.BitBtn7);
+    };
+    events.OrdersOpened = [this] { ShowOrderWithFields(); };
+    events.OrderRowDeleted = [this] { ShowOrderState(); };
+    events.OrderItemsDeleted = [this] { form_.order.DBGridItens->viewport()->update(); };
+    events.NewOrderReady = [this] {
+        form_.EnableOrderButtons();
+        form_.EnableOrderFields();
+    };
+    events.NewItemNeedsProduct = [this] { OpenProductEntry(form_); };
 
-bool OrderScreenView::OrderPanelShowing() const {
-    return form_.order.PainelPedidos->isVisible();
+    OrderControls& controls = TheOrderControls();
+    controls.EnableOrderButtons = [this] { form_.EnableOrderButtons(); };
+    controls.EnableOrderFields = [this] { form_.EnableOrderFields(); };
+    controls.ShowOrderState = [this] { ShowOrderState(); };
 }
 
-bool OrderScreenView::OrderSearchShowing() const {
-    return form_.search.PainelPesqPedido3->isVisible();
+OrderScreenView::~OrderScreenView() {
+    OrderEntryListeners() = {};
+    TheOrderControls() = {};
 }
 
-bool OrderScreenView::ItemEntryBusy() const {
-    return form_.searchPanels->Busy();
+ClerkActivity OrderScreenView::Activity() const {
+    ClerkActivity clerk;
+    clerk.EnteringOrders = form_.order.PainelPedidos->isVisible();
+    clerk.SearchingOrders = form_.search.PainelPesqPedido3->isVisible();
+    clerk.ChoosingItem = form_.searchPanels->Busy();
+    clerk.ViewingStock =
+        form_.order.DBGridItens->hasFocus() && form_.stock.Painel_Estoque->isVisible();
+    clerk.HealthUnitFromList = Form3 != nullptr && Form3->Values.ChosenFromList;
+    return clerk;
 }
 
-bool OrderScreenView::StockListShowing() const {
-    return form_.order.DBGridItens->hasFocus() && form_.stock.Painel_Estoque->isVisible();
-}
-
-bool OrderScreenView::HealthUnitChosenFromList() const {
-    return Form3 != nullptr && Form3->Values.ChosenFromList;
+void OrderScreenView::ShowHeading(const OrderHeading& heading) {
+    if (form_.delivery != nullptr)
+        form_.delivery->ShowPlace(heading.DeliveryAtHealthUnit);
+    if (!heading.TypeChoices.isEmpty()) {
+        QComboBox& combo = *form_.order.DBComboBox5;
+        const QSignalBlocker blocker(&combo);
+        combo.clear();
+        combo.addItems(heading.TypeChoices);
+        ShowOrderType(combo);
+    }
+    form_.order.LabelNumPedido->setText(heading.Number);
+    form_.order.LabelNumPedido->setVisible(!heading.Number.isEmpty());
+    form_.order.Label23->setVisible(!heading.Number.isEmpty());
 }
 
 void OrderScreenView::ShowOrderState() {
     velkoran::ShowOrderState(form_, preSaleLocksType_ && preSaleLocksType_());
 }
 
-void OrderScreenView::EnableOrderButtons() {
-    form_.EnableOrderButtons();
-}
-
-void OrderScreenView::EnableOrderFields() {
-    form_.EnableOrderFields();
-}
-
-void OrderScreenView::DisableOrderFields() {
-    form_.DisableOrderFields();
-}
-
-void OrderScreenView::OpenProductEntry() {
-    velkoran::OpenProductEntry(form_);
-}
-
-void OrderScreenView::SetOrderTypeChoices(const QStringList& types) {
-    QComboBox& combo = *form_.order.DBComboBox5;
-    const QSignalBlocker blocker(&combo);
-    combo.clear();
-    combo.addItems(types);
-    ShowOrderType(combo);
-}
-
-void OrderScreenView::ShowOrderNumber(const QString& text) {
-    form_.order.LabelNumPedido->setText(text);
-    form_.order.LabelNumPedido->setVisible(!text.isEmpty());
-    form_.order.Label23->setVisible(!text.isEmpty());
-}
-
-void OrderScreenView::FocusOrderSearchButton() {
-    GuardedFocus(form_.buttons.BitBtn7);
-}
-
-void OrderScreenView::RepaintItems() {
-    form_.order.DBGridItens->viewport()->update();
-}
-
-void OrderScreenView::ShowDeliveryPlace(bool atHealthUnit) {
-    if (form_.delivery != nullptr)
-        form_.delivery->ShowPlace(atHealthUnit);
+void OrderScreenView::ShowOrderWithFields() {
+    ShowOrderState();
+    if (OrderEditable(DM2->PEDIDOS))
+        form_.EnableOrderFields();
+    else
+        form_.DisableOrderFields();
 }
 
 }  // namespace velkoran

@@ -1,39 +1,33 @@
 #pragma once
 
-#include "data/modules/order_screen.h"
-
 #include <functional>
 
 namespace velkoran {
 
 class TForm1;
+struct ClerkActivity;
+struct OrderHeading;
 
-// The main window as the order screen the data-module rules talk to.
-class OrderScreenView : public OrderScreen {
+// The main window as the screen of the orders: while it lives it answers what the clerk is
+// doing, follows the events of the order datasets and takes back the controls the panels
+// over it hand back.
+class OrderScreenView {
   public:
     // Whether the fiscal-printer settings keep the type of an order with a pre-sale number.
     using PreSaleLocksType = std::function<bool()>;
 
     OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType);
-
-    bool OrderPanelShowing() const override;
-    bool OrderSearchShowing() const override;
-    bool ItemEntryBusy() const override;
-    bool StockListShowing() const override;
-    bool HealthUnitChosenFromList() const override;
-
-    void ShowOrderState() override;
-    void EnableOrderButtons() override;
-    void EnableOrderFields() override;
-    void DisableOrderFields() override;
-    void OpenProductEntry() override;
-    void SetOrderTypeChoices(const QStringList& types) override;
-    void ShowOrderNumber(const QString& text) override;
-    void FocusOrderSearchButton() override;
-    void RepaintItems() override;
-    void ShowDeliveryPlace(bool atHealthUnit) override;
+    ~OrderScreenView();
+    OrderScreenView(const OrderScreenView&) = delete;
+    OrderScreenView& operator=(const OrderScreenView&) = delete;
 
   private:
+    ClerkActivity Activity() const;
+    void ShowHeading(const OrderHeading& heading);
+    void ShowOrderState();
+    // The state of the current order, its fields open or closed to the clerk's changes.
+    void ShowOrderWithFields();
+
     TForm1& form_;
     PreSaleLocksType preSaleLocksType_;
 };

@@ -1,7 +1,6 @@
 #include "ui/form1/order_state.h"
 
 #include "data/modules/edit_unlock.h"
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm4.h"

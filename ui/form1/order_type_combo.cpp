@@ -4,9 +4,11 @@
 #include "data/modules/tdm2.h"
 #include "ui/data_source_watch.h"
 #include "ui/focus_handlers.h"
+#include "ui/form1/order_state.h"
 #include "ui/form1/tform1.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace velkoran {
@@ -52,11 +54,15 @@ void ConnectOrderTypeChange(TForm1& form) {
         QStringList items;
         for (int i = 0; i < combo->count(); ++i)
             items << combo->itemText(i);
-        const OrderTypeCombo shown =
+        const OrderTypeChangeResult change =
             form.typeChange.Change(*DM, *DM2, {items, combo->currentText()});
+        // The focus leaves before the combo shows the outcome: the combo's exit compares the
+        // type chosen with the one it started from.
+        if (change.Made)
+            GuardedFocus(form.buttons.BitBtn7);
         const QSignalBlocker blocker(combo);
         combo->clear();
-        combo->addItems(shown.Items);
+        combo->addItems(change.Combo.Items);
         ShowOrderType(*combo);
     });
 }

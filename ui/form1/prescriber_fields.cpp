@@ -1,6 +1,5 @@
 #include "ui/form1/prescriber_fields.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/work_area_state.h"
 #include "framework/db_controls.h"

@@ -1,6 +1,5 @@
 #include "ui/prescriber/name_field.h"
 
-#include "data/modules/order_screen.h"
 #include "data/rules/work_area_state.h"
 #include "framework/client_dataset.h"
 #include "framework/columns.h"

@@ -1,11 +1,11 @@
 #include "ui/prescriber/prescriber_lookup.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/prescriber_order.h"
 #include "data/rules/sql_helpers.h"
 #include "framework/columns.h"
+#include "ui/order_controls.h"
 #include "ui/prescriber/prescriber_screen.h"
 
 #include <QComboBox>
@@ -121,8 +121,8 @@ void LookupPrescriberByName(PrescriberLookup& lookup) {
     TClientDataSet& order = lookup.dm2.PEDIDOS;
     const QString typed = lookup.screen.NameText();
     if (typed.isEmpty()) {
-        TheOrderScreen().EnableOrderButtons();
-        TheOrderScreen().EnableOrderFields();
+        TheOrderControls().EnableOrderButtons();
+        TheOrderControls().EnableOrderFields();
         ClearOrderColumns(order, {QStringLiteral("CRM"), QStringLiteral("CONSELHOPROFISSIONAL"),
                                   QStringLiteral("UFCONSELHO")});
         return;
@@ -137,8 +137,8 @@ void LookupPrescriberByName(PrescriberLookup& lookup) {
             if (!prescriber.HasCouncilAndState())
                 CompleteRegisterRow(medicos, order, prescriber, lookup.screen.choices);
             WritePrescriber(order, prescriber, lookup.screen.choices);
-            TheOrderScreen().EnableOrderButtons();
-            TheOrderScreen().EnableOrderFields();
+            TheOrderControls().EnableOrderButtons();
+            TheOrderControls().EnableOrderFields();
             return;
         }
         twoNumbers = nextCrm != Text(medicos, "CRM");

@@ -1,6 +1,5 @@
 #include "ui/print/print_program.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/session/login_values.h"
 #include "data/settings/site_settings.h"
@@ -8,6 +7,7 @@
 #include "platform/program_folder.h"
 #include "platform/prompts.h"
 #include "platform/win_exec.h"
+#include "ui/order_controls.h"
 
 namespace velkoran {
 
@@ -47,7 +47,7 @@ bool SendOrderToPrinter() {
         order.Post();
     } catch (const Exception&) {
     }
-    TheOrderScreen().EnableOrderFields();
+    TheOrderControls().EnableOrderFields();
     return true;
 }
 

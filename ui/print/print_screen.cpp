@@ -1,11 +1,11 @@
 #include "ui/print/print_screen.h"
 
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
 #include "data/settings/site_settings.h"
 #include "platform/prompts.h"
+#include "ui/order_controls.h"
 #include "ui/print/fao_import.h"
 #include "ui/print/fao_panel.h"
 #include "ui/print/order_print_source.h"
@@ -128,7 +128,7 @@ void PrintScreen::BotImprPedidoClick() {
 
 void PrintScreen::BitBtn22Click() {
     PainelImprime->hide();
-    TheOrderScreen().EnableOrderFields();
+    TheOrderControls().EnableOrderFields();
 }
 
 void PrintScreen::ImprimirPedidoClick() {

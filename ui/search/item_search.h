@@ -38,7 +38,7 @@ struct ItemSearchColumns {
 // handling of EditCodProd, the code lookup in COMPONEN, the description search in the stock
 // batches (DM.Estoq, shown by the options panel) and the confirmation of a stock option.
 //
-// While the options panel shows, the screen's ItemEntryBusy must answer true, so that the
+// While the options panel shows, the clerk counts as choosing an item already, so that the
 // item appended on confirmation does not open the product entry again.
 class ItemSearch {
   public:

@@ -8,6 +8,7 @@
 #include "data/settings/site_settings.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
+#include "ui/order_controls.h"
 
 namespace velkoran {
 
@@ -20,6 +21,15 @@ QString ClassOf(const Exception& error) {
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
         return database->ClassName();
     return QStringLiteral("Exception");
+}
+
+// The order found goes back into the work area, and the order screen takes it up.
+void RestoreCurrentOrder(TDM& dm, TDM2& dm2) {
+    RestoreOrder(dm, dm2);
+    const OrderControls& controls = TheOrderControls();
+    controls.EnableOrderButtons();
+    controls.EnableOrderFields();
+    controls.ShowOrderState();
 }
 
 }  // namespace
@@ -140,7 +150,7 @@ void OrderSearch::GradePesqPedido3DblClick() {
 
 void OrderSearch::ResultGridEnter(SearchEdit searchOfGrid) {
     if (dm_.PEDIDOS.Active() && !dm_.PEDIDOS.IsEmpty()) {
-        RestoreOrder(dm_, dm2_);
+        RestoreCurrentOrder(dm_, dm2_);
         view_.HideSearchPanel();
     } else {
         view_.FocusEdit(searchOfGrid);
@@ -149,7 +159,7 @@ void OrderSearch::ResultGridEnter(SearchEdit searchOfGrid) {
 
 void OrderSearch::BotSairPesqPedido3Click() {
     if (dm_.PEDIDOS.Active() && !dm_.PEDIDOS.IsEmpty()) {
-        RestoreOrder(dm_, dm2_);
+        RestoreCurrentOrder(dm_, dm2_);
         view_.HideSearchPanel();
     } else {
         ShowMessage(dm_.PEDIDOS.Active() ? QStringLiteral("Nenhum pedido selecionado")

@@ -1,4 +1,3 @@
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/work_area_state.h"
 #include "tests/e2e/order_client/client_screen_fixture.h"

@@ -1,9 +1,10 @@
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/order_entry_events.h"
 #include "tests/e2e/order_client/client_screen_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "ui/edit_lock/password_panel.h"
+#include "ui/order_controls.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
 
@@ -74,10 +75,10 @@ TEST_F(UnitFieldTest, AnInconclusiveNameOpensTheListAndTheChoiceIsTheOrders) {
     EXPECT_EQ(Order("NOME"), "UBS CENTRO");
     EXPECT_EQ(Order("FONE"), "(11) 4444-0002");
     EXPECT_EQ(Order("CODIGOCLIENTE"), "4");
-    EXPECT_TRUE(TheOrderScreen().HealthUnitChosenFromList());
+    EXPECT_TRUE(CurrentClerkActivity().HealthUnitFromList);
     EXPECT_EQ(Form3->Values.Address1, "RUA 4");
     EXPECT_EQ(Form3->Values.Address2, "01000-000  BLOCO B  SAO PAULO  SP");
-    TheOrderScreen().ShowOrderState();
+    TheOrderControls().ShowOrderState();
     EXPECT_EQ(Form3->Values.Address1, "");
     EXPECT_EQ(Form3->Values.Address2, "");
 }
@@ -98,7 +99,7 @@ TEST_F(UnitFieldTest, AnUnknownNameListsEveryUnit) {
     EXPECT_TRUE(dialogShown_);
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(Order("NOME"), "POSTO DESCONHECIDO");
-    EXPECT_FALSE(TheOrderScreen().HealthUnitChosenFromList());
+    EXPECT_FALSE(CurrentClerkActivity().HealthUnitFromList);
 }
 
 // Logging in leaves the login panel without entering the order's unit: an order whose unit is

@@ -2,7 +2,6 @@
 #include "data/rules/item_checks.h"
 
 #include "data/modules/edit_unlock.h"
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/order_totals.h"
 #include "platform/text_file.h"

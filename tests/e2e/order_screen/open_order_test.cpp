@@ -1,9 +1,9 @@
-#include "data/modules/order_screen.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "ui/order_controls.h"
 #include "ui/form1/tform1.h"
 
 #include <QApplication>
@@ -86,7 +86,7 @@ TEST_F(OpenOrderTest, MovingToAnOrderShowsItsState) {
     EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.4");
     EXPECT_EQ(Form().order.LQdePed->text(), "Qde Pedidos abertos: 2");
     EXPECT_EQ(QApplication::focusWidget(), Form().buttons.BitBtn7);
-    TheOrderScreen().ShowOrderState();
+    TheOrderControls().ShowOrderState();
     EXPECT_EQ(QApplication::focusWidget(), Form().buttons.FechPedidos);
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 }

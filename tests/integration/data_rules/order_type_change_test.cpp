@@ -223,7 +223,7 @@ TEST_F(OrderTypeTest, ChoosingAType) {
         for (int answer : c.answers)
             prompts_.answer(answer);
         change_.Enter(c.from);
-        const OrderTypeCombo shown = change_.Change(*dm_, *dm2_, {kTypes, c.to});
+        const OrderTypeCombo shown = change_.Change(*dm_, *dm2_, {kTypes, c.to}).Combo;
         EXPECT_EQ(shown.Items, c.shown.Items);
         EXPECT_EQ(shown.Text, c.shown.Text);
         EXPECT_EQ(StoredType(), c.stored);

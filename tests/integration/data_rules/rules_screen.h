@@ -1,17 +1,17 @@
 #pragma once
 
 #include "data/modules/tdm2.h"
-#include "data/rules/work_area_orders.h"
+#include "data/rules/shown_order.h"
 #include "tests/integration/data/recording_order_screen.h"
 
 namespace velkoran::testing {
 
-// The order screen as the rules see it: panels shown as the test sets them, every call
-// recorded. Its state display does the data side of the screen's: back to an unprinted order
-// that was left with a warning.
+// The screen of the orders as the rules see it: what the clerk does as the test sets it,
+// every reaction recorded. Its state display does the data side of the screen's: back to an
+// unprinted order that was left with a warning.
 class RulesScreen : public RecordingOrderScreen {
   public:
-    RulesScreen() { InstallOrderScreen(this); }
+    RulesScreen() { Subscribe(); }
 
     bool orderPanel = true;
     bool orderSearch = false;
@@ -20,35 +20,21 @@ class RulesScreen : public RecordingOrderScreen {
     bool healthUnitChosen = false;
     QString attendant;
 
-    bool OrderPanelShowing() const override { return orderPanel; }
-    bool OrderSearchShowing() const override { return orderSearch; }
-    bool ProductEntryRefused() const override { return productRefused; }
-    bool StockListShowing() const override { return stockList; }
-    bool HealthUnitChosenFromList() const override { return healthUnitChosen; }
-    QString AttendantText() const override { return attendant; }
-
+  protected:
+    ClerkActivity Activity() const override {
+        ClerkActivity clerk;
+        clerk.EnteringOrders = orderPanel;
+        clerk.SearchingOrders = orderSearch;
+        clerk.ProductRefused = productRefused;
+        clerk.ViewingStock = stockList;
+        clerk.HealthUnitFromList = healthUnitChosen;
+        clerk.Attendant = attendant;
+        return clerk;
+    }
     void ShowOrderState() override {
-        calls << QStringLiteral("ShowOrderState");
+        RecordingOrderScreen::ShowOrderState();
         if (DM2 != nullptr)
             ReturnToUnprintedOrder(*DM2);
-    }
-    void OpenProductEntry() override { calls << QStringLiteral("OpenProductEntry"); }
-    void ShowReversalPanel(bool visible) override {
-        calls << QStringLiteral("ShowReversalPanel(%1)").arg(visible);
-    }
-    void ShowOrderNumber(const QString& text) override {
-        calls << QStringLiteral("ShowOrderNumber(%1)").arg(text);
-    }
-    void ShowDeliveryPlace(bool atHealthUnit) override {
-        calls << QStringLiteral("ShowDeliveryPlace(%1)").arg(atHealthUnit);
-    }
-    void SetOrderTypeChoices(const QStringList& types) override {
-        calls << QStringLiteral("SetOrderTypeChoices(%1)").arg(types.join(','));
-    }
-    void DisableOrderFields() override { calls << QStringLiteral("DisableOrderFields"); }
-    void EnableOrderFields() override { calls << QStringLiteral("EnableOrderFields"); }
-    void SetScreenBackground(int colour) override {
-        calls << QStringLiteral("SetScreenBackground(%1)").arg(colour);
     }
 };
 

@@ -182,8 +182,7 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
         orders.FieldByName("ENTREGUEPOR").SetAsString("PAULO");
         orders.FieldByName("HORAENTREGA").SetValue(QTime(16, 0));
         orders.Post();
-        EXPECT_TRUE(
-            rulesScreen_.calls.contains(QString("SetScreenBackground(%1)").arg(c.background)));
+        EXPECT_EQ(WorkArea().ScreenBackground, c.background);
         EXPECT_FALSE(WorkArea().HeaderChanged);
     }
     EXPECT_EQ(Count(kInterface,
@@ -195,11 +194,13 @@ TEST_F(RulesTest, APostedOrderLeavesItsDefaultsAndColours) {
     rulesScreen_.healthUnitChosen = true;
     WorkArea().HeaderChanged = true;
     WorkArea().OrderChanged = false;
+    WorkArea().ScreenBackground = 0;
     rulesScreen_.calls.clear();
     orders.Edit();
     orders.FieldByName("ENTREGUEPOR").SetAsString("RITA");
     orders.Post();
     EXPECT_TRUE(rulesScreen_.calls.isEmpty());
+    EXPECT_EQ(WorkArea().ScreenBackground, 0);
     EXPECT_TRUE(WorkArea().OrderChanged);
     EXPECT_TRUE(WorkArea().HeaderChanged);
     EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where ENTREGUEPOR = 'PAULO'"), 1);

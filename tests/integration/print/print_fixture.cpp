@@ -4,6 +4,7 @@
 #include "data/session/site_values.h"
 #include "framework/sql_connection.h"
 #include "platform/format_settings.h"
+#include "ui/order_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,10 @@ PrintTest::PrintTest() {
     writeScript(bin_ + "/lpstat", "exit 1\n");
     savedPath_ = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin_) + ":" + savedPath_);
+    // The order screen's controls the print panels hand back, recorded with its other calls.
+    TheOrderControls().EnableOrderFields = [this] {
+        rulesScreen_.calls << QStringLiteral("EnableOrderFields");
+    };
 }
 
 PrintTest::~PrintTest() {
@@ -57,6 +62,7 @@ PrintTest::~PrintTest() {
     processFormatSettings() = FormatSettings();
     CompanyName.clear();
     CompanyCNPJ.clear();
+    TheOrderControls() = {};
 }
 
 void PrintTest::SetUp() {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "data/modules/edit_unlock.h"
-#include "data/modules/order_screen.h"
 #include "data/rules/edit_lock.h"
 #include "data/rules/supervisor_code.h"
 #include "data/session/site_values.h"
@@ -160,7 +159,7 @@ TEST_F(PasswordPanel, CorrectCodeUnlocksEveryOrderUntilAnOrderIsClosed) {
     EXPECT_TRUE(OrderEditAllowed(*panel, orders));
     EXPECT_TRUE(panel->isHidden());
 
-    TheOrderScreen().EndSupervisorUnlock();
+    EndSupervisorUnlock();
     EXPECT_FALSE(OrderEditAllowed(*panel, orders));
     EXPECT_FALSE(panel->isHidden());
 }
