@@ -137,11 +137,7 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     program->dm3 = CreateModule<TDM3>();
     program->form1 = CreateForm1();
     Form1 = program->form1.get();
-    program->screen = std::make_unique<OrderScreenView>(*program->form1, [] {
-        return QStringList{"Utiliza ECF", "Utiliza ECF ATS", "Utiliza ECF Brondessa"}.contains(
-                   Settings().FiscalPrinterChoice) &&
-               Settings().DavEcfActive != YesNo::Nao;
-    });
+    program->screen = std::make_unique<OrderScreenView>(*program->form1);
     program->form3 = std::make_unique<TForm3>();
     Form3 = program->form3.get();
     if (program->dm && program->dm2)

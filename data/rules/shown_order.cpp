@@ -1,10 +1,25 @@
 #include "data/rules/shown_order.h"
 
+#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_state.h"
+#include "data/settings/site_settings.h"
 #include "framework/columns.h"
 
+#include <QStringList>
+
 namespace velkoran {
+
+namespace {
+
+bool PreSaleLocksType(const SiteSettings& settings) {
+    return QStringList{"Utiliza ECF", "Utiliza ECF ATS", "Utiliza ECF Brondessa"}.contains(
+               settings.FiscalPrinterChoice) &&
+           settings.DavEcfActive != YesNo::Nao;
+}
+
+}  // namespace
 
 QString OrderNumberText(const TClientDataSet& orders) {
     const QString station = Column(orders, "ESTACAO").AsString();
@@ -26,8 +41,32 @@ bool ReturnToUnprintedOrder(TDM2& dm2) {
     return true;
 }
 
+bool BeginOrderShow(TDM2& dm2) {
+    WorkArea().OrderChanged = false;
+    return ReturnToUnprintedOrder(dm2);
+}
+
 bool OrderEditable(const TClientDataSet& orders) {
     return Column(orders, "IMPORTADO").AsString() != QLatin1String("T");
+}
+
+bool OrderTypeLocked(const TClientDataSet& orders) {
+    return Column(orders, "NPED").AsInteger() != 0 && PreSaleLocksType(Settings());
+}
+
+bool SearchFoundItems() {
+    return DM != nullptr && DM->ITENS.Active() && !DM->ITENS.IsEmpty();
+}
+
+int OpenOrderCount(const TClientDataSet& orders) {
+    if (!orders.Active())
+        return 0;
+    return orders.RecordCount() + (orders.State() == TDataSetState::dsInsert ? 1 : 0);
+}
+
+void HoldShownOrderInEdit(TClientDataSet& orders) {
+    if (!orders.IsEmpty())
+        IgnoringErrors([&orders] { orders.Edit(); });
 }
 
 }  // namespace velkoran

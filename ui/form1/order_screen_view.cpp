@@ -21,8 +21,7 @@
 
 namespace velkoran {
 
-OrderScreenView::OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType)
-    : form_(form), preSaleLocksType_(std::move(preSaleLocksType)) {
+OrderScreenView::OrderScreenView(TForm1& form) : form_(form) {
     OrderEntryEvents& events = OrderEntryListeners();
     events.Activity = [this] { return Activity(); };
     events.OrderRowReached = [this](const OrderHeading& heading) { ShowHeading(heading); };
@@ -31,7 +30,7 @@ OrderScreenView::OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType
         GuardedFocus(form_.buttons.BitBtn7);
     };
     events.OrdersOpened = [this] { ShowOrderWithFields(); };
-    events.OrderRowDeleted = [this] { ShowOrderState(); };
+    events.OrderRowDeleted = [this] { ShowOrderState(form_); };
     events.OrderItemsDeleted = [this] { form_.order.DBGridItens->viewport()->update(); };
     events.NewOrderReady = [this] {
         form_.EnableOrderButtons();
@@ -42,7 +41,7 @@ OrderScreenView::OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType
     OrderControls& controls = TheOrderControls();
     controls.EnableOrderButtons = [this] { form_.EnableOrderButtons(); };
     controls.EnableOrderFields = [this] { form_.EnableOrderFields(); };
-    controls.ShowOrderState = [this] { ShowOrderState(); };
+    controls.ShowOrderState = [this] { ShowOrderState(form_); };
 }
 
 OrderScreenView::~OrderScreenView() {
@@ -76,12 +75,8 @@ void OrderScreenView::ShowHeading(const OrderHeading& heading) {
     form_.order.Label23->setVisible(!heading.Number.isEmpty());
 }
 
-void OrderScreenView::ShowOrderState() {
-    velkoran::ShowOrderState(form_, preSaleLocksType_ && preSaleLocksType_());
-}
-
 void OrderScreenView::ShowOrderWithFields() {
-    ShowOrderState();
+    ShowOrderState(form_);
     if (OrderEditable(DM2->PEDIDOS))
         form_.EnableOrderFields();
     else

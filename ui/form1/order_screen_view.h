@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 namespace velkoran {
 
 class TForm1;
@@ -13,10 +11,7 @@ struct OrderHeading;
 // over it hand back.
 class OrderScreenView {
   public:
-    // Whether the fiscal-printer settings keep the type of an order with a pre-sale number.
-    using PreSaleLocksType = std::function<bool()>;
-
-    OrderScreenView(TForm1& form, PreSaleLocksType preSaleLocksType);
+    explicit OrderScreenView(TForm1& form);
     ~OrderScreenView();
     OrderScreenView(const OrderScreenView&) = delete;
     OrderScreenView& operator=(const OrderScreenView&) = delete;
@@ -24,12 +19,10 @@ class OrderScreenView {
   private:
     ClerkActivity Activity() const;
     void ShowHeading(const OrderHeading& heading);
-    void ShowOrderState();
     // The state of the current order, its fields open or closed to the clerk's changes.
     void ShowOrderWithFields();
 
     TForm1& form_;
-    PreSaleLocksType preSaleLocksType_;
 };
 
 }  // namespace velkoran

@@ -1,12 +1,9 @@
 #include "ui/form1/order_state.h"
 
 #include "data/modules/edit_unlock.h"
-#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/modules/tdm4.h"
-#include "data/rules/sql_helpers.h"
-#include "data/rules/work_area_state.h"
-#include "framework/columns.h"
+#include "data/rules/shown_order.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
@@ -43,17 +40,6 @@ void MoveStateFocus(TForm1& form, QWidget* button) {
     }
 }
 
-// Puts the orders back on the order the clerk was refused to leave; true when it did.
-bool ReturnToUnprintedOrder(TClientDataSet& orders) {
-    WorkAreaState& state = WorkArea();
-    if (!state.UnprintedRefusal)
-        return false;
-    // The return scrolls again, and the state of the order shown then is this routine's next
-    // run, with the refusal cleared by the scroll.
-    orders.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {state.WarnedStation, state.WarnedOrder});
-    return true;
-}
-
 }  // namespace
 
 void GuardedFocus(QWidget* target) {
@@ -64,29 +50,20 @@ void GuardedFocus(QWidget* target) {
 }
 
 void ShowOpenOrderCount(TForm1& form) {
-    const TClientDataSet& orders = DM2->PEDIDOS;
-    // The order being entered is open too, before its first post.
-    const int open = !orders.Active() ? 0
-                                      : orders.RecordCount() +
-                                            (orders.State() == TDataSetState::dsInsert ? 1 : 0);
-    form.order.LQdePed->setText(QStringLiteral("Qde Pedidos abertos: ") + QString::number(open));
+    form.order.LQdePed->setText(QStringLiteral("Qde Pedidos abertos: ") +
+                                QString::number(OpenOrderCount(DM2->PEDIDOS)));
 }
 
-void ShowOrderState(TForm1& form, bool preSaleLocksType) {
+void ShowOrderState(TForm1& form) {
     TDM2& dm2 = *DM2;
     TClientDataSet& orders = dm2.PEDIDOS;
-    const QString station = Column(orders, "ESTACAO").AsString();
-    const QString number = Column(orders, "NPEDIDO").AsString();
-    const bool numbered = !station.isEmpty() && !number.isEmpty();
-    if (numbered)
-        form.order.LabelNumPedido->setText(station + QStringLiteral(".") + number);
-    form.order.LabelNumPedido->setVisible(numbered);
-    form.order.Label23->setVisible(numbered);
-    WorkArea().OrderChanged = false;
-
-    if (ReturnToUnprintedOrder(orders))
+    const QString number = OrderNumberText(orders);
+    if (!number.isEmpty())
+        form.order.LabelNumPedido->setText(number);
+    form.order.LabelNumPedido->setVisible(!number.isEmpty());
+    form.order.Label23->setVisible(!number.isEmpty());
+    if (BeginOrderShow(dm2))
         return;
-    dm2.UnprintedWarningShown = false;
     // Another order shows: the address lines of the unit the dialog took last are not its own.
     if (Form3 != nullptr) {
         Form3->Values.Address1.clear();
@@ -109,17 +86,12 @@ void ShowOrderState(TForm1& form, bool preSaleLocksType) {
     MoveStateFocus(form, form.buttons.FechPedidos);
     OrderEditUnlocked = false;
     if (form.search.PainelPesqPedido3->isVisible() && form.search.GradePesqPedido3->hasFocus()) {
-        const bool found = DM != nullptr && DM->ITENS.Active() && !DM->ITENS.IsEmpty();
         form.search.DBGridItens3->setGeometry(kFoundItemsGeometry);
-        form.search.DBGridItens3->setVisible(found);
+        form.search.DBGridItens3->setVisible(SearchFoundItems());
     }
 
-    const bool preSale = Column(orders, "NPED").AsInteger() != 0;
-    form.order.DBComboBox5->setEnabled(!(preSale && preSaleLocksType));
-
-    // Edit on an empty work area would start an order of its own.
-    if (!orders.IsEmpty())
-        IgnoringErrors([&orders] { orders.Edit(); });
+    form.order.DBComboBox5->setEnabled(!OrderTypeLocked(orders));
+    HoldShownOrderInEdit(orders);
     ShowOpenOrderCount(form);
 }
 

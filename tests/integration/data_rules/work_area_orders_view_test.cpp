@@ -1,3 +1,4 @@
+#include "data/rules/shown_order.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 
 using namespace velkoran;
@@ -55,4 +56,36 @@ TEST_F(RulesTest, ANewOrderTakesTheDefaultAgreementWithItsSurcharge) {
     EXPECT_EQ(dm2_->PEDIDOS.FieldByName("CONVENIO").AsString(), "SAUDE MAIS");
     EXPECT_EQ(dm2_->PEDIDOS.FieldByName("ACRESCPERC").AsFloat(), 12.5);
     EXPECT_FALSE(dm4_->Convenios.Active());
+}
+
+// A pre-sold order keeps its type only under a fiscal printer that takes pre-sale documents,
+// unless the site has said no to them.
+TEST_F(RulesTest, APreSoldOrderKeepsItsTypeUnderAPreSalePrinter) {
+    struct Case {
+        const char* printer;
+        YesNo davEcf;
+        int order;  // 1 is pre-sold, 2 is not
+        bool locked;
+    };
+    const Case cases[] = {
+        {"Utiliza ECF", YesNo::Sim, 1, true},
+        {"Utiliza ECF ATS", YesNo::Neither, 1, true},
+        {"Utiliza ECF Brondessa", YesNo::Sim, 1, true},
+        {"Utiliza ECF ATS", YesNo::Nao, 1, false},
+        {"Não utiliza ECF", YesNo::Sim, 1, false},
+        {"Utiliza ECF", YesNo::Sim, 2, false},
+    };
+    CreateModules({{"PEDIDOS", kInterface, {{"ESTACAO", "01"}, {"NPEDIDO", 1}, {"NPED", 12}}},
+                   {"PEDIDOS", kInterface, {{"ESTACAO", "01"}, {"NPEDIDO", 2}, {"NPED", 0}}}});
+    OpenWorkAreaOrders();
+    TClientDataSet& orders = dm2_->PEDIDOS;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " order " + std::to_string(c.order));
+        ChangeSettings([&](SiteSettings& s) {
+            s.FiscalPrinterChoice = c.printer;
+            s.DavEcfActive = c.davEcf;
+        });
+        ASSERT_TRUE(orders.Locate("ESTACAO;NPEDIDO", {"01", c.order}));
+        EXPECT_EQ(OrderTypeLocked(orders), c.locked);
+    }
 }
