@@ -7,9 +7,9 @@
 #include <optional>
 #include <typeinfo>
 
-#include "exception/capture/debugdata/source_info.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/capture/modules/modules_list.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/capture/stack/source_info.h"
 #include "exception/capture/stack/stack_walker.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_state.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/capture/report_seam/report_seam.h"
 
 // The reports of the library's own detectors (the frozen-application watchdog, the leak

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/processing/exception_record.h"
 
 // Every exception the library reports enters DispatchException. It serialises processing

@@ -6,9 +6,9 @@
 #include <string>
 #include <typeinfo>
 
+#include "exception/base/options/module_options.h"
 #include "exception/capture/modules/module_info.h"
 #include "exception/capture/modules/processes_list.h"
-#include "exception/capture/options/module_options.h"
 #include "exception/capture/stack/stack_list.h"
 
 namespace zivovaduv {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "exception/capture/options/module_options_ex.h"
+#include "exception/base/options/module_options_ex.h"
 #include "exception/report/text/report_data.h"
 
 // The library's process-wide switches, set by start-up and finalisation and read by the

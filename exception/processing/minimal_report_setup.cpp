@@ -1,10 +1,10 @@
 #include "exception/processing/minimal_report_setup.h"
 
-#include "exception/capture/options/customized_texts.h"
+#include "exception/base/options/customized_texts.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/capture/signals/minimal_report.h"
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
 
 namespace zivovaduv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 
 namespace zivovaduv {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "exception/capture/utils/memory_probe.h"
+#include "exception/base/utils/memory_probe.h"
 
 namespace zivovaduv {
 

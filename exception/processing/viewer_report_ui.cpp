@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "exception/base/options/module_options.h"
 #include "exception/capture/modules/module_texts.h"
-#include "exception/capture/options/module_options.h"
 #include "exception/capture/stack/address_info.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/report_data_builder.h"

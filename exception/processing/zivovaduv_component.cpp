@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "exception/base/utils/paths.h"
 #include "exception/capture/modules/modules_list.h"
-#include "exception/capture/utils/paths.h"
 #include "exception/processing/library_state.h"
 
 namespace zivovaduv {

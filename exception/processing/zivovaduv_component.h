@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/processing/exception_record.h"
 #include "exception/report/log/log_session.h"
 

@@ -5,7 +5,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "exception/capture/utils/library_text.h"
+#include "exception/base/utils/library_text.h"
 
 namespace zivovaduv {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "exception/capture/disasm/memory_reader.h"
+#include "exception/base/disasm/memory_reader.h"
 
 namespace zivovaduv {
 

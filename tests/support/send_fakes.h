@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/send/send_dialogs.h"
 #include "exception/report/send/send_host.h"
 #include "tests/support/closed_port.h"

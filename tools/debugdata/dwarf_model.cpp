@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "exception/capture/debugdata/demangle.h"
-#include "exception/capture/debugdata/qualified_name.h"
+#include "exception/base/debugdata/demangle.h"
+#include "exception/base/debugdata/qualified_name.h"
 #include "tools/debugdata/function_symbols.h"
 
 namespace zivovaduv {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "exception/capture/debugdata/stored_data_writer.h"
+#include "exception/base/debugdata/stored_data_writer.h"
 
 namespace zivovaduv {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/debugdata/stored_data_writer.h"
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/site_settings.h"
+#include "exception/base/debugdata/stored_data_writer.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/site_settings.h"
 #include "tools/debugdata/dwarf_model.h"
 
 namespace {

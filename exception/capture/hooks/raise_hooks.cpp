@@ -2,13 +2,13 @@
 
 #include <cerrno>
 
+#include "exception/base/utils/class_names.h"
 #include "exception/capture/decision/handled_decision.h"
 #include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/threads/threads_list.h"
-#include "exception/capture/utils/class_names.h"
 
 namespace zivovaduv {
 

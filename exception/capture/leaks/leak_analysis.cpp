@@ -10,13 +10,13 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "exception/base/utils/class_names.h"
+#include "exception/base/utils/memory_probe.h"
 #include "exception/capture/leaks/leak_blocks.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/stack/call_site.h"
 #include "exception/capture/threads/thread_start.h"
-#include "exception/capture/utils/class_names.h"
-#include "exception/capture/utils/memory_probe.h"
 
 // The unwinder's own lookup of the routine that holds a code address; it needs no symbols.
 extern "C" {

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "exception/capture/debugdata/stored_data.h"
-#include "exception/capture/debugdata/stored_data_format.h"
-#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/base/debugdata/stored_data.h"
+#include "exception/base/debugdata/stored_data_format.h"
+#include "exception/base/debuginfo/elf_section.h"
+#include "exception/base/utils/memory_probe.h"
 #include "exception/capture/leaks/leak_report.h"
 #include "exception/capture/threads/locked_section.h"
-#include "exception/capture/utils/memory_probe.h"
 
 // The system heap underneath; glibc exports these for allocators that wrap it.
 extern "C" {

@@ -5,8 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include "exception/base/options/customized_texts.h"
 #include "exception/capture/leaks/leak_catcher.h"
-#include "exception/capture/options/customized_texts.h"
 
 namespace zivovaduv {
 

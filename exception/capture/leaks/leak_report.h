@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/capture/report_seam/report_seam.h"
 
 // What the leak catcher hands to the exception processing: a bad free as soon as it

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/paths.h"
 
 namespace zivovaduv {
 

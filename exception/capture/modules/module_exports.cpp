@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "exception/capture/debugdata/demangle.h"
-#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/base/debugdata/demangle.h"
+#include "exception/base/debuginfo/elf_section.h"
 
 namespace zivovaduv {
 

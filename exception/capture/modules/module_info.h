@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/debugdata/stored_data.h"
-#include "exception/capture/debuginfo/debug_info_source.h"
-#include "exception/capture/options/module_options_ex.h"
+#include "exception/base/debugdata/stored_data.h"
+#include "exception/base/debuginfo/debug_info_source.h"
+#include "exception/base/options/module_options_ex.h"
 
 namespace zivovaduv {
 

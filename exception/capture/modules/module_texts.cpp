@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "exception/capture/debuginfo/elf_section.h"
-#include "exception/capture/utils/library_text.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/debuginfo/elf_section.h"
+#include "exception/base/utils/library_text.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

@@ -6,16 +6,16 @@
 #include <set>
 #include <span>
 
-#include "exception/capture/debugdata/stored_data_format.h"
-#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/base/debugdata/stored_data_format.h"
+#include "exception/base/debuginfo/elf_section.h"
+#include "exception/base/options/site_settings.h"
+#include "exception/base/utils/internal_error.h"
+#include "exception/base/utils/paths.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/modules/loaded_modules.h"
 #include "exception/capture/modules/module_exports.h"
 #include "exception/capture/modules/module_texts.h"
-#include "exception/capture/options/site_settings.h"
 #include "exception/capture/threads/locked_section.h"
-#include "exception/capture/utils/internal_error.h"
-#include "exception/capture/utils/paths.h"
 
 namespace zivovaduv {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/signals/signal_safe_text.h"
 

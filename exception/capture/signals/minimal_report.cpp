@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "exception/base/utils/internal_error.h"
+#include "exception/base/utils/memory_probe.h"
 #include "exception/capture/signals/raw_stack.h"
 #include "exception/capture/signals/signal_safe_text.h"
-#include "exception/capture/utils/internal_error.h"
-#include "exception/capture/utils/memory_probe.h"
 
 namespace zivovaduv {
 

@@ -6,8 +6,8 @@
 
 #include <array>
 
+#include "exception/base/utils/memory_probe.h"
 #include "exception/capture/stack/call_site.h"
-#include "exception/capture/utils/memory_probe.h"
 
 namespace zivovaduv {
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "exception/capture/debugdata/source_info.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/memory_probe.h"
 #include "exception/capture/modules/loaded_modules.h"
 #include "exception/capture/modules/modules_list.h"
-#include "exception/capture/options/option_bits.h"
 #include "exception/capture/stack/call_site.h"
-#include "exception/capture/utils/memory_probe.h"
+#include "exception/capture/stack/source_info.h"
 
 namespace zivovaduv {
 

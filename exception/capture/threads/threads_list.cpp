@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "exception/base/utils/system_tests.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/threads/locked_section.h"
-#include "exception/capture/utils/system_tests.h"
 
 namespace zivovaduv {
 

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <optional>
 
+#include "exception/base/options/module_options_ex.h"
+#include "exception/base/utils/internal_error.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
-#include "exception/capture/options/module_options_ex.h"
 #include "exception/capture/report_seam/report_seam.h"
 #include "exception/capture/threads/thread_start.h"
-#include "exception/capture/utils/internal_error.h"
 #include "exception/capture/watchdog/thread_capture.h"
 
 namespace zivovaduv {

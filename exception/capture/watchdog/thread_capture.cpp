@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "exception/capture/utils/memory_probe.h"
+#include "exception/base/utils/memory_probe.h"
 
 namespace zivovaduv {
 

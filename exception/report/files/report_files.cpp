@@ -7,9 +7,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/paths.h"
 
 // The files a sent report travels with, all in the process's private temporary folder
 // (GetTempFolder): the log copy, the screenshot, the last HTML page, the XML log, the zip and

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/utils/library_text.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/errors.h"
+#include "exception/base/utils/library_text.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/log/log_item.h"
 
 namespace zivovaduv {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 
 namespace zivovaduv {
 

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <exception>
 
-#include "exception/capture/options/customized_texts.h"
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/customized_texts.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

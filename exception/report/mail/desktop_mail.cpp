@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/library_text.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/library_text.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/mail/child_process.h"
 #include "exception/report/mail/smtp_sender.h"
 

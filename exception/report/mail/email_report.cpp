@@ -1,6 +1,6 @@
 #include "exception/report/mail/email_report.h"
 
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/mail/desktop_mail.h"
 #include "exception/report/mail/smtp_sender.h"
 

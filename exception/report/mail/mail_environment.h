@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/mail/send_progress.h"
 
 namespace zivovaduv {

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

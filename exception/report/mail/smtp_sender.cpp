@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/errors.h"
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/errors.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/mail/mime_message.h"
 #include "exception/report/net/client_smtp.h"
 #include "exception/report/net/mx_lookup.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 
 namespace zivovaduv {
 

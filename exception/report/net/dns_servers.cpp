@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

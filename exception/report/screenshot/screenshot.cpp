@@ -3,7 +3,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/files/report_files.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/png/octree_quantizer.h"

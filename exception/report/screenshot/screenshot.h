@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/png/indexed_image.h"
 
 // The picture of the program's windows taken when an exception is caught, with red frames

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/paths.h"
 
 namespace zivovaduv {
 

@@ -2,10 +2,10 @@
 
 #include <thread>
 
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/internal_error.h"
 #include "exception/capture/leaks/leak_catcher.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/internal_error.h"
 #include "exception/report/send/send_report.h"
 
 namespace zivovaduv {

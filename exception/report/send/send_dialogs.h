@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "exception/capture/utils/host_seams.h"
+#include "exception/base/utils/host_seams.h"
 
 namespace zivovaduv {
 

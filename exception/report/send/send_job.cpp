@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/errors.h"
+#include "exception/base/utils/paths.h"
 
 namespace zivovaduv {
 

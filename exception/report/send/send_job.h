@@ -6,7 +6,7 @@
 #include <string>
 
 #include "exception/base/crypto/tea.h"
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/files/report_files.h"
 
 namespace zivovaduv {

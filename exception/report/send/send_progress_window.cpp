@@ -3,8 +3,8 @@
 #include <cmath>
 #include <thread>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
 
 namespace zivovaduv {
 

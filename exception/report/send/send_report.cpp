@@ -4,11 +4,11 @@
 #include <ctime>
 #include <fstream>
 
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/mail_date.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/mail_date.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/log/log_file.h"
 #include "exception/report/mail/email_report.h"
 #include "exception/report/send/kept_zips.h"

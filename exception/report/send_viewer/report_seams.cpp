@@ -1,7 +1,7 @@
 #include "exception/report/send_viewer/report_seams.h"
 
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/paths.h"
 #include "exception/report/mail/desktop_mail.h"
 #include "exception/report/send_viewer/viewer_message_box.h"
 #include "exception/report/sysinfo/os_info.h"

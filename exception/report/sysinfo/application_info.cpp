@@ -2,12 +2,12 @@
 
 #include <cctype>
 
-#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/base/debuginfo/elf_section.h"
+#include "exception/base/utils/library_text.h"
+#include "exception/base/utils/mail_date.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/capture/modules/module_texts.h"
-#include "exception/capture/utils/library_text.h"
-#include "exception/capture/utils/mail_date.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
 #include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"
 

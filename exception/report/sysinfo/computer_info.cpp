@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "exception/capture/utils/library_text.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/library_text.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_formats.h"
 #include "exception/report/sysinfo/system_sources.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "exception/capture/utils/library_text.h"
-#include "exception/capture/utils/strings.h"
-#include "exception/capture/utils/system_tests.h"
+#include "exception/base/utils/library_text.h"
+#include "exception/base/utils/strings.h"
+#include "exception/base/utils/system_tests.h"
 #include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "exception/capture/utils/ini_file.h"
-#include "exception/capture/utils/library_text.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/ini_file.h"
+#include "exception/base/utils/library_text.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/protected_getter.h"
 #include "exception/report/sysinfo/system_sources.h"

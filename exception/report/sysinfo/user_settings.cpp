@@ -1,7 +1,7 @@
 #include "exception/report/sysinfo/user_settings.h"
 
-#include "exception/capture/utils/ini_file.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/ini_file.h"
+#include "exception/base/utils/paths.h"
 
 namespace zivovaduv {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <utility>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/memory_probe.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/memory_probe.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/text/cpu_layout.h"
 #include "exception/report/text/text_table.h"
 

@@ -1,8 +1,8 @@
 #include "exception/report/text/general_sections.h"
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/utils/internal_error.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/internal_error.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/log/log_item.h"
 
 namespace zivovaduv {

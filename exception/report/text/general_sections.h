@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "exception/capture/options/customized_texts.h"
+#include "exception/base/options/customized_texts.h"
 #include "exception/report/text/report_data.h"
 
 namespace zivovaduv {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/capture/modules/module_texts.h"
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
 #include "exception/report/text/text_table.h"
 
 namespace zivovaduv {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/class_names.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/class_names.h"
 
 namespace zivovaduv {
 

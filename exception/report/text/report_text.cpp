@@ -1,6 +1,6 @@
 #include "exception/report/text/report_text.h"
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/text/cpu_text.h"
 #include "exception/report/text/general_sections.h"
 #include "exception/report/text/list_sections.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/report/trackers/tracker_senders.h"
 
 namespace zivovaduv {

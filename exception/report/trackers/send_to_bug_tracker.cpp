@@ -1,8 +1,8 @@
 #include "exception/report/trackers/send_to_bug_tracker.h"
-#include "exception/capture/options/customized_texts.h"
+#include "exception/base/options/customized_texts.h"
 
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/web/http_progress_connection.h"
 #include "exception/report/web/web_url.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/trackers/http_send_report.h"
 #include "exception/report/web/send_progress.h"
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/rtf_pages/rtf_pages.h"
 #include "exception/report/text/cpu_layout.h"
 #include "exception/report/viewer/dialog_geometry.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "exception/capture/utils/ini_file.h"
+#include "exception/base/utils/ini_file.h"
 #include "exception/report/sysinfo/user_settings.h"
 
 namespace zivovaduv {

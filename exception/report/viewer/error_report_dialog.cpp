@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/sysinfo/user_settings.h"
 #include "exception/report/viewer/dialog_geometry.h"
 #include "exception/report/viewer/viewer_text.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/viewer/caption_band.h"
 
 namespace zivovaduv {

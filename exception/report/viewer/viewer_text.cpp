@@ -1,6 +1,6 @@
 #include "exception/report/viewer/viewer_text.h"
 
-#include "exception/capture/utils/library_text.h"
+#include "exception/base/utils/library_text.h"
 
 namespace zivovaduv {
 

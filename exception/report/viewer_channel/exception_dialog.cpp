@@ -1,7 +1,7 @@
 #include "exception/report/viewer_channel/exception_dialog.h"
 
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/viewer_channel/report_sections.h"
 
 namespace zivovaduv {

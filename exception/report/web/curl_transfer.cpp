@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/net/net_deadlines.h"
 
 namespace zivovaduv {

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/errors.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/errors.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/web/html_form.h"
 #include "exception/report/web/http_redirect.h"
 #include "exception/report/web/multipart.h"

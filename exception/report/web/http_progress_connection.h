@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/web/http_connection.h"
 #include "exception/report/web/send_progress.h"
 

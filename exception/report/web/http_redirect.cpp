@@ -1,6 +1,6 @@
 #include "exception/report/web/http_redirect.h"
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/web/curl_transfer.h"
 
 namespace zivovaduv {

@@ -1,6 +1,6 @@
 #include "exception/report/web/http_response.h"
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 
 namespace zivovaduv {
 

@@ -1,6 +1,6 @@
 #include "exception/report/web/web_send.h"
 
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/web/http_proxy.h"
 #include "exception/report/web/web_upload.h"
 #include "exception/report/web/web_url.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/utils/error_code.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/error_code.h"
 #include "exception/report/web/send_progress.h"
 
 // The web upload steps of the send pipeline (web send modes 1 to 3).

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/paths.h"
 #include "exception/report/web/curl_transfer.h"
 #include "exception/report/web/http_proxy.h"
 #include "exception/report/web/multipart.h"

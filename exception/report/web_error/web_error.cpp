@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "exception/capture/options/customized_texts.h"
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/customized_texts.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/text/report_text.h"
 
 namespace zivovaduv {

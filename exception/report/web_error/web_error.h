@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 
 // The error page a web-server program returns to the browser in place of its normal
 // response, since nobody sits at the server to see a dialog. On Linux the only kind of

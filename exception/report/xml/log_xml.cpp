@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/errors.h"
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/errors.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/log/log_file.h"
 #include "exception/report/log/log_item.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "exception/capture/utils/library_text.h"
+#include "exception/base/utils/library_text.h"
 
 namespace zivovaduv {
 

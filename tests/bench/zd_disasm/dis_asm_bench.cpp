@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/disasm/dis_asm.h"
+#include "exception/base/disasm/dis_asm.h"
 #include "tests/support/block_memory.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
 #include "platform/text_file.h"
 #include "tests/support/demo_program_folder.h"
 #include "tests/support/mail_server.h"

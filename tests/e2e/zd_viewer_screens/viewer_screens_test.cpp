@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "exception/capture/options/customized_texts.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/customized_texts.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/viewer_channel/viewer_channel.h"
 #include "exception/report/window_utils/process_windows.h"
 #include "tests/support/x_display/x_display.h"

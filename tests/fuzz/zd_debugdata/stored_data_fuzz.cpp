@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "exception/capture/debugdata/stored_data.h"
-#include "exception/capture/debuginfo/byte_block.h"
+#include "exception/base/debugdata/stored_data.h"
+#include "exception/base/debuginfo/byte_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parsed = zivovaduv::TStoredDebugData::Parse(

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "exception/capture/debuginfo/elf_section.h"
-#include "exception/capture/debuginfo/jcl_debug_scanner.h"
+#include "exception/base/debuginfo/elf_section.h"
+#include "exception/base/debuginfo/jcl_debug_scanner.h"
 #include "lookup_all.h"
 
 namespace {

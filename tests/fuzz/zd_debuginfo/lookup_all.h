@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "exception/capture/debuginfo/debug_scanner.h"
+#include "exception/base/debuginfo/debug_scanner.h"
 
 namespace zivovaduv::fuzzing {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "exception/capture/debuginfo/map_scanner.h"
+#include "exception/base/debuginfo/map_scanner.h"
 #include "lookup_all.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

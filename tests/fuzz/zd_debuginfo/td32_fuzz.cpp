@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exception/capture/debuginfo/td32_scanner.h"
+#include "exception/base/debuginfo/td32_scanner.h"
 #include "lookup_all.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/disasm/dis_asm.h"
-#include "exception/capture/disasm/dump_assembler.h"
+#include "exception/base/disasm/dis_asm.h"
+#include "exception/base/disasm/dump_assembler.h"
 #include "tests/support/block_memory.h"
 #include "tests/unit/zd_disasm/oracle/decoded_instruction.h"
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/options/module_options.h"
+#include "exception/base/errors.h"
+#include "exception/base/options/module_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {

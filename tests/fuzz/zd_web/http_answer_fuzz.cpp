@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/web/curl_transfer.h"
 #include "exception/report/web/http_redirect.h"
 

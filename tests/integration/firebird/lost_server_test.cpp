@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "exception/base/utils/class_names.h"
 #include "exception/capture/hooks/raise_sink.h"
-#include "exception/capture/utils/class_names.h"
 #include "framework/db_errors.h"
 #include "framework/sql_connection.h"
 #include "framework/sql_dataset.h"

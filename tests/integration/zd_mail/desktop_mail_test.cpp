@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <algorithm>
 
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/paths.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/paths.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/mail/email_report.h"
 #include "mail_fixtures.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/paths.h"
 #include "exception/report/mail/email_report.h"
 #include "tests/support/spawned_peer.h"
 

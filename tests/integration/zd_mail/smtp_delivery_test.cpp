@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/mail/smtp_sender.h"
 #include "exception/report/net/dns_servers.h"
 #include "mail_fixtures.h"

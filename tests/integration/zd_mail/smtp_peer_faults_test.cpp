@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/mail/smtp_sender.h"
 #include "exception/report/net/net_deadlines.h"
 #include "mail_fixtures.h"

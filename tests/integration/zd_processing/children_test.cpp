@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/debuginfo/elf_section.h"
-#include "exception/capture/debuginfo/module_files.h"
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/debuginfo/elf_section.h"
+#include "exception/base/debuginfo/module_files.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 #include "tests/support/file_text.h"
 #include "tests/support/sanitizer_build.h"

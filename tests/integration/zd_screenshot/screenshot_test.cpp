@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/paths.h"
 #include "exception/report/files/report_files.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/computer_info.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/paths.h"
 #include "exception/report/send/kept_zips.h"
 #include "exception/report/send/report_sender.h"
 #include "exception/report/sysinfo/computer_info.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/mail_date.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/mail_date.h"
+#include "exception/base/utils/paths.h"
 #include "exception/report/send/report_sender.h"
 #include "exception/report/send_viewer/report_seams.h"
 #include "exception/report/send_viewer/viewer_send_dialogs.h"

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "exception/capture/options/customized_texts.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/options/customized_texts.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/viewer_channel/viewer_channel.h"
 
 namespace zivovaduv {

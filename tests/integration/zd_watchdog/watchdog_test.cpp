@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "exception/capture/options/module_options_ex.h"
+#include "exception/base/options/module_options_ex.h"
 #include "exception/capture/report_seam/report_seam.h"
 #include "exception/capture/watchdog/freeze_thread.h"
 #include "exception/qt/freeze_probe_qt.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/report/web/internet_errors.h"
 #include "tests/integration/zd_web/python_peer.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/net/net_deadlines.h"
 #include "exception/report/trackers/http_send_report.h"
 #include "exception/report/trackers/send_to_bug_tracker.h"

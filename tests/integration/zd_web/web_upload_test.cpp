@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/net/net_deadlines.h"
 #include "exception/report/web/internet_errors.h"
 #include "exception/report/web/web_send.h"

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "exception/capture/debugdata/stored_data.h"
-#include "exception/capture/debuginfo/byte_block.h"
-#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/base/debugdata/stored_data.h"
+#include "exception/base/debuginfo/byte_block.h"
+#include "exception/base/debuginfo/elf_section.h"
 #include "tests/unit/zd_debuginfo/temp_folder.h"
 
 namespace zivovaduv {

@@ -1,4 +1,4 @@
-#include "exception/capture/debugdata/stored_data.h"
+#include "exception/base/debugdata/stored_data.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 #include "exception/base/crypto/base64.h"
 #include "exception/base/crypto/tea.h"
-#include "exception/capture/debugdata/qualified_name.h"
-#include "exception/capture/debugdata/source_info.h"
-#include "exception/capture/debugdata/stored_data_writer.h"
-#include "exception/capture/debuginfo/byte_block.h"
-#include "exception/capture/options/module_options.h"
+#include "exception/base/debugdata/qualified_name.h"
+#include "exception/base/debugdata/stored_data_writer.h"
+#include "exception/base/debuginfo/byte_block.h"
+#include "exception/base/options/module_options.h"
+#include "exception/capture/stack/source_info.h"
 
 namespace zivovaduv {
 namespace {

@@ -1,4 +1,4 @@
-#include "exception/capture/debuginfo/debug_info_source.h"
+#include "exception/base/debuginfo/debug_info_source.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "elf_file_writer.h"
-#include "exception/capture/debuginfo/module_files.h"
+#include "exception/base/debuginfo/module_files.h"
 #include "jcl_data_writer.h"
 #include "map_fixture.h"
 #include "td32_block_writer.h"

@@ -1,4 +1,4 @@
-#include "exception/capture/debuginfo/elf_section.h"
+#include "exception/base/debuginfo/elf_section.h"
 
 #include <gtest/gtest.h>
 

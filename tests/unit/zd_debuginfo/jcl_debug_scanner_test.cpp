@@ -1,4 +1,4 @@
-#include "exception/capture/debuginfo/jcl_debug_scanner.h"
+#include "exception/base/debuginfo/jcl_debug_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "exception/capture/debuginfo/debug_scanner.h"
+#include "exception/base/debuginfo/debug_scanner.h"
 
 namespace zivovaduv::fixtures {
 

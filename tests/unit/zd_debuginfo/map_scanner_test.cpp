@@ -1,4 +1,4 @@
-#include "exception/capture/debuginfo/map_scanner.h"
+#include "exception/base/debuginfo/map_scanner.h"
 
 #include <gtest/gtest.h>
 

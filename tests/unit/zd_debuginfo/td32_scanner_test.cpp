@@ -1,4 +1,4 @@
-#include "exception/capture/debuginfo/td32_scanner.h"
+#include "exception/base/debuginfo/td32_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "exception/capture/disasm/dis_asm.h"
+#include "exception/base/disasm/dis_asm.h"
 #include "tests/support/block_memory.h"
 #include "tests/unit/zd_disasm/oracle/decoded_instruction.h"
 

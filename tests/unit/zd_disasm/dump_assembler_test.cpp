@@ -1,5 +1,5 @@
 // The annotated dump around an exception address.
-#include "exception/capture/disasm/dump_assembler.h"
+#include "exception/base/disasm/dump_assembler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/disasm/dis_asm.h"
+#include "exception/base/disasm/dis_asm.h"
 #include "tests/support/block_memory.h"
 
 namespace zivovaduv {

@@ -1,5 +1,5 @@
 // The x86-64 decoder for the code of this process, and reading this process's memory.
-#include "exception/capture/disasm/zydis_dis_asm.h"
+#include "exception/base/disasm/zydis_dis_asm.h"
 
 #include <Zydis/Decoder.h>
 #include <Zydis/Mnemonic.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "exception/capture/disasm/dump_assembler.h"
+#include "exception/base/disasm/dump_assembler.h"
 #include "tests/support/block_memory.h"
 
 // A routine of this program to dump; kept out of line so that its code exists on its own.

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "recording_sink.h"
 

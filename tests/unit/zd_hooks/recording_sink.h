@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "exception/base/utils/class_names.h"
 #include "exception/capture/hooks/raise_sink.h"
-#include "exception/capture/utils/class_names.h"
 
 // A sink that records what the hooks hand it; active for the lifetime of the object.
 class TRecordingSink : public zivovaduv::TZivovaDuvRaiseSink {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/last_error.h"
 #include "log_fixture.h"
 
 namespace zivovaduv {

@@ -1,4 +1,4 @@
-#include "exception/capture/options/customized_texts.h"
+#include "exception/base/options/customized_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "exception/capture/options/module_options_ex.h"
+#include "exception/base/options/module_options_ex.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/paths.h"
 
 namespace zivovaduv {
 namespace {

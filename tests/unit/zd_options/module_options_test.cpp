@@ -1,4 +1,4 @@
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/errors.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/paths.h"
 #include "options_fixture.h"
 
 namespace zivovaduv {

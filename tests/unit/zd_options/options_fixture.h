@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 
 namespace zivovaduv::testing {
 

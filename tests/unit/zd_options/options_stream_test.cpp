@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/options/module_options.h"
+#include "exception/base/errors.h"
+#include "exception/base/options/module_options.h"
 #include "image_builder.h"
 #include "options_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
 #include "image_builder.h"
 
 namespace zivovaduv {

@@ -1,4 +1,4 @@
-#include "exception/capture/options/site_settings.h"
+#include "exception/base/options/site_settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

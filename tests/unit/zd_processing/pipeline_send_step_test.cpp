@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/processing/exception_record.h"
 #include "exception/processing/library_start.h"
 #include "exception/processing/library_state.h"

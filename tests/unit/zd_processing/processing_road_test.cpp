@@ -5,9 +5,9 @@
 #include <regex>
 #include <thread>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/errors.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/strings.h"
 #include "exception/processing/viewer_report_ui.h"
 #include "exception/report/log/log_file.h"
 #include "processing_fixture.h"

@@ -1,6 +1,6 @@
 #include <dlfcn.h>
 
-#include "exception/capture/utils/shared_block.h"
+#include "exception/base/utils/shared_block.h"
 #include "processing_fixture.h"
 
 namespace zivovaduv::testing {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/errors.h"
+#include "exception/base/options/option_bits.h"
 #include "processing_fixture.h"
 
 namespace zivovaduv::testing {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "exception/capture/options/option_bits.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/options/option_bits.h"
+#include "exception/base/utils/paths.h"
 
 namespace zivovaduv {
 namespace {

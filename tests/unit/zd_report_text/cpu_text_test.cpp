@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 namespace {

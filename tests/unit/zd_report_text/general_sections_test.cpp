@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "report_fixture.h"
 
 namespace zivovaduv {

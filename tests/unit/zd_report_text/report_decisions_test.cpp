@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/errors.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
 
 namespace zivovaduv {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/log/log_file.h"
 #include "report_fixture.h"
 

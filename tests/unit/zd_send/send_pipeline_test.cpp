@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/paths.h"
 #include "exception/report/files/report_files.h"
 #include "exception/report/send/kept_zips.h"
 #include "exception/report/send/report_sender.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "exception/capture/debugdata/source_info.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/modules/processes_list.h"
+#include "exception/capture/stack/source_info.h"
 #include "tests/unit/zd_debuginfo/temp_folder.h"
 
 namespace zivovaduv {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "exception/capture/utils/mail_date.h"
+#include "exception/base/utils/mail_date.h"
 #include "exception/report/sysinfo/network_info.h"
 #include "exception/report/sysinfo/system_formats.h"
 #include "exception/report/sysinfo/user_info.h"

@@ -7,7 +7,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/application_info.h"
 #include "exception/report/sysinfo/computer_info.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "exception/capture/utils/ini_file.h"
+#include "exception/base/utils/ini_file.h"
 
 namespace zivovaduv {
 namespace {

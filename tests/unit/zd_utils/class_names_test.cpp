@@ -1,11 +1,11 @@
-#include "exception/capture/utils/class_names.h"
+#include "exception/base/utils/class_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 
 // Stand-ins for the fault classes another part of the program defines; the library knows
 // them only by name.

@@ -1,4 +1,4 @@
-#include "exception/capture/utils/ini_file.h"
+#include "exception/base/utils/ini_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exception/capture/utils/internal_error.h"
+#include "exception/base/utils/internal_error.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "exception/capture/errors.h"
-#include "exception/capture/utils/host_seams.h"
-#include "exception/capture/utils/last_error.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/errors.h"
+#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/last_error.h"
+#include "exception/base/utils/strings.h"
 #include "scratch_home.h"
 #include "traced_child.h"
 

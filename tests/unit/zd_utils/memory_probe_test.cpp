@@ -1,4 +1,4 @@
-#include "exception/capture/utils/memory_probe.h"
+#include "exception/base/utils/memory_probe.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "tests/support/file_text.h"
 
 namespace zivovaduv {

@@ -1,4 +1,4 @@
-#include "exception/capture/utils/paths.h"
+#include "exception/base/utils/paths.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "exception/capture/utils/shared_block.h"
+#include "exception/base/utils/shared_block.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
 namespace {

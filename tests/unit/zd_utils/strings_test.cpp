@@ -1,4 +1,4 @@
-#include "exception/capture/utils/strings.h"
+#include "exception/base/utils/strings.h"
 
 #include <gtest/gtest.h>
 

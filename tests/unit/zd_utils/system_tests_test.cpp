@@ -1,4 +1,4 @@
-#include "exception/capture/utils/system_tests.h"
+#include "exception/base/utils/system_tests.h"
 
 #include <gtest/gtest.h>
 #include <sys/syscall.h>

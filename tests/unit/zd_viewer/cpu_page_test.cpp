@@ -9,7 +9,7 @@
 #include <sys/ucontext.h>
 #include <ucontext.h>
 
-#include "exception/capture/options/module_options.h"
+#include "exception/base/options/module_options.h"
 #include "exception/report/text/cpu_layout.h"
 #include "exception/report/text/cpu_text.h"
 #include "exception/report/viewer/detailed_dialog.h"

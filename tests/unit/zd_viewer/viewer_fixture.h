@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "exception/capture/options/customized_texts.h"
-#include "exception/capture/options/option_bits.h"
+#include "exception/base/options/customized_texts.h"
+#include "exception/base/options/option_bits.h"
 #include "exception/report/sysinfo/user_settings.h"
 #include "exception/report/viewer/dialog_geometry.h"
 #include "exception/report/viewer_channel/viewer_messages.h"

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/utils/last_error.h"
 #include "exception/report/viewer_channel/exception_dialog.h"
 
 namespace zivovaduv {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "exception/capture/utils/last_error.h"
+#include "exception/base/utils/last_error.h"
 
 namespace zivovaduv {
 namespace {

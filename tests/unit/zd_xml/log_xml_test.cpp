@@ -8,8 +8,8 @@
 
 #include "../zd_report_text/report_fixture.h"
 #include "exception/base/crypto/base64.h"
-#include "exception/capture/options/module_options.h"
-#include "exception/capture/utils/strings.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/strings.h"
 #include "exception/report/log/log_file.h"
 #include "exception/report/text/report_text.h"
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "exception/base/utils/class_names.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/signals/fault_signals.h"
 #include "exception/capture/threads/thread_start.h"
-#include "exception/capture/utils/class_names.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "exception/capture/errors.h"
+#include "exception/base/errors.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_start.h"
 #include "exception/processing/zivovaduv_component.h"

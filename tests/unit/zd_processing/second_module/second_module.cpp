@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "exception/capture/utils/shared_block.h"
+#include "exception/base/utils/shared_block.h"
 
 namespace {
 
