@@ -13,12 +13,14 @@
 #include "exception/base/debugdata/stored_data_format.h"
 #include "exception/base/debuginfo/elf_section.h"
 #include "exception/base/options/option_bits.h"
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/internal_error.h"
+#include "exception/base/utils/mail_date.h"
 #include "exception/base/utils/memory_probe.h"
 #include "exception/base/utils/paths.h"
+#include "exception/base/utils/services.h"
 #include "exception/base/utils/shared_block.h"
 #include "exception/base/utils/strings.h"
+#include "exception/base/utils/system_tests.h"
 #include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
@@ -41,8 +43,11 @@
 #include "exception/processing/report_data_builder.h"
 #include "exception/processing/terminate_handler.h"
 #include "exception/processing/viewer_report_ui.h"
-#include "exception/report/send_viewer/report_seams.h"
+#include "exception/report/mail/desktop_mail.h"
+#include "exception/report/send/report_sender.h"
+#include "exception/report/send_viewer/viewer_message_box.h"
 #include "exception/report/send_viewer/viewer_send_dialogs.h"
+#include "exception/report/sysinfo/os_info.h"
 #include "exception/report/web_error/web_error.h"
 
 namespace zivovaduv {
@@ -146,7 +151,6 @@ void StartReportViewer() {
         return;
     }
     SetReportUi(&ViewerUi());
-    InstallReportSeams(ViewerUi().Channel());
     const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions();
     static auto* dialogs = new TViewerSendDialogs(
         ViewerUi().Channel(), options != nullptr ? options->Text(ztSendCaption) : "");
@@ -219,6 +223,45 @@ std::string InternalErrorCallStack() {
     return text;
 }
 
+// The library's message boxes are shown by the viewer while it runs; without it nobody is
+// asked and the answer is no.
+bool ViewerMessageBox(const std::string& caption, const std::string& text, TMessageBoxKind kind) {
+    return ShowViewerMessageBox(ViewerUi().Channel(), caption, text, kind).value_or(false);
+}
+
+std::string LastExceptionClassName() {
+    const std::type_info* type = ProcessingState().LastExceptionType.load();
+    return type != nullptr ? ExceptionTypeName(type) : std::string();
+}
+
+std::uintptr_t CurrentExceptionAddress() {
+    TZivovaDuvExceptionRecord* record = ExceptionInProgress();
+    return record != nullptr ? record->ExceptionAddress : std::uintptr_t{0};
+}
+
+void SetWatchdogRunning(bool run) {
+    run ? StartFreezeThread() : StopFreezeThread();
+}
+
+void SetLibrarySwitch(bool on) {
+    on ? ActivateHooks(&Sink()) : DeactivateHooks();
+}
+
+constinit const TZivovaDuvServices kRunningLibraryServices{
+    .OutputDebugText = OutputDebugLine,
+    .MessageBox = ViewerMessageBox,
+    .SendMailWithAttachment = SendFileWithDesktopMail,
+    .MailDate = CurrentMailDate,
+    .OSName = GetOSTypeText,
+    .LastExceptionClassName = LastExceptionClassName,
+    .CurrentExceptionAddress = CurrentExceptionAddress,
+    .CallStackText = InternalErrorCallStack,
+    .SendProgressWindowOpen = SendProgressWindowOpen,
+    .CurrentOptions = ListedRunningModuleOptions,
+    .SetWatchdogRunning = SetWatchdogRunning,
+    .SetLibrarySwitch = SetLibrarySwitch,
+};
+
 // The child of a fork runs the forking thread alone, with capture of its own: its faults are
 // its own reports, never its parent's, and the parent's viewer stays the parent's.
 void ContinueInForkedChild() {
@@ -256,8 +299,7 @@ void FinalizeActiveLibrary() {
     UninstallThreadHoldSignal();
     TracedThreads().RemoveCurrentThread();
     ProcessingState().Log.CloseLogFile();
-    ResetOptionsSeams();
-    ResetHostSeams();
+    UseServices(StandaloneServices());
     FreeSharedBlock(ModuleBlock());
     library.Active.store(false);
     ReleaseEmergencyMemory();
@@ -295,22 +337,7 @@ void ActivateZivovaDuv() {
     ModuleBlock() = CreateSharedBlock(kModuleBlockPrefix, RunningModuleId(), 1);
     RefreshModulesList();
     const TZivovaDuvModuleOptions* options = ListedRunningModuleOptions();
-    OptionsSeams().CurrentOptions = [] { return ListedRunningModuleOptions(); };
-    OptionsSeams().SetWatchdogRunning = [](bool run) {
-        run ? StartFreezeThread() : StopFreezeThread();
-    };
-    OptionsSeams().SetLibrarySwitch = [](bool on) {
-        on ? ActivateHooks(&Sink()) : DeactivateHooks();
-    };
-    HostSeams().CurrentExceptionAddress = [] {
-        TZivovaDuvExceptionRecord* record = ExceptionInProgress();
-        return record != nullptr ? record->ExceptionAddress : std::uintptr_t{0};
-    };
-    HostSeams().LastExceptionClassName = [] {
-        const std::type_info* type = ProcessingState().LastExceptionType.load();
-        return type != nullptr ? ExceptionTypeName(type) : std::string();
-    };
-    HostSeams().CallStackText = InternalErrorCallStack;
+    UseServices(kRunningLibraryServices);
     InstallThreadCaptureSignal();
     InstallThreadHoldSignal();
     InstallFaultSignals(

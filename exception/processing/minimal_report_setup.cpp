@@ -1,8 +1,8 @@
 #include "exception/processing/minimal_report_setup.h"
 
 #include "exception/base/options/customized_texts.h"
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/paths.h"
+#include "exception/base/utils/services.h"
 #include "exception/base/utils/strings.h"
 #include "exception/capture/signals/minimal_report.h"
 
@@ -31,7 +31,7 @@ void PrepareMinimalReportsFor(const TZivovaDuvModuleOptions& options) {
     for (int column = 0; column < 6; ++column) {
         setup.StackColumns[column] = options.Text(ztStackAddress + column);
     }
-    setup.OSName = HostSeams().OSName();
+    setup.OSName = Services().OSName();
     PrepareMinimalReports(setup);
 }
 

@@ -3,30 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "exception/base/utils/services.h"
+
 namespace zivovaduv {
-
-namespace {
-
-TZivovaDuvOptionsSeams DefaultSeams() {
-    TZivovaDuvOptionsSeams seams;
-    seams.CurrentOptions = []() -> TZivovaDuvModuleOptions* { return nullptr; };
-    seams.SetWatchdogRunning = [](bool) {};
-    seams.SetLibrarySwitch = [](bool) {};
-    return seams;
-}
-
-}  // namespace
-
-// Never freed: the library's finalisation resets the seams after the program's static objects
-// are gone.
-TZivovaDuvOptionsSeams& OptionsSeams() {
-    static auto* seams = new TZivovaDuvOptionsSeams(DefaultSeams());
-    return *seams;
-}
-
-void ResetOptionsSeams() {
-    OptionsSeams() = DefaultSeams();
-}
 
 TZivovaDuvModuleOptionsEx::~TZivovaDuvModuleOptionsEx() {
     FreeSharedBlock(published_);
@@ -44,11 +23,11 @@ void TZivovaDuvModuleOptionsEx::DoChange() {
 }
 
 bool TZivovaDuvModuleOptionsEx::IsCurrentOptions() const {
-    return OptionsSeams().CurrentOptions() == this;
+    return Services().CurrentOptions() == this;
 }
 
 void TZivovaDuvModuleOptionsEx::UpdateWatchdog() {
-    OptionsSeams().SetWatchdogRunning(Activated() && FreezeActivate());
+    Services().SetWatchdogRunning(Activated() && FreezeActivate());
 }
 
 // The running module's switches change the watchdog, and only on a real change; any other
@@ -67,7 +46,7 @@ void TZivovaDuvModuleOptionsEx::SetActivated(bool value) {
     SetSwitch(value, Activated(), [&] {
         TZivovaDuvModuleOptions::SetActivated(value);
         if (IsCurrentOptions()) {
-            OptionsSeams().SetLibrarySwitch(value);
+            Services().SetLibrarySwitch(value);
         }
     });
 }

@@ -9,9 +9,9 @@
 
 #include "exception/base/errors.h"
 #include "exception/base/utils/class_names.h"
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/memory_probe.h"
 #include "exception/base/utils/paths.h"
+#include "exception/base/utils/services.h"
 #include "exception/base/utils/strings.h"
 #include "exception/base/utils/system_tests.h"
 
@@ -60,20 +60,20 @@ bool AppendToLog(const std::string& fileName, const std::string& text) {
 }
 
 void AskToMail(const std::string& message, const std::string& logFile) {
-    TZivovaDuvHostSeams& seams = HostSeams();
+    const TZivovaDuvServices& services = Services();
     const std::string question = "Error: '" + message + "'" + kCrLf + kCrLf +
                                  "This is an internal ZivovaDuv bug." + kCrLf +
                                  "Do you want to send the bug information to ZivovaDuv author?";
-    if (!seams.MessageBox("Probably internal bug", question, TMessageBoxKind::AskYesNoError)) {
+    if (!services.MessageBox("Probably internal bug", question, TMessageBoxKind::AskYesNoError)) {
         return;
     }
     const std::string subject = "ZivovaDuv " + std::string(kZivovaDuvVersion) + " critical bug.";
-    if (!seams.SendMailWithAttachment(kSupportAddress, subject, logFile)) {
-        seams.MessageBox("Information",
-                         std::string("Cannot connect with your email client.") + kCrLf +
-                             "Please send the \"" + logFile + "\" file manually to " +
-                             kSupportAddress + " and click OK to close this box.",
-                         TMessageBoxKind::Information);
+    if (!services.SendMailWithAttachment(kSupportAddress, subject, logFile)) {
+        services.MessageBox("Information",
+                            std::string("Cannot connect with your email client.") + kCrLf +
+                                "Please send the \"" + logFile + "\" file manually to " +
+                                kSupportAddress + " and click OK to close this box.",
+                            TMessageBoxKind::Information);
     }
 }
 
@@ -86,8 +86,8 @@ void Report(std::string_view section, const std::string& callStack) {
                             ClassInheritsFromName(*type, "EZivovaDuvSocketError"))) {
         return;
     }
-    TZivovaDuvHostSeams& seams = HostSeams();
-    std::uintptr_t address = seams.CurrentExceptionAddress();
+    const TZivovaDuvServices& services = Services();
+    std::uintptr_t address = services.CurrentExceptionAddress();
     // A raised exception's address is the return address of the raising call; step back
     // over the call instruction.
     if (address != 0 && type != nullptr && IsLanguageException(*type)) {
@@ -95,14 +95,14 @@ void Report(std::string_view section, const std::string& callStack) {
     }
     const std::string message = exception ? ExceptionMessage(exception) : kGeneralError;
     const std::string addressText = IntToHex(address, 16);
-    seams.OutputDebugText("[ERROR] - Section: " + std::string(section) +
-                          " - Address: " + addressText + " - Message: \"" + message + "\"");
+    services.OutputDebugText("[ERROR] - Section: " + std::string(section) +
+                             " - Address: " + addressText + " - Message: \"" + message + "\"");
     const std::string block =
         "Version   : " + std::string(kZivovaDuvVersion) + kCrLf +
-        "Date      : " + seams.MailDate() + kCrLf + "OS        : " + seams.OSName() + kCrLf +
+        "Date      : " + services.MailDate() + kCrLf + "OS        : " + services.OSName() + kCrLf +
         "RAD       : " + std::string(kZivovaDuvCompiler) + kCrLf +
         "Dump      : " + DumpBytes(address) + kCrLf + "Section   : " + std::string(section) +
-        kCrLf + "LastExcept: " + seams.LastExceptionClassName() + kCrLf +
+        kCrLf + "LastExcept: " + services.LastExceptionClassName() + kCrLf +
         "Address   : " + addressText + kCrLf +
         "Exception : " + (type != nullptr ? ClassName(*type) : std::string()) + kCrLf +
         "Message   : " + message + kCrLf + "Call Stack: " + callStack + kCrLf + kCrLf;
@@ -118,7 +118,7 @@ void Report(std::string_view section, const std::string& callStack) {
 
 std::string CallStackOfFailure() noexcept {
     try {
-        return HostSeams().CallStackText();
+        return Services().CallStackText();
     } catch (...) {
         return {};
     }
@@ -142,7 +142,7 @@ void CallProtected(const std::function<void()>& step, std::string_view stepName)
         std::string message = kGeneralError;
         try {
             message = ExceptionMessage(std::current_exception());
-            if (const std::uintptr_t address = HostSeams().CurrentExceptionAddress()) {
+            if (const std::uintptr_t address = Services().CurrentExceptionAddress()) {
                 message += " (Address: " + IntToHex(address, 16) + ")";
             }
             ReportWithCallStack("Critical error at: \"" + std::string(stepName) + "\"" + kCrLf +
@@ -162,7 +162,7 @@ void WriteLibraryLogLine(std::string_view line) noexcept {
     try {
         const std::string logFile = InternalErrorLogFileName();
         if (!logFile.empty()) {
-            AppendToLog(logFile, HostSeams().MailDate() + " - " + std::string(line) + kCrLf);
+            AppendToLog(logFile, Services().MailDate() + " - " + std::string(line) + kCrLf);
         }
     } catch (...) {
         // A line that cannot be written is lost; the program goes on.

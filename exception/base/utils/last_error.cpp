@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/internal_error.h"
+#include "exception/base/utils/services.h"
 #include "exception/base/utils/strings.h"
 
 namespace zivovaduv {
@@ -58,15 +58,15 @@ void SetZivovaDuvError(TZivovaDuvErrorCode code, std::string_view message, std::
         std::lock_guard guard(lastErrorLock);
         lastError() = {code, std::string(message)};
     }
-    TZivovaDuvHostSeams& seams = HostSeams();
+    const TZivovaDuvServices& services = Services();
     const std::string warning = "[WARNING] - Code: " + std::string(ErrorCodeName(code)) +
-                                " - Address: " + IntToHex(seams.CurrentExceptionAddress(), 16) +
+                                " - Address: " + IntToHex(services.CurrentExceptionAddress(), 16) +
                                 " - Message: \"" + std::string(message) + "\"";
-    seams.OutputDebugText(warning);
+    services.OutputDebugText(warning);
     WriteLibraryLogLine(warning);
-    if (IsSendingError(code) && seams.SendProgressWindowOpen()) {
-        seams.MessageBox("Error.", FirstLines(shown.empty() ? message : shown),
-                         TMessageBoxKind::Error);
+    if (IsSendingError(code) && services.SendProgressWindowOpen()) {
+        services.MessageBox("Error.", FirstLines(shown.empty() ? message : shown),
+                            TMessageBoxKind::Error);
     }
 }
 

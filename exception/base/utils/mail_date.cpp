@@ -30,4 +30,8 @@ std::string FormatMailDate(std::time_t when) {
     return FormatMailDate(local);
 }
 
+std::string CurrentMailDate() {
+    return FormatMailDate(std::time(nullptr));
+}
+
 }  // namespace zivovaduv

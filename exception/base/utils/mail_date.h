@@ -14,5 +14,7 @@ std::string FormatZoneText(long offsetMinutes);
 std::string FormatMailDate(const std::tm& local);
 // The moment When in the machine's local time.
 std::string FormatMailDate(std::time_t when);
+// Now in the machine's local time.
+std::string CurrentMailDate();
 
 }  // namespace zivovaduv

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -32,6 +34,20 @@ bool IsDebuggerPresentSafe() noexcept {
     for (line += std::strlen("TracerPid:"); *line == ' ' || *line == '\t'; ++line) {
     }
     return *line >= '1' && *line <= '9';
+}
+
+void OutputDebugLine(const std::string& text) {
+    if (IsDebuggerPresentSafe()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
+std::string KernelNameAndRelease() {
+    utsname names{};
+    if (uname(&names) != 0) {
+        return {};
+    }
+    return std::string(names.sysname) + ' ' + names.release;
 }
 
 bool IsThreadAlive(pid_t tid) noexcept {

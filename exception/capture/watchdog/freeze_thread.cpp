@@ -11,6 +11,7 @@
 
 #include "exception/base/options/module_options_ex.h"
 #include "exception/base/utils/internal_error.h"
+#include "exception/base/utils/services.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/report_seam/report_seam.h"
@@ -75,7 +76,7 @@ class TFreezeThread {
 
     // The time-out is read on every probe, so a change takes effect at once.
     static std::optional<std::chrono::milliseconds> FreezeTimeout() {
-        TZivovaDuvModuleOptions* options = OptionsSeams().CurrentOptions();
+        TZivovaDuvModuleOptions* options = Services().CurrentOptions();
         if (options == nullptr) {
             return std::nullopt;
         }
@@ -128,7 +129,7 @@ class TFreezeThread {
             mainThread.ProgramCounter() == 0 || mainThread.StackPointer == 0) {
             return;
         }
-        TZivovaDuvModuleOptions* options = OptionsSeams().CurrentOptions();
+        TZivovaDuvModuleOptions* options = Services().CurrentOptions();
         TCapturedReport report;
         report.ExceptionClass = kFrozenApplicationClass;
         report.Message = options != nullptr ? options->Text(kFrozenText) : std::string();
@@ -168,7 +169,7 @@ void SetFreezeProbe(TFreezeProbe* probe) {
 void StartFreezeThread() {
     TFreezeSlot& slot = Slot();
     std::lock_guard lock(slot.Lock);
-    TZivovaDuvModuleOptions* options = OptionsSeams().CurrentOptions();
+    TZivovaDuvModuleOptions* options = Services().CurrentOptions();
     if (slot.Watchdog != nullptr || options == nullptr || !options->FreezeActivate() ||
         !options->Activated()) {
         return;

@@ -16,7 +16,7 @@ inline constexpr char kFrozenApplicationClass[] = "EFrozenApplication";
 // is reported. The probe must outlive the watchdog.
 void SetFreezeProbe(TFreezeProbe* probe);
 
-// Starts the watchdog when the running module's options (OptionsSeams().CurrentOptions())
+// Starts the watchdog when the running module's options (Services().CurrentOptions())
 // have FreezeActivate and Activated set and none runs yet. The main thread is the process's
 // first thread.
 void StartFreezeThread();

@@ -121,6 +121,12 @@ bool SendMAPIMailTo(std::string_view recipients, std::string_view subject, std::
     return SendMAPIMail(SplitRecipients(recipients), subject, body, files, {}, displayName);
 }
 
+bool SendFileWithDesktopMail(const std::string& address, const std::string& subject,
+                             const std::string& file) {
+    return SendMAPIMailTo(address, subject, {}, {file},
+                          [](const std::string& name) { return ExtractFileName(name); });
+}
+
 bool SendShellMail(std::string_view recipients, std::string_view subject, std::string_view body,
                    std::string_view reportText) {
     const std::string url =

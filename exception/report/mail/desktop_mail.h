@@ -25,6 +25,10 @@ bool SendMAPIMail(const std::vector<std::string>& recipients, std::string_view s
 bool SendMAPIMailTo(std::string_view recipients, std::string_view subject, std::string_view body,
                     const std::vector<std::string>& files, const TDisplayNameFunction& displayName);
 
+// SendMAPIMailTo of File alone, under its own name, with no body: the library's mail service.
+bool SendFileWithDesktopMail(const std::string& address, const std::string& subject,
+                             const std::string& file);
+
 // Opens "mailto:" Recipients with Subject and Body followed by the report text; failures
 // are recorded as eeEmailShellError, naming the program.
 bool SendShellMail(std::string_view recipients, std::string_view subject, std::string_view body,

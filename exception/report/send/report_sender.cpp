@@ -1,9 +1,9 @@
 #include "exception/report/send/report_sender.h"
 
+#include <atomic>
 #include <thread>
 
 #include "exception/base/options/option_bits.h"
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/internal_error.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/report/send/send_report.h"
@@ -20,18 +20,20 @@ std::mutex& SendLock() {
     return lock;
 }
 
+// The dialogs of the sender made last, while it lives.
+std::atomic<TSendDialogs*> progressDialogs{nullptr};
+
 }  // namespace
 
 TReportSender::TReportSender(TSendHost& host, TSendDialogs& dialogs,
                              std::chrono::milliseconds progressWait)
     : FHost(host), FDialogs(dialogs), FProgressWait(progressWait) {
-    // Sending errors are also shown while the progress dialog is open.
-    HostSeams().SendProgressWindowOpen = [&dialogs] { return dialogs.SendProgressOpen(); };
+    progressDialogs.store(&dialogs);
 }
 
 TReportSender::~TReportSender() {
     WaitForBackgroundSends();
-    HostSeams().SendProgressWindowOpen = [] { return false; };
+    progressDialogs.store(nullptr);
 }
 
 void TReportSender::StartSending(const TZivovaDuvModuleOptions& options, TSendReportData data) {
@@ -99,6 +101,12 @@ void TReportSender::TerminateIfRequested() {
 void TReportSender::WaitForBackgroundSends() {
     std::unique_lock guard(FThreadsLock);
     FThreadsDone.wait(guard, [this] { return FRunningThreads == 0; });
+}
+
+// Sending errors are also shown while the progress dialog is open.
+bool SendProgressWindowOpen() {
+    TSendDialogs* dialogs = progressDialogs.load();
+    return dialogs != nullptr && dialogs->SendProgressOpen();
 }
 
 }  // namespace zivovaduv

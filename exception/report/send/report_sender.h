@@ -16,7 +16,7 @@ namespace zivovaduv {
 // time.
 class TReportSender {
   public:
-    // The library's send-progress seam answers from Dialogs while the sender lives.
+    // SendProgressWindowOpen answers from Dialogs while the sender lives.
     TReportSender(TSendHost& host, TSendDialogs& dialogs,
                   std::chrono::milliseconds progressWait = kSendProgressWait);
     // Waits for the sending threads still running.
@@ -53,5 +53,9 @@ class TReportSender {
     std::condition_variable FThreadsDone;
     int FRunningThreads = 0;
 };
+
+// True while the send-progress window of the sender made last is open; false once that
+// sender is gone. The library's send-progress service.
+bool SendProgressWindowOpen();
 
 }  // namespace zivovaduv

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/services.h"
 
 namespace zivovaduv {
 

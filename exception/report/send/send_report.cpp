@@ -1,7 +1,6 @@
 #include "exception/report/send/send_report.h"
 
 #include <algorithm>
-#include <ctime>
 #include <fstream>
 
 #include "exception/base/options/option_bits.h"
@@ -58,7 +57,7 @@ class TSendPipeline final : public TEmailReportHost {
         const std::string owner = GetUserNameText();
         return owner.empty() ? GetUserIDText() : owner;
     }
-    std::string MailDate() const override { return FormatMailDate(std::time(nullptr)); }
+    std::string MailDate() const override { return CurrentMailDate(); }
     TSendProgressWindow& ProgressWindow() override { return FProgress; }
 
     bool ActionNotify(TEmailAction action, bool execute) override {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "exception/base/utils/host_seams.h"
+#include "exception/base/utils/services.h"
 #include "exception/report/viewer_channel/viewer_channel.h"
 
 namespace zivovaduv {

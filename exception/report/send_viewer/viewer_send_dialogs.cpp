@@ -1,5 +1,6 @@
 #include "exception/report/send_viewer/viewer_send_dialogs.h"
 
+#include "exception/base/utils/services.h"
 #include "exception/report/send_viewer/viewer_message_box.h"
 
 namespace zivovaduv {
@@ -38,7 +39,7 @@ void TViewerSendDialogs::DestroyModelessSendProgress() {
 void TViewerSendDialogs::ShowSendMessage(const std::string& caption, const std::string& text,
                                          TMessageBoxKind kind) {
     if (!ShowViewerMessageBox(viewer_, caption, text, kind)) {
-        HostSeams().MessageBox(caption, text, kind);
+        Services().MessageBox(caption, text, kind);
     }
 }
 

@@ -24,7 +24,7 @@ class TViewerSendDialogs final : public TSendDialogs {
     void CloseSendProgress() override;
     void DestroyModelessSendProgress() override;
 
-    // Shown by the viewer; when it is gone, by the library's message-box seam.
+    // Shown by the viewer; when it is gone, by the library's message-box service.
     void ShowSendMessage(const std::string& caption, const std::string& text,
                          TMessageBoxKind kind) override;
 

@@ -35,8 +35,7 @@ std::string GetOSTypeText() {
                 }
             }
         }
-        const auto names = KernelNames();
-        return names ? std::string(names->sysname) + ' ' + names->release : std::string();
+        return KernelNameAndRelease();
     });
 }
 

@@ -1,8 +1,8 @@
 #include "exception/report/trackers/send_to_bug_tracker.h"
 #include "exception/base/options/customized_texts.h"
 
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/last_error.h"
+#include "exception/base/utils/services.h"
 #include "exception/report/web/http_progress_connection.h"
 #include "exception/report/web/web_url.h"
 
@@ -81,8 +81,8 @@ TBugTrackerOutcome SendToBugTracker(const TBugTrackerSendContext& context) {
     // Said also without the progress window: otherwise the pipeline would tell the user the
     // report was sent when nothing was filed.
     if (result == btClosed) {
-        HostSeams().MessageBox(options.GetExpandedText(ztInformationCaption),
-                               options.GetExpandedText(ztBugClosed), TMessageBoxKind::Information);
+        Services().MessageBox(options.GetExpandedText(ztInformationCaption),
+                              options.GetExpandedText(ztBugClosed), TMessageBoxKind::Information);
         outcome.MessageShown = true;
     }
     return outcome;

@@ -83,7 +83,7 @@ class TViewerSendProgressWindow : public TSendProgressWindow {
   private:
     TViewerChannel& channel_;
     std::string caption_;
-    // Read from any thread through the library's send-progress seam.
+    // Read from any thread through the library's send-progress service.
     std::atomic<bool> open_{false};
 };
 

@@ -7,12 +7,12 @@
 #include <functional>
 
 #include "exception/base/crypto/base64.h"
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/last_error.h"
 #include "exception/report/mail/smtp_sender.h"
 #include "exception/report/net/net_deadlines.h"
 #include "mail_fixtures.h"
 #include "tests/integration/zd_net/scripted_peers.h"
+#include "tests/support/replaceable_services.h"
 
 namespace zivovaduv {
 namespace {
@@ -35,6 +35,8 @@ void AcceptUpToData(ScriptedConnection& peer) {
 
 class SMTPPeerFaults : public ::testing::Test {
   protected:
+    test::ReplaceableServices services;
+
     void SetUp() override {
         char pattern[] = "/tmp/zd_mail_faults_XXXXXX";
         folder = std::string(mkdtemp(pattern)) + "/";
@@ -50,9 +52,9 @@ class SMTPPeerFaults : public ::testing::Test {
         message.Files = {folder + "BugReport.zip"};
         message.Subject = "Erro";
         message.Recipients = "suporte@example.test";
-        HostSeams().SendProgressWindowOpen = [] { return true; };
-        HostSeams().MessageBox = [this](const std::string& caption, const std::string& text,
-                                        TMessageBoxKind) {
+        services.SendProgressWindowOpen = [] { return true; };
+        services.MessageBox = [this](const std::string& caption, const std::string& text,
+                                     TMessageBoxKind) {
             boxes.push_back(caption + " " + text);
             return true;
         };
@@ -61,7 +63,6 @@ class SMTPPeerFaults : public ::testing::Test {
     }
     void TearDown() override {
         NetDeadlines() = {};
-        ResetHostSeams();
         ClearZivovaDuvError();
         std::filesystem::remove_all(folder);
     }

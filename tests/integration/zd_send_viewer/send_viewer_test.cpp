@@ -3,20 +3,16 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include "exception/base/options/option_bits.h"
-#include "exception/base/utils/host_seams.h"
-#include "exception/base/utils/mail_date.h"
-#include "exception/base/utils/paths.h"
 #include "exception/report/send/report_sender.h"
-#include "exception/report/send_viewer/report_seams.h"
+#include "exception/report/send_viewer/viewer_message_box.h"
 #include "exception/report/send_viewer/viewer_send_dialogs.h"
-#include "exception/report/sysinfo/os_info.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 #include "tests/integration/zd_web/python_peer.h"
+#include "tests/support/replaceable_services.h"
 #include "tests/support/send_fakes.h"
 
 namespace zivovaduv {
@@ -44,7 +40,7 @@ class TWatchedDialogs final : public TSendDialogs {
         real_.SetSendStatus(text);
         if (calls.back().rfind("status", 0) != 0) {
             calls.push_back(std::string("status, ") +
-                            (HostSeams().SendProgressWindowOpen() ? "open" : "closed"));
+                            (SendProgressWindowOpen() ? "open" : "closed"));
         }
     }
     void SetSendPosition(int percent) override { real_.SetSendPosition(percent); }
@@ -68,8 +64,8 @@ class TWatchedDialogs final : public TSendDialogs {
     TSendDialogs& real_;
 };
 
-// The real viewer, answering its dialogs through a script, with the library's seams installed
-// over it; a message box that reaches the fallback is recorded instead of shown.
+// The real viewer, answering its dialogs through a script, showing the library's message boxes
+// as the running library has it do; a box the viewer cannot show is recorded instead.
 class SendThroughTheViewer : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -77,16 +73,18 @@ class SendThroughTheViewer : public ::testing::Test {
         folder = mkdtemp(pattern);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        HostSeams().MessageBox = [this](const std::string& caption, const std::string& text,
-                                        TMessageBoxKind) {
+        services.MessageBox = [this](const std::string& caption, const std::string& text,
+                                     TMessageBoxKind kind) {
+            if (const std::optional<bool> answer =
+                    ShowViewerMessageBox(viewer, caption, text, kind)) {
+                return *answer;
+            }
             fallbackBoxes.push_back(caption + ": " + text);
             return false;
         };
-        InstallReportSeams(viewer);
     }
     void TearDown() override {
         viewer.Stop();
-        ResetHostSeams();
         ::unsetenv("ZIVOVADUV_VIEWER_SCRIPT");
         fs::remove_all(folder);
     }
@@ -98,6 +96,7 @@ class SendThroughTheViewer : public ::testing::Test {
 
     fs::path folder;
     TViewerChannel viewer;
+    ReplaceableServices services;
     std::vector<std::string> fallbackBoxes;
 };
 
@@ -140,7 +139,7 @@ TEST_F(SendThroughTheViewer, ProgressAndResultAreShownByTheViewerForEitherKindOf
         EXPECT_EQ(dialogs.calls, (std::vector<std::string>{
                                      open, "status, open", modeless ? "destroy" : "close", open,
                                      "status, open", "close", "message Information."}));
-        EXPECT_FALSE(HostSeams().SendProgressWindowOpen());
+        EXPECT_FALSE(SendProgressWindowOpen());
         EXPECT_TRUE(fallbackBoxes.empty()) << fallbackBoxes.front();
     }
     EXPECT_TRUE(smtp.HasConnection(2));
@@ -159,7 +158,7 @@ TEST_F(SendThroughTheViewer, TheResultFallsBackToTheLibraryBoxWhenTheViewerIsGon
               std::vector<std::string>{"Information.: The message was sent successfully."});
 }
 
-TEST_F(SendThroughTheViewer, TheMessageBoxSeamIsAnsweredByTheViewerWhileItRuns) {
+TEST_F(SendThroughTheViewer, TheLibrarysMessageBoxIsAnsweredByTheViewerWhileItRuns) {
     struct TCase {
         const char* Script;
         TMessageBoxKind Kind;
@@ -171,12 +170,12 @@ TEST_F(SendThroughTheViewer, TheMessageBoxSeamIsAnsweredByTheViewerWhileItRuns) 
                               TCase{"click:ctl2", TMessageBoxKind::Error, true}}) {
         SCOPED_TRACE(test.Script);
         StartViewer(test.Script);
-        EXPECT_EQ(HostSeams().MessageBox("Probably internal bug", "Send it?", test.Kind),
+        EXPECT_EQ(Services().MessageBox("Probably internal bug", "Send it?", test.Kind),
                   test.Answer);
         viewer.Stop();
     }
     EXPECT_TRUE(fallbackBoxes.empty());
-    EXPECT_FALSE(HostSeams().MessageBox("Information", "No viewer.", TMessageBoxKind::Error));
+    EXPECT_FALSE(Services().MessageBox("Information", "No viewer.", TMessageBoxKind::Error));
     EXPECT_EQ(fallbackBoxes, std::vector<std::string>{"Information: No viewer."});
 }
 
@@ -186,34 +185,15 @@ TEST_F(SendThroughTheViewer, BoxesAskedFromTwoThreadsAtOnceEachGetTheirOwnAnswer
         bool asked = true;
         bool told = false;
         std::thread background([&] {
-            told = HostSeams().MessageBox("Information.", "Sent.", TMessageBoxKind::Information);
+            told = Services().MessageBox("Information.", "Sent.", TMessageBoxKind::Information);
         });
-        asked = HostSeams().MessageBox("Probably internal bug", "Send it?",
-                                       TMessageBoxKind::AskYesNoError);
+        asked = Services().MessageBox("Probably internal bug", "Send it?",
+                                      TMessageBoxKind::AskYesNoError);
         background.join();
         EXPECT_FALSE(asked) << round;
         EXPECT_TRUE(told) << round;
     }
     EXPECT_TRUE(fallbackBoxes.empty());
-}
-
-TEST_F(SendThroughTheViewer, TheOtherSeamsAreTheReportSidesOwn) {
-    const std::string before = FormatMailDate(std::time(nullptr));
-    const std::string date = HostSeams().MailDate();
-    EXPECT_TRUE(date == before || date == FormatMailDate(std::time(nullptr))) << date;
-    EXPECT_EQ(HostSeams().OSName(), GetOSTypeText());
-
-    MailProgramStandIns programs;
-    const std::string log = (folder / "velkoran.log").string();
-    WriteFile(log, "log");
-    EXPECT_TRUE(HostSeams().SendMailWithAttachment("support@example.test",
-                                                   "ZivovaDuv 6.0.6 critical bug.", log));
-    const auto calls = programs.Calls("xdg-email");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0],
-              (std::vector<std::string>{
-                  "--utf8", "--subject", "ZivovaDuv 6.0.6 critical bug.", "--body", "", "--attach",
-                  GetTempFolder() + "mail/velkoran.log", "support@example.test"}));
 }
 
 }  // namespace

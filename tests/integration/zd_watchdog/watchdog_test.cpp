@@ -14,6 +14,7 @@
 #include "exception/capture/report_seam/report_seam.h"
 #include "exception/capture/watchdog/freeze_thread.h"
 #include "exception/qt/freeze_probe_qt.h"
+#include "tests/support/replaceable_services.h"
 
 // The unwinder's lookup of the routine that holds a code address.
 extern "C" {
@@ -97,7 +98,7 @@ class TFreezeWatchdogTest : public ::testing::Test {
     void SetUp() override {
         options.SetFreezeTimeout(1);
         options.SetFreezeActivate(true);
-        OptionsSeams().CurrentOptions = [this]() -> TZivovaDuvModuleOptions* { return &options; };
+        services.CurrentOptions = [this]() -> TZivovaDuvModuleOptions* { return &options; };
         SetReportDispatcher(Record);
         SetFreezeProbe(&probe);
     }
@@ -106,12 +107,12 @@ class TFreezeWatchdogTest : public ::testing::Test {
         StopFreezeThread();
         SetFreezeProbe(nullptr);
         SetReportDispatcher(nullptr);
-        ResetOptionsSeams();
         TakeRecorded();
     }
 
     static inline QApplication* application = nullptr;
     TZivovaDuvModuleOptions options{"/opt/velkoran/velkoran", false};
+    test::ReplaceableServices services;
     TQtFreezeProbe probe{application};
 };
 

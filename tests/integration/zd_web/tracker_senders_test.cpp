@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "exception/base/options/module_options.h"
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/last_error.h"
 #include "exception/report/net/net_deadlines.h"
 #include "exception/report/trackers/http_send_report.h"
 #include "exception/report/trackers/send_to_bug_tracker.h"
 #include "tests/integration/zd_net/scripted_peers.h"
 #include "tests/integration/zd_web/python_peer.h"
+#include "tests/support/replaceable_services.h"
 
 namespace zivovaduv {
 namespace {
@@ -216,18 +216,19 @@ class SendToBugTrackerTest : public TrackerTest {
   protected:
     void SetUp() override {
         TrackerTest::SetUp();
-        HostSeams().MessageBox = [this](const std::string& caption, const std::string& text,
-                                        TMessageBoxKind) {
+        services.MessageBox = [this](const std::string& caption, const std::string& text,
+                                     TMessageBoxKind) {
             Boxes.push_back(caption + "|" + text);
             return false;
         };
         ClearZivovaDuvError();
     }
     void TearDown() override {
-        ResetHostSeams();
         ClearZivovaDuvError();
         TrackerTest::TearDown();
     }
+
+    test::ReplaceableServices services;
 
     TBugTrackerOutcome Send(const std::string& scenario) {
         const fs::path log = FFolder / "pipeline.log";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exception/base/utils/paths.h"
+#include "tests/support/replaceable_services.h"
 
 namespace zivovaduv {
 namespace {
@@ -18,7 +19,7 @@ std::vector<std::uint8_t> PublishedImage() {
 
 class OptionsEx : public ::testing::Test {
   protected:
-    void TearDown() override { ResetOptionsSeams(); }
+    test::ReplaceableServices services;
 };
 
 TEST_F(OptionsEx, ChangesArePublishedToTheModuleBlock) {
@@ -42,8 +43,8 @@ TEST_F(OptionsEx, ChangesArePublishedToTheModuleBlock) {
 TEST_F(OptionsEx, TheRunningModulesSwitchesDriveTheWatchdog) {
     TZivovaDuvModuleOptionsEx current("", false);
     std::vector<bool> runs;
-    OptionsSeams().CurrentOptions = [&]() -> TZivovaDuvModuleOptions* { return &current; };
-    OptionsSeams().SetWatchdogRunning = [&](bool run) { runs.push_back(run); };
+    services.CurrentOptions = [&]() -> TZivovaDuvModuleOptions* { return &current; };
+    services.SetWatchdogRunning = [&](bool run) { runs.push_back(run); };
 
     current.SetFreezeActivate(true);
     current.SetFreezeActivate(true);

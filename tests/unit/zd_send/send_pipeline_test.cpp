@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/last_error.h"
 #include "exception/base/utils/paths.h"
 #include "exception/report/files/report_files.h"
 #include "exception/report/send/kept_zips.h"
 #include "exception/report/send/report_sender.h"
+#include "tests/support/replaceable_services.h"
 #include "tests/support/send_fakes.h"
 #include "tests/support/zip_entries.h"
 
@@ -177,13 +177,14 @@ TEST_F(SendPipeline, ASendingErrorIsShownWhileTheProgressDialogIsOpen) {
     options.SetEmailSendMode(2);
     options.SetAttachOptions(1);
     std::vector<std::string> boxes;
-    HostSeams().MessageBox = [&](const std::string& caption, const std::string& text,
-                                 TMessageBoxKind) {
+    ReplaceableServices services;
+    services.SendProgressWindowOpen = zivovaduv::SendProgressWindowOpen;
+    services.MessageBox = [&](const std::string& caption, const std::string& text,
+                              TMessageBoxKind) {
         boxes.push_back(caption + " " + text.substr(0, 6));
         return false;
     };
     EXPECT_FALSE(Send());
-    ResetHostSeams();
     EXPECT_EQ(boxes, std::vector<std::string>{"Error. [SMTP]"});
 }
 

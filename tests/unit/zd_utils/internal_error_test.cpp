@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "exception/base/errors.h"
-#include "exception/base/utils/host_seams.h"
 #include "exception/base/utils/last_error.h"
 #include "exception/base/utils/strings.h"
 #include "scratch_home.h"
+#include "tests/support/replaceable_services.h"
 #include "traced_child.h"
 
 namespace zivovaduv {
@@ -26,19 +26,17 @@ struct EZivovaDuvSocketError : EZivovaDuvError {
 class InternalErrorLog : public ::testing::Test {
   protected:
     void SetUp() override {
-        TZivovaDuvHostSeams& seams = HostSeams();
-        seams.MailDate = [] { return std::string("Sat, 12 Dec 2026 10:00:00 -0300"); };
-        seams.OSName = [] { return std::string("Linux 6.1"); };
-        seams.LastExceptionClassName = [] { return std::string("EDatabaseError"); };
-        seams.CallStackText = [] { return std::string("(none)"); };
-        seams.OutputDebugText = [this](const std::string& text) { debugLines.push_back(text); };
-        seams.MessageBox = [this](const std::string& caption, const std::string& text,
-                                  TMessageBoxKind) {
+        services.MailDate = [] { return std::string("Sat, 12 Dec 2026 10:00:00 -0300"); };
+        services.OSName = [] { return std::string("Linux 6.1"); };
+        services.LastExceptionClassName = [] { return std::string("EDatabaseError"); };
+        services.CallStackText = [] { return std::string("(none)"); };
+        services.OutputDebugText = [this](const std::string& text) { debugLines.push_back(text); };
+        services.MessageBox = [this](const std::string& caption, const std::string& text,
+                                     TMessageBoxKind) {
             boxes.push_back(caption + "|" + text);
             return false;
         };
     }
-    void TearDown() override { ResetHostSeams(); }
 
     std::string LogText() const {
         std::ifstream in(home.DataFolder() + "test_zd_utils.log", std::ios::binary);
@@ -48,6 +46,7 @@ class InternalErrorLog : public ::testing::Test {
     }
 
     ScratchHome home;
+    test::ReplaceableServices services;
     std::vector<std::string> debugLines;
     std::vector<std::string> boxes;
 };
@@ -98,7 +97,7 @@ TEST_F(InternalErrorLog, CallProtectedLogsTheCriticalErrorText) {
 TEST_F(InternalErrorLog, AnAddressJoinsTheMessageAndIsDumped) {
     static const unsigned char code[40] = {0, 0, 0, 0, 0, 0x90, 0xC3};
     const auto raisedAt = reinterpret_cast<std::uintptr_t>(code) + 5;
-    HostSeams().CurrentExceptionAddress = [raisedAt] { return raisedAt; };
+    services.CurrentExceptionAddress = [raisedAt] { return raisedAt; };
     CallProtected([] { throw EConvertError("bad"); }, "Step");
     const std::string log = LogText();
     const std::string address = IntToHex(raisedAt, 16);
@@ -118,13 +117,13 @@ TEST_F(InternalErrorLog, ExpectedFailuresAreOnlyMarked) {
 TEST_F(InternalErrorLog, UnderADebuggerTheDeveloperIsAskedToMailTheLog) {
     const int status = RunUnderTracer([this] {
         std::string mailed;
-        HostSeams().SendMailWithAttachment = [&](const std::string& to, const std::string& subject,
-                                                 const std::string& file) {
+        services.SendMailWithAttachment = [&](const std::string& to, const std::string& subject,
+                                              const std::string& file) {
             mailed = to + "|" + subject + "|" + file;
             return false;
         };
-        HostSeams().MessageBox = [this](const std::string& caption, const std::string& text,
-                                        TMessageBoxKind) {
+        services.MessageBox = [this](const std::string& caption, const std::string& text,
+                                     TMessageBoxKind) {
             boxes.push_back(caption + "|" + text);
             return true;
         };
@@ -146,7 +145,7 @@ TEST_F(InternalErrorLog, UnderADebuggerTheDeveloperIsAskedToMailTheLog) {
 }
 
 TEST_F(InternalErrorLog, LastErrorIsRecordedAndWarned) {
-    HostSeams().SendProgressWindowOpen = [] { return true; };
+    services.SendProgressWindowOpen = [] { return true; };
     SetZivovaDuvError(TZivovaDuvErrorCode::eeLogError, "Cannot write log");
     EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeLogError);
     EXPECT_EQ(LastZivovaDuvError().Message, "Cannot write log");
