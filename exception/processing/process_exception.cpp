@@ -30,6 +30,7 @@
 #include "exception/processing/held_threads.h"
 #include "exception/processing/library_state.h"
 #include "exception/processing/other_threads.h"
+#include "exception/processing/processing_section.h"
 #include "exception/processing/processing_state.h"
 #include "exception/processing/report_data_builder.h"
 #include "exception/processing/report_side.h"
@@ -75,29 +76,30 @@ class TProcessing {
 
   private:
     // Each step reached is progress: the signal path's deadline is for stalls.
-    void Section(int code) {
+    void Section(TProcessingSection section) {
+        const int code = static_cast<int>(section);
         state_.Section.store(code);
         NoteReportProgress(code);
     }
 
     void Road() {
-        Section(1);
+        Section(TProcessingSection::Start);
         Start();
         ChooseOptions();
-        Section(2);
+        Section(TProcessingSection::Filter);
         ApplyFilter();
-        Section(3);
+        Section(TProcessingSection::SendWanted);
         sendWanted_ = ShouldSendReport(options_, state_.Log.AlreadyLogged(), false);
         if (handling_ != kHandlingReport) {
             result_ = handling_ == kHandlingTrue;
             TerminateStep();
             return;
         }
-        Section(4);
+        Section(TProcessingSection::CallStacks);
         FillStackData();
         BuildCallStack();
         OtherThreads();
-        Section(5);
+        Section(TProcessingSection::HoldThreads);
         if (request_.HandlerKind != kHandlerFrameworkThread) {
             HoldOtherThreads();
             if (BuildReport()) {
@@ -136,7 +138,7 @@ class TProcessing {
     }
 
     void ChooseOptions() {
-        Section(101);
+        Section(TProcessingSection::OptionsModule);
         const std::uintptr_t running = RunningModuleHandle();
         const std::uintptr_t fallback =
             request_.ModuleHandle == running ? MainModuleHandle() : running;
@@ -152,18 +154,18 @@ class TProcessing {
                 module = other;
             }
         }
-        Section(102);
+        Section(TProcessingSection::OptionsAssign);
         if (module) {
             options_.Assign(module->Options.get());
         }
-        Section(103);
+        Section(TProcessingSection::OptionsMainModule);
         if ((options_.ThreadOptions() & kThreadMainModuleDecides) != 0) {
             if (auto main = FindModuleInfo(fallback); main && main->DebugData) {
                 options_.Assign(main->Options.get());
                 module = main;
             }
         }
-        Section(104);
+        Section(TProcessingSection::OptionsModuleTexts);
         SetLeakTexts(options_);
         if (module) {
             options_.SetModuleFileName(module->FileName);
@@ -185,7 +187,7 @@ class TProcessing {
         if (index < 0) {
             return;
         }
-        Section(201);
+        Section(TProcessingSection::FilterFound);
         const TZivovaDuvExceptionFilter& filter =
             options_.ExceptionsFilters()[static_cast<std::size_t>(index)];
         afterReportAction_ = filter.FilterTerminateType;
@@ -316,18 +318,18 @@ class TProcessing {
 
     // Steps up to the events; false when a notify handler took the exception over.
     bool BuildReport() {
-        Section(6);
+        Section(TProcessingSection::ReportLists);
         bool handled = true;
         if ((options_.LogOptions() & kLogModulesAndProcesses) != 0) {
             RefreshModulesList();
             processes_ = CreateProcessesList();
         }
         modules_ = ModulesListSnapshot();
-        Section(7);
+        Section(TProcessingSection::ReportRecord);
         TZivovaDuvExceptionRecord& record = state_.Record;
         record.CallStack = state_.CallStack.get();
         record.Options = &options_;
-        Section(702);
+        Section(TProcessingSection::ReportText);
         data_ = BuildReportData(TReportSources{record, raise_, *state_.CallStack, *snapshot_,
                                                modules_, processes_.get(), state_.ExceptionID,
                                                state_.ExceptionTime, library_.ProgramKind});
@@ -335,15 +337,15 @@ class TProcessing {
         RemoveChangedModules(data_.Modules);
         report_ = BuildReportText(options_, data);
         record.ReportText = report_.Report();
-        Section(703);
+        Section(TProcessingSection::ReportModules);
         record.ModulesList = &modules_;
         record.ProcessesList = processes_.get();
-        Section(704);
+        Section(TProcessingSection::ReportInProgress);
         state_.InProgress.store(&record);
         state_.Log.CheckLogDuplicate(options_, state_.ExceptionID, true);
-        Section(705);
+        Section(TProcessingSection::ClearError);
         ClearZivovaDuvError();
-        Section(706);
+        Section(TProcessingSection::ReportEnvironment);
         SetReportEnvironmentVariables(Environment(data));
 
         TReportUi& ui = ReportUi();
@@ -357,15 +359,15 @@ class TProcessing {
         } else {
             SetScreenshotTaken(false);
         }
-        Section(8);
+        Section(TProcessingSection::Handled);
         if (!handled) {
             result_ = true;
             return false;
         }
         CustomData();
-        Section(9);
+        Section(TProcessingSection::ExceptionCount);
         ++state_.ExceptionCount;
-        Section(10);
+        Section(TProcessingSection::ReportMessage);
         state_.ReportMessage =
             ReplaceControlChars(ExceptionMessageText(request_.Object, request_.Type));
         return true;
@@ -419,7 +421,7 @@ class TProcessing {
     }
 
     void ShowLogAndSend() {
-        Section(11);
+        Section(TProcessingSection::Display);
         bool askReproduce = false;
         if (!filterApplied_) {
             dialogType_ = options_.DialogType();
@@ -434,12 +436,12 @@ class TProcessing {
         // server ends the program as soon as it has the whole page.
         std::optional<std::string> webPage;
         if (dialogType_ != 0) {
-            Section(12);
+            Section(TProcessingSection::ShowingAction);
             bool execute = true;
             ClearZivovaDuvError();
             Action(TZivovaDuvActionType::atShowingExceptionInfo, execute);
             if (execute) {
-                Section(13);
+                Section(TProcessingSection::ShowReport);
                 switch (GetExceptionDisplayMode(request_.DisplayMode, library_.ProgramKind)) {
                     case 0: {
                         askReproduce = dialogType_ == 3;
@@ -487,7 +489,7 @@ class TProcessing {
                         break;
                 }
             }
-            Section(14);
+            Section(TProcessingSection::ShowedAction);
             Action(TZivovaDuvActionType::atShowedExceptionInfo, execute);
         } else if (IsWebApplication()) {
             webPage = replacementMessage_.empty() ? state_.ReportMessage : replacementMessage_;
@@ -505,7 +507,7 @@ class TProcessing {
             SaveScreenshotToFile(GetScreenshotFileName(options_));
         }
         FreeScreenshot();
-        Section(15);
+        Section(TProcessingSection::SaveLog);
         if ((options_.LogOptions() & kLogDeleteOnNewVersion) != 0) {
             DeleteLogOfOtherVersion();
         }
@@ -532,7 +534,7 @@ class TProcessing {
         if (copyToClipboard) {
             ReportUi().CopyTextToClipboard(state_.Record.ReportText);
         }
-        Section(16);
+        Section(TProcessingSection::Send);
         const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
         if (sendWanted_) {
             TSendRequest send(state_.Record, textToSend);
@@ -565,7 +567,7 @@ class TProcessing {
 
     void AfterReport() {
         ReleaseHeldThreads();
-        Section(17);
+        Section(TProcessingSection::AfterReport);
         const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
         if (!(sendWanted_ && inBackground)) {
             state_.Record.CallStack = nullptr;
@@ -578,7 +580,7 @@ class TProcessing {
     }
 
     void TerminateStep() {
-        Section(18);
+        Section(TProcessingSection::Terminate);
         const bool inBackground = (options_.AttachOptions() & kAttachSendInThread) != 0;
         if (request_.HandlerKind == kHandlerFrameworkThread || (sendWanted_ && inBackground) ||
             !library_.TerminateRequested.load()) {

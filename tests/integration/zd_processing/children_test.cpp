@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,11 @@ struct TRun {
 class ChildProcess : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("zd_children_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A case of a table is named "Test/Case".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder_ =
+            fs::temp_directory_path() / ("zd_children_" + std::to_string(getpid()) + "_" + name);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         program_ = folder_ / "cases";
@@ -319,34 +322,43 @@ TEST_F(ChildProcess, TheLibrarysIniFileSetsTheOptionsOverTheStoredOnes) {
     EXPECT_EQ(libraryLog.find("line 2 taken"), libraryLog.rfind("line 2 taken")) << libraryLog;
 }
 
-TEST_F(ChildProcess, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesTo) {
-    struct TCase {
-        const char* Button;
-        bool Sent;
-    };
-    for (const TCase& choice : {TCase{"ctl1000", true}, TCase{"ctl1001", false}}) {
-        SCOPED_TRACE(choice.Button);
-        SetUp();
-        test::SMTPPeer smtp;
-        ASSERT_NE(smtp.Port(), 0);
-        StoreOptions([&](TZivovaDuvModuleOptions& options) {
-            options.SetDialogType(2);
-            options.SetEmailSendMode(2);
-            options.SetSMTPHost("127.0.0.1");
-            options.SetSMTPPort(smtp.Port());
-            options.SetEmailRecipients("suporte@farmacia.test");
-        });
-        const TRun run =
-            Run("window",
-                "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" + (folder_ / "config").string() +
-                    " ZIVOVADUV_VIEWER=" VIEWER " ZIVOVADUV_VIEWER_SCRIPT=click:" + choice.Button);
-        EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
-        EXPECT_NE(run.Out.find("after the report"), std::string::npos);
-        EXPECT_EQ(smtp.Message(1).find("suporte@farmacia.test") != std::string::npos, choice.Sent)
-            << run.Err;
-        EXPECT_TRUE(LogWritten());
-    }
+// The button the user presses in the report dialog, and whether the report is then mailed.
+struct TSendChoice {
+    const char* Button;
+    bool Sent;
+};
+
+class ReportDialogChoice : public ChildProcess,
+                           public ::testing::WithParamInterface<TSendChoice> {};
+
+TEST_P(ReportDialogChoice, TheViewersReportDialogSendsTheReportOnlyWhenTheUserChoosesTo) {
+    const TSendChoice& choice = GetParam();
+    test::SMTPPeer smtp;
+    ASSERT_NE(smtp.Port(), 0);
+    StoreOptions([&](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(2);
+        options.SetEmailSendMode(2);
+        options.SetSMTPHost("127.0.0.1");
+        options.SetSMTPPort(smtp.Port());
+        options.SetEmailRecipients("suporte@farmacia.test");
+    });
+    const TRun run =
+        Run("window",
+            "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" + (folder_ / "config").string() +
+                " ZIVOVADUV_VIEWER=" VIEWER " ZIVOVADUV_VIEWER_SCRIPT=click:" + choice.Button);
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("after the report"), std::string::npos);
+    EXPECT_EQ(smtp.Message(1).find("suporte@farmacia.test") != std::string::npos, choice.Sent)
+        << run.Err;
+    EXPECT_TRUE(LogWritten());
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ReportDialogChoice,
+                         ::testing::Values(TSendChoice{"ctl1000", true},
+                                           TSendChoice{"ctl1001", false}),
+                         [](const ::testing::TestParamInfo<TSendChoice>& info) {
+                             return std::string(info.param.Button);
+                         });
 
 // The CPU block of a fault's report, laid out for 64-bit registers and addresses: every dump
 // line as wide as the rules above it, the memory half starting at the exception address.
@@ -427,19 +439,30 @@ TEST_F(ChildProcess, AFrozenMainWindowGivesOneReportHoweverLongItStaysFrozen) {
 }
 
 // The stored data say whether the leak catcher catches: without its bit nothing is reported.
-TEST_F(ChildProcess, TheLeaksOfTheRunAreReportedAtItsEndWhenTheStoredDataAskForIt) {
+// The leak options stored with the program, and how many leak reports its run then logs.
+struct TLeakCase {
+    const char* LeakOptions;
+    std::size_t Reports;
+};
+
+class StoredLeakOptions : public ChildProcess, public ::testing::WithParamInterface<TLeakCase> {};
+
+TEST_P(StoredLeakOptions, TheLeaksOfTheRunAreReportedAtItsEndWhenTheStoredDataAskForIt) {
     VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kReplacesTheAllocator);
-    for (const auto& [leakOptions, reports] : {std::pair{"27", 1u}, std::pair{"0", 0u}}) {
-        SCOPED_TRACE(leakOptions);
-        SetUp();
-        UseProgram(LEAK_CASE);
-        StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); },
-                     std::string("--leak-options ") + leakOptions);
-        const TRun run = Run("");
-        EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
-        EXPECT_EQ(Occurrences(LogText(), "Type          : EMemoryLeak"), reports) << LogText();
-    }
+    UseProgram(LEAK_CASE);
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); },
+                 std::string("--leak-options ") + GetParam().LeakOptions);
+    const TRun run = Run("");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(Occurrences(LogText(), "Type          : EMemoryLeak"), GetParam().Reports)
+        << LogText();
 }
+
+INSTANTIATE_TEST_SUITE_P(LeakOptions, StoredLeakOptions,
+                         ::testing::Values(TLeakCase{"27", 1}, TLeakCase{"0", 0}),
+                         [](const ::testing::TestParamInfo<TLeakCase>& info) {
+                             return "Bits" + std::string(info.param.LeakOptions);
+                         });
 
 // The number a case printed after Label; -1 when it printed none.
 long Printed(const std::string& out, const std::string& label) {
@@ -513,22 +536,33 @@ TEST_F(ChildProcess, TheXMLCopyCarriesTheUsersStepsAndTheDecipheredNames) {
 
 // With ThreadOptions bit 4 the program's other threads stay stopped while the report is
 // shown, and run on after it; without it they never stop.
-TEST_F(ChildProcess, TheOptionsHoldTheOtherThreadsWhileTheReportIsShown) {
-    for (const auto& [threadOptions, held] : {std::pair{88 | 4, true}, std::pair{88, false}}) {
-        SCOPED_TRACE(threadOptions);
-        SetUp();
-        StoreOptions([threadOptions = threadOptions](TZivovaDuvModuleOptions& options) {
-            options.SetDialogType(2);
-            options.SetThreadOptions(static_cast<std::uint16_t>(threadOptions));
-        });
-        const TRun run = Run("held");
-        EXPECT_EQ(run.Status, 0) << run.Err;
-        const long whileShown = Printed(run.Out, "counted while shown");
-        ASSERT_GE(whileShown, 0) << run.Out;
-        EXPECT_EQ(whileShown == 0, held) << whileShown;
-        EXPECT_GT(Printed(run.Out, "counted after"), 0) << run.Out;
-    }
+// The stored ThreadOptions, and whether the other threads then stop while the report is shown.
+struct THoldCase {
+    std::uint16_t ThreadOptions;
+    bool Held;
+};
+
+class HeldThreads : public ChildProcess, public ::testing::WithParamInterface<THoldCase> {};
+
+TEST_P(HeldThreads, TheOptionsHoldTheOtherThreadsWhileTheReportIsShown) {
+    const THoldCase& hold = GetParam();
+    StoreOptions([&](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(2);
+        options.SetThreadOptions(hold.ThreadOptions);
+    });
+    const TRun run = Run("held");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const long whileShown = Printed(run.Out, "counted while shown");
+    ASSERT_GE(whileShown, 0) << run.Out;
+    EXPECT_EQ(whileShown == 0, hold.Held) << whileShown;
+    EXPECT_GT(Printed(run.Out, "counted after"), 0) << run.Out;
 }
+
+INSTANTIATE_TEST_SUITE_P(ThreadOptions, HeldThreads,
+                         ::testing::Values(THoldCase{88 | 4, true}, THoldCase{88, false}),
+                         [](const ::testing::TestParamInfo<THoldCase>& info) {
+                             return "Options" + std::to_string(info.param.ThreadOptions);
+                         });
 
 TEST_F(ChildProcess, AWindowThatAnswersInTimeIsNotReported) {
     UseProgram(FREEZE_CASE);

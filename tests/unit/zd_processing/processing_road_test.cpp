@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -48,63 +49,70 @@ struct TResultCase {
     bool Logged;
 };
 
-class ResultTable : public ProcessingTest {
-  public:
-    void Run(const TResultCase& c) {
-        c.Setup(*options_, *this);
-        const bool result = c.Abort ? Dispatch(EAbort("quiet"), c.HandlerKind)
-                                    : Dispatch(EOrderError("Pedido sem itens"), c.HandlerKind);
-        EXPECT_EQ(result, c.Result) << c.Name;
-        EXPECT_EQ(recorder_.Has("Notify"), c.Notified) << c.Name;
-        EXPECT_EQ(recorder_.Has("Dialog"), c.DialogShown) << c.Name;
-        EXPECT_EQ(recorder_.Has("SavingLog"), c.Logged) << c.Name;
-        EXPECT_FALSE(recorder_.Has("Send")) << c.Name;
-    }
+void NoSetup(TZivovaDuvModuleOptions&, ProcessingTest&) {}
+
+const TResultCase kResultCases[] = {
+    {"reported", NoSetup, false, kHandlerNormal, false, true, true, true},
+    {"ThreadOptions 128",
+     [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
+         o.SetThreadOptions(o.ThreadOptions() | kThreadResultTrueAfterReport);
+     },
+     false, kHandlerNormal, true, true, true, true},
+    {"notify sets Handled false",
+     [](TZivovaDuvModuleOptions&, ProcessingTest& t) {
+         t.OnNotify = [](TZivovaDuvExceptionRecord&, bool& handled) { handled = false; };
+     },
+     false, kHandlerNormal, true, true, false, false},
+    {"filter: not reported, true",
+     [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(1)); },
+     false, kHandlerNormal, true, false, false, false},
+    {"filter: not reported, false",
+     [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(0)); },
+     false, kHandlerNormal, false, false, false, false},
+    {"filter: reported without a dialog",
+     [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(2, 0)); },
+     false, kHandlerNormal, false, true, false, true},
+    {"filter ignored for the framework thread procedure",
+     [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(1)); },
+     false, kHandlerFrameworkThread, false, false, false, false},
+    {"framework thread procedure with ThreadOptions 128",
+     [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
+         o.SetThreadOptions(o.ThreadOptions() | kThreadResultTrueAfterReport);
+     },
+     false, kHandlerFrameworkThread, true, false, false, false},
+    {"EAbort", NoSetup, true, kHandlerNormal, true, false, false, false},
 };
 
-TEST_F(ResultTable, EachWayOutOfTheRoadGivesItsResult) {
-    const auto none = [](TZivovaDuvModuleOptions&, ProcessingTest&) {};
-    const TResultCase cases[] = {
-        {"reported", none, false, kHandlerNormal, false, true, true, true},
-        {"ThreadOptions 128",
-         [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
-             o.SetThreadOptions(o.ThreadOptions() | kThreadResultTrueAfterReport);
-         },
-         false, kHandlerNormal, true, true, true, true},
-        {"notify sets Handled false",
-         [](TZivovaDuvModuleOptions&, ProcessingTest& t) {
-             t.OnNotify = [](TZivovaDuvExceptionRecord&, bool& handled) { handled = false; };
-         },
-         false, kHandlerNormal, true, true, false, false},
-        {"filter: not reported, true",
-         [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(1)); },
-         false, kHandlerNormal, true, false, false, false},
-        {"filter: not reported, false",
-         [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(0)); },
-         false, kHandlerNormal, false, false, false, false},
-        {"filter: reported without a dialog",
-         [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
-             o.ExceptionsFilters().Add(Filter(2, 0));
-         },
-         false, kHandlerNormal, false, true, false, true},
-        {"filter ignored for the framework thread procedure",
-         [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(1)); },
-         false, kHandlerFrameworkThread, false, false, false, false},
-        {"framework thread procedure with ThreadOptions 128",
-         [](TZivovaDuvModuleOptions& o, ProcessingTest&) {
-             o.SetThreadOptions(o.ThreadOptions() | kThreadResultTrueAfterReport);
-         },
-         false, kHandlerFrameworkThread, true, false, false, false},
-        {"EAbort", none, true, kHandlerNormal, true, false, false, false},
-    };
-    for (const TResultCase& c : cases) {
-        SetUp();
-        Run(c);
-        TearDown();
-        recorder_.Clear();
-        OnNotify = nullptr;
+// "filter: not reported, true" becomes "FilterNotReportedTrue".
+std::string CaseName(const ::testing::TestParamInfo<TResultCase>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* at = info.param.Name; *at != '\0'; ++at) {
+        if (std::isalnum(static_cast<unsigned char>(*at)) == 0) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*at))) : *at;
+        wordStart = false;
     }
+    return name;
 }
+
+class ResultTable : public ProcessingTest, public ::testing::WithParamInterface<TResultCase> {};
+
+TEST_P(ResultTable, EachWayOutOfTheRoadGivesItsResult) {
+    const TResultCase& c = GetParam();
+    c.Setup(*options_, *this);
+    const bool result = c.Abort ? Dispatch(EAbort("quiet"), c.HandlerKind)
+                                : Dispatch(EOrderError("Pedido sem itens"), c.HandlerKind);
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(recorder_.Has("Notify"), c.Notified);
+    EXPECT_EQ(recorder_.Has("Dialog"), c.DialogShown);
+    EXPECT_EQ(recorder_.Has("SavingLog"), c.Logged);
+    EXPECT_FALSE(recorder_.Has("Send"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Road, ResultTable, ::testing::ValuesIn(kResultCases), CaseName);
 
 TEST_F(ProcessingTest, AFilterThatDoesNotReportStillEndsTheProgramWhenAsked) {
     options_->ExceptionsFilters().Add(Filter(1));
