@@ -1,5 +1,5 @@
 // A program made as the order-entry program is made: the same libraries, compile flags,
-// start-up of the exception library and stored options; only its main differs. It provokes
+// start-up (ProgramStart) and stored options; only its main differs. It provokes
 // one fault, named by its first argument, in the place its second argument names, and prints
 // "thread <id>" for the thread the fault happens in just before. The crash tests run it as a
 // child process.
@@ -26,19 +26,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup/exception_reporting.h"
-#include "app/velkoran_application.h"
+#include "app/startup/program_start.h"
 #include "data/rules/close_order_click.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/zivovaduv_component.h"
-#include "exception/qt/freeze_watch_qt.h"
-#include "exception/qt/gui_adapter_qt.h"
 #include "framework/client_dataset.h"
 #include "framework/module_helpers.h"
 #include "platform/exceptions.h"
-#include "platform/prompts.h"
 #include "ui/form1/client_fields.h"
-#include "ui/message_box_prompts.h"
 
 namespace {
 
@@ -393,13 +388,7 @@ int Run(const std::string& fault, const std::string& where) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace velkoran;
-    StartExceptionReporting();
-    VelkoranApplication application(argc, argv);
-    zivovaduv::TQtFreezeWatch freezeWatch(&application);
-    zivovaduv::TQtGuiAdapter focusForReports;
-    MessageBoxPrompts messageBoxes;
-    ScopedPrompts prompts(messageBoxes);
+    velkoran::ProgramStart start(argc, argv);
     if (argc < 3) {
         return 2;
     }

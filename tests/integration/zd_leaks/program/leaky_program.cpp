@@ -1,15 +1,12 @@
-// The program's start-up, as the pharmacy's program makes it (the library, the application
-// object, the watchdog's probe and the focus adapter, the thread that waits for the end
-// signals), followed by a run that leaves memory behind: two equal blocks from one line, and
-// an order that owns a buffer it allocated. An exception caught on the way leaves nothing.
+// The program's start-up, as the pharmacy's program makes it (ProgramStart and the thread that
+// waits for the end signals), followed by a run that leaves memory behind: two equal blocks
+// from one line, and an order that owns a buffer it allocated. An exception caught on the way
+// leaves nothing.
 #include <cstring>
 #include <stdexcept>
 
-#include "app/startup/exception_reporting.h"
+#include "app/startup/program_start.h"
 #include "app/startup/termination_request.h"
-#include "app/velkoran_application.h"
-#include "exception/qt/freeze_watch_qt.h"
-#include "exception/qt/gui_adapter_qt.h"
 
 namespace {
 
@@ -39,12 +36,8 @@ __attribute__((noinline)) void OpenOrder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace velkoran;
-    StartExceptionReporting();
-    VelkoranApplication application(argc, argv);
-    zivovaduv::TQtFreezeWatch freezeWatch(&application);
-    zivovaduv::TQtGuiAdapter focusForReports;
-    RouteTerminationSignals(application);
+    velkoran::ProgramStart start(argc, argv);
+    velkoran::RouteTerminationSignals(start.Application());
     try {
         throw std::runtime_error("out of stock");
     } catch (const std::exception&) {
