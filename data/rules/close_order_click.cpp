@@ -4,8 +4,12 @@
 #include "data/modules/edit_unlock.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/batch_choice.h"
 #include "data/rules/close_order.h"
+#include "data/rules/order_entry_events.h"
+#include "data/rules/order_totals.h"
 #include "data/rules/sql_helpers.h"
+#include "data/rules/stock_movement.h"
 #include "data/settings/site_settings.h"
 #include "framework/db_errors.h"
 #include "platform/date_time_format.h"
@@ -88,25 +92,25 @@ bool NamesNoBatch(const TClientDataSet& items) {
 // The item has, or has now been given, a valid batch with enough balance. A batch just taken
 // for a remainder row was taken without looking at its balance: it is checked once more, which
 // confirms it or splits the row again.
-bool ItemBatchValid(const TClientDataSet& items, CloseOrderView& view) {
-    const bool hadNoBatch = NamesNoBatch(items);
-    if (!view.ItemBatchValid())
+bool ItemBatchValid(TDM& dm, TDM2& dm2) {
+    const bool hadNoBatch = NamesNoBatch(dm2.ITENS);
+    if (!Lote_Valido(dm, dm2))
         return false;
-    return !hadNoBatch || NamesNoBatch(items) || view.ItemBatchValid();
+    return !hadNoBatch || NamesNoBatch(dm2.ITENS) || Lote_Valido(dm, dm2);
 }
 
-// Items of an order whose batch is no longer valid, listed on the screen. A split appends the
+// Items of an order whose batch is no longer valid, listed for the clerk. A split appends the
 // remainder row behind the others: the walk goes on until the rows it added are checked too.
-bool ShortItemsStop(TDM2& dm2, const TClientDataSet& order, CloseOrderView& view) {
-    if (TextOf(order, "TIPOPEDIDO").toUpper() != QLatin1String("PEDIDO"))
+bool ShortItemsStop(TDM& dm, TDM2& dm2, const CloseOrderEvents& events) {
+    if (TextOf(dm2.PEDIDOS, "TIPOPEDIDO").toUpper() != QLatin1String("PEDIDO"))
         return false;
-    view.HideInsufficientStock();
+    Notify(events.ShortItemsCleared);
     QStringList lines;
     TClientDataSet& items = dm2.ITENS;
     if (items.Active()) {
         for (int row = 1; row <= items.RecordCount(); ++row) {
             items.SetRecNo(row);
-            if (view.FindItemStockMovement() || ItemBatchValid(items, view))
+            if (FindItemStockMovement(dm, dm2) || ItemBatchValid(dm, dm2))
                 continue;
             lines << QStringLiteral(" ") +
                          TextOf(items, "DESCRICAO").leftJustified(kDescriptionColumn, u' ') +
@@ -120,7 +124,7 @@ bool ShortItemsStop(TDM2& dm2, const TClientDataSet& order, CloseOrderView& view
         QStringLiteral(" PRODUTO                                                      "
                        "             LOJA"));
     lines.prepend(QStringLiteral(" "));
-    view.ShowInsufficientStock(lines);
+    Notify(events.ShortItemsFound, lines);
     return true;
 }
 
@@ -155,17 +159,15 @@ bool CentralReachable(TDM& dm) {
 
 }  // namespace
 
-bool CloseCurrentOrder(TDM& dm, TDM2& dm2, CloseOrderView& view) {
+bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseOrderEvents& events) {
     const SiteSettings& settings = Settings();
     TClientDataSet& order = dm2.PEDIDOS;
-    if (view.ItemBelowMinimumShown())
-        return false;
     if (RecentOrderOfPatientStops(dm, order, settings.PatientRevisitDays))
         return false;
     // The batch check is the first to need the central database: when it cannot be reached,
     // the clerk is told so, as the look-up of the central copy below would tell him.
     try {
-        if (ShortItemsStop(dm2, order, view))
+        if (ShortItemsStop(dm, dm2, events))
             return false;
     } catch (const EDatabaseError&) {
         if (CentralReachable(dm))
@@ -195,7 +197,7 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, CloseOrderView& view) {
              fiscal == QLatin1String("Utiliza ECF AM")) &&
             hasItems)
             return Stop(QStringLiteral("Favor Emitir a PREVENDA antes de fechar o pedido."));
-        view.SetStockQueryEnabled(!(usesFiscalPrinter && preSale.toInt() > 0 && davActive));
+        Notify(events.StockQueryAllowed, !(usesFiscalPrinter && preSale.toInt() > 0 && davActive));
     }
 
     const QString shown = station + QStringLiteral(".") + number;
@@ -218,11 +220,11 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, CloseOrderView& view) {
         return false;
 
     dm.EstLote.Close();
-    view.HideStockPanel();
+    Notify(events.StockReviewEnded);
     EndSupervisorUnlock();
     // The totals go to the central copy as the items now stand: a quantity changed, or a row
     // split over two batches, since they were last computed.
-    view.RecalcOrderTotals();
+    RecalcEveryItem();
     // The order's own pending changes go with it; the closed flag goes into the central copy,
     // and into the work area only once that copy is committed, so that a close that fails or
     // is cut short leaves the order open. An order refused as unprinted keeps the flag, as the
@@ -239,15 +241,14 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, CloseOrderView& view) {
                     QStringLiteral(" NÃO FOI IMPRESSO AINDA (6)."));
     }
 
-    IgnoringErrors([&view] { view.EnableOpenOrder(); });
+    IgnoringErrors([&events] { Notify(events.OpenOrderAvailable); });
     if (number.isEmpty())
         return false;
-    view.ShowWait(QStringLiteral("Fechando o pedido ") + shown + QStringLiteral(". Aguarde..."));
-    const bool closed =
-        CloseOrderIntoCentral(dm, dm2, [&view](const QString& step) { view.ShowWaitStep(step); });
-    view.HideWait();
-    if (closed)
-        view.FocusOpenOrder();
+    Notify(events.ClosingStarted,
+           QStringLiteral("Fechando o pedido ") + shown + QStringLiteral(". Aguarde..."));
+    const bool closed = CloseOrderIntoCentral(
+        dm, dm2, [&events](const QString& step) { Notify(events.ClosingStep, step); });
+    Notify(events.ClosingEnded, closed);
     return closed;
 }
 

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 extern char** environ;
 
@@ -189,17 +188,13 @@ TEST_F(CloseChild, DISABLED_ClosesUntilKilled) {
         if (at == now)
             std::raise(SIGKILL);
     };
-    class KillingView : public velkoran::testing::CloseView {
-      public:
-        std::function<void(const QString&)> step;
-        void ShowWaitStep(const QString& text) override { step(text); }
-    } view;
-    view.step = [&](const QString& now) { killHere(killAt, now); };
+    CloseOrderEvents events;
+    events.ClosingStep = [&](const QString& now) { killHere(killAt, now); };
     const auto afterDelete = dm2_->PEDIDOS.AfterDelete;
     dm2_->PEDIDOS.AfterDelete = [&, afterDelete](TClientDataSet& orders) {
         killHere(killAt, "work-area delete");
         afterDelete(orders);
     };
-    CloseCurrentOrder(*dm_, *dm2_, view);
+    CloseCurrentOrder(*dm_, *dm2_, events);
     FAIL() << "not killed";
 }

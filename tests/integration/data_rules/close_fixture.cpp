@@ -75,7 +75,14 @@ schema::SeedRow CloseTest::WorkOrder(
 
 std::vector<schema::SeedRow> CloseTest::OrderWithItems(
     const std::vector<std::pair<const char*, QVariant>>& overrides) {
-    std::vector<schema::SeedRow> rows = {WorkOrder(overrides)};
+    // Each line costs 2.50 a unit with 10% off; the order totals lines of 1, 2 and 3 units.
+    std::vector<std::pair<const char*, QVariant>> order = {{"PRECOTOTAL", 15},
+                                                           {"CUSTO", 7.5},
+                                                           {"DESCONTO", 1.5},
+                                                           {"PRECOFINAL", 13.5},
+                                                           {"DESCPERC", 10}};
+    order.insert(order.end(), overrides.begin(), overrides.end());
+    std::vector<schema::SeedRow> rows = {WorkOrder(order)};
     for (int line = 1; line <= kItems; ++line) {
         const QString batch = QString("L%1").arg(line);
         rows.push_back(FullRow("ITENS", schema::kInterface,
@@ -85,6 +92,14 @@ std::vector<schema::SeedRow> CloseTest::OrderWithItems(
                                 {"NUMLOTEMEDICAM", batch},
                                 {"ORDEM", line},
                                 {"QDE", line},
+                                {"VALUNIT", 2.5},
+                                {"CUSTOUNITR", 1.25},
+                                {"DESCPERC", 10},
+                                {"VALTOT", 2.5 * line},
+                                {"CUSTOT", 1.25 * line},
+                                {"DESCDIN", 0.25 * line},
+                                {"VALFINAL", 2.25 * line},
+                                {"PRECO_DESC", 2.5 * line},
                                 {"FABRICANTE", "FORN A"},
                                 {"LABORATORIO", "Almoxarifado"}}));
         rows.push_back(FullRow("ESTLOTE", schema::kCentral,
@@ -92,6 +107,7 @@ std::vector<schema::SeedRow> CloseTest::OrderWithItems(
                                 {"LOTE", batch},
                                 {"FORNECEDOR", "FORN A"},
                                 {"LABORATORIO", "Almoxarifado"},
+                                {"VALIDADE", QDate(2027, 6, 30)},
                                 {"SALDOPREVISTO", 100},
                                 {"SALDOCORRENTE", 100}}));
     }
@@ -134,7 +150,15 @@ bool CloseTest::Close() {
     if (!dm2_->PEDIDOS.Active())
         OpenWorkAreaOrders();
     dm2_->PEDIDOS.Locate("ESTACAO;NPEDIDO", {"01", 7});
-    return CloseCurrentOrder(*dm_, *dm2_, view_);
+    return CloseCurrentOrder(*dm_, *dm2_, reported_.Events());
+}
+
+CloseOrderEvents CloseRecord::Events() {
+    CloseOrderEvents events;
+    events.ShortItemsFound = [this](const QStringList& lines) { shortItems = lines; };
+    events.ClosingStarted = [this](const QString& text) { steps << text; };
+    events.ClosingStep = [this](const QString& step) { steps << step; };
+    return events;
 }
 
 }  // namespace velkoran::testing

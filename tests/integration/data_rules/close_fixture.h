@@ -5,33 +5,21 @@
 #include "tests/integration/data_rules/rules_fixture.h"
 
 #include <QStringList>
-#include <functional>
 
 namespace velkoran::testing {
 
-// The order screen as the close sees it: every item has a valid batch and no movement yet
-// unless the test says otherwise; what is shown is recorded.
-class CloseView : public CloseOrderView {
-  public:
-    bool batchValid = true;
-    bool hasMovement = false;
+// What the close reports, recorded: the short items it lists and the progress it shows.
+struct CloseRecord {
     QStringList shortItems;
     QStringList steps;
 
-    // The movement look-up of the program itself, on the central database, when the test sets it.
-    std::function<bool()> movementLookUp;
-
-    bool FindItemStockMovement() override {
-        return movementLookUp ? movementLookUp() : hasMovement;
-    }
-    bool ItemBatchValid() override { return batchValid; }
-    void ShowInsufficientStock(const QStringList& lines) override { shortItems = lines; }
-    void ShowWait(const QString& text) override { steps << text; }
-    void ShowWaitStep(const QString& text) override { steps << text; }
+    CloseOrderEvents Events();
 };
 
 // An order 01.7 of the work area with a value in every column, its items with their batches
-// and delivery, and a delivery row of the same order in the central database.
+// and delivery, and a delivery row of the same order in the central database. The amounts of
+// the items and the totals of the order are those their quantities give, and every batch is
+// valid and holds its item.
 class CloseTest : public RulesTest {
   public:
     static constexpr int kItems = 3;
@@ -51,7 +39,7 @@ class CloseTest : public RulesTest {
     // Opens the work area on its order 01.7 with its items, and closes it.
     bool Close();
 
-    CloseView view_;
+    CloseRecord reported_;
 };
 
 }  // namespace velkoran::testing

@@ -4,7 +4,6 @@
 #include "data/rules/central_rules.h"
 #include "data/rules/restore_order.h"
 #include "data/rules/sql_helpers.h"
-#include "data/rules/stock_movement.h"
 #include "tests/integration/data_rules/close_fixture.h"
 #include "tests/support/qt_printers.h"
 
@@ -61,7 +60,7 @@ TEST_F(CloseTest, CopiesEveryColumnAndEmptiesTheWorkArea) {
     EXPECT_EQ(OrderRows(kInterface), "PEDIDOS=0 ITENS=0 ENTREGAR=0");
     EXPECT_EQ(Movements(), kItems);
     EXPECT_EQ(Count(kCentral, "select sum(SALDOPREVISTO) from ESTLOTE"), 300 - (1 + 2 + 3));
-    EXPECT_EQ(view_.steps,
+    EXPECT_EQ(reported_.steps,
               QStringList({"Fechando o pedido 01.7. Aguarde...", "Atualizando a tabela ITENS.",
                            "Fechando as tabelas do Banco de Dados.",
                            "Atualização do Banco de Dados concluída."}));
@@ -123,7 +122,7 @@ TEST_P(CentralDeliveryTest, TheCopyIsPendingDeliveryAndWatchesTheCapacity) {
     // Mandatory from here: opening the work area on the unprinted order would warn of it.
     ChangeSettings([](SiteSettings& s) { s.MandatoryRequisitionPrint = true; });
 
-    ASSERT_TRUE(CloseCurrentOrder(*dm_, *dm2_, view_));
+    ASSERT_TRUE(CloseCurrentOrder(*dm_, *dm2_, reported_.Events()));
 
     EXPECT_EQ(RowsOf(kCentral, "PEDIDOS").join('\n').split('\n').filter("SITENTREGA="),
               QStringList{QString("SITENTREGA=") + c.state});
@@ -213,7 +212,6 @@ class RefusalTest : public CloseTest, public ::testing::WithParamInterface<int> 
     using CloseTest::dm_;
     using CloseTest::Execute;
     using CloseTest::prompts_;
-    using CloseTest::view_;
 };
 
 struct RefusalCase {
@@ -251,8 +249,10 @@ const std::vector<RefusalCase>& RefusalCases() {
                                "\"JOSE DA SILVA\".\rData do último pedido: 31/05/26.\rPedido: "
                                "02.3\rDeseja FECHAR/SALVAR este pedido assim mesmo?");
          }},
+        // A quote is not checked against the batches: the look-up of its central copy is the
+        // first to need the central database.
         {"database unreachable",
-         {},
+         {{"TIPOPEDIDO", "Orçam"}},
          "Não foi possível acessar o Banco de Dados\r\"127.0.0.1/1:ausente\" "
          "neste momento.\rTente fechar este pedido novamente mais tarde.",
          [](RefusalTest& t) {
@@ -269,7 +269,6 @@ const std::vector<RefusalCase>& RefusalCases() {
              t.dm_->SQLConnection1.Close();
              t.dm_->SQLConnection1.SetParamValue("Database",
                                                  "127.0.0.1/1:C:\\velkoran\\ausente\\velkoran.bd");
-             t.view_.movementLookUp = [&t] { return FindItemStockMovement(*t.dm_, *t.dm2_); };
          }},
     };
     return cases;
@@ -322,17 +321,18 @@ TEST_F(CloseTest, NoOrderAndShortBatchesStopTheClose) {
     dm2_->SQLDS_Pedidos.SetCommandText("select " + DesignedColumns("TDM2", dm2_->SQLDS_Pedidos) +
                                        " from PEDIDOS where 1 = 0");
     dm2_->PEDIDOS.Open();
-    EXPECT_FALSE(CloseCurrentOrder(*dm_, *dm2_, view_));
+    EXPECT_FALSE(CloseCurrentOrder(*dm_, *dm2_, reported_.Events()));
     EXPECT_EQ(prompts_.texts(),
               QStringList{"Primeiro crie um novo pedido, depois volte aqui e tente novamente."});
     dm2_->PEDIDOS.Close();
 
-    view_.batchValid = false;
+    // No batch of the product is left in the central stock.
+    Execute(kCentral, "delete from ESTLOTE");
     EXPECT_FALSE(Close());
-    ASSERT_EQ(view_.shortItems.size(), 3 + kItems);
-    EXPECT_EQ(view_.shortItems[1], " PRODUTO" + QString(67, ' ') + "LOJA");
-    EXPECT_EQ(view_.shortItems[2], QString(79, '-') + "    " + QString(38, '-'));
-    EXPECT_EQ(view_.shortItems[3], " DESCRICAO" + QString(60, ' ') + "   Almoxarifado");
+    ASSERT_EQ(reported_.shortItems.size(), 3 + kItems);
+    EXPECT_EQ(reported_.shortItems[1], " PRODUTO" + QString(67, ' ') + "LOJA");
+    EXPECT_EQ(reported_.shortItems[2], QString(79, '-') + "    " + QString(38, '-'));
+    EXPECT_EQ(reported_.shortItems[3], " DESCRICAO" + QString(60, ' ') + "   Almoxarifado");
     EXPECT_EQ(OrderRows(kInterface), "PEDIDOS=1 ITENS=3 ENTREGAR=1");
     EXPECT_EQ(OrderRows(kCentral), "PEDIDOS=0 ITENS=0 ENTREGAR=1");
 }

@@ -70,8 +70,7 @@ std::vector<TCrashCase> Cases() {
                     velkoran::testing::kCrashesOnPurpose);
     } else {
         cases.push_back({"ui_null_read", "main", kAborted, "EAccessViolation", "CheckSellerName"});
-        cases.push_back(
-            {"data_null_read", "main", kAborted, "EAccessViolation", "CloseCurrentOrder"});
+        cases.push_back({"data_null_read", "main", kAborted, "EAccessViolation", "ValueOf"});
         cases.push_back({"framework_null_read", "main", kAborted, "EAccessViolation", "Close"});
         cases.push_back({"broken_message", "main", kSegmentationFault, "EBrokenMessage",
                          "ThrowWithBrokenMessage"});

@@ -145,7 +145,7 @@ void NullReadInUi() {
 void NullReadInData() {
     velkoran::CloseCurrentOrder(*static_cast<velkoran::TDM*>(nullObject),
                                 *static_cast<velkoran::TDM2*>(nullObject),
-                                *static_cast<velkoran::CloseOrderView*>(nullObject));
+                                velkoran::CloseOrderEvents());
 }
 
 void NullReadInFramework() {
