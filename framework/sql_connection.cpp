@@ -130,7 +130,7 @@ int TSQLConnection::Execute(const QString& sql, const TParams& params) {
 }
 
 int TSQLConnection::ExecuteValues(const QString& sql, const std::vector<QVariant>& values) {
-    if (transaction_ != nullptr) {
+    if (JoinTransaction()) {
         return transaction_->Execute(sql, values);
     }
     StartTransaction();
@@ -168,6 +168,28 @@ void TSQLConnection::StartTransaction() {
         throw EDatabaseError(QStringLiteral("A transaction is already active"));
     }
     transaction_ = std::make_unique<FirebirdTransaction>(Database());
+}
+
+void TSQLConnection::BeginSharedTransaction() {
+    sharing_ = transaction_ == nullptr;
+    shared_ = nullptr;
+}
+
+void TSQLConnection::EndSharedTransaction() {
+    const bool open = shared_ != nullptr && transaction_.get() == shared_;
+    sharing_ = false;
+    shared_ = nullptr;
+    if (open) {
+        Commit();
+    }
+}
+
+bool TSQLConnection::JoinTransaction() {
+    if (sharing_ && shared_ == nullptr && transaction_ == nullptr) {
+        StartTransaction();
+        shared_ = transaction_.get();
+    }
+    return transaction_ != nullptr;
 }
 
 void TSQLConnection::Commit() {

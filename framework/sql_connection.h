@@ -72,6 +72,16 @@ class TSQLConnection {
     void Commit();
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
+    // Until EndSharedTransaction, the first dataset read, statement or applied update starts
+    // a transaction that the later ones join: with forced writes, every transaction start
+    // writes the database's header page to disk. Nothing attaches before that first use, so
+    // an attachment that fails does so where it did.
+    void BeginSharedTransaction();
+    // Commits the transaction shared since BeginSharedTransaction, if one started.
+    void EndSharedTransaction();
+    // Whether what runs now joins a transaction; the shared transaction starts here at its
+    // first use.
+    bool JoinTransaction();
     // Reads a SELECT inside the active transaction, seeing its uncommitted changes.
     FirebirdTransaction::TResult SelectInTransaction(const QString& sql, const TParams& params);
     // A statement with "?" placeholders prepared in the active transaction, for running many
@@ -87,6 +97,8 @@ class TSQLConnection {
   private:
     QString qtName_;
     std::unique_ptr<FirebirdTransaction> transaction_;
+    bool sharing_ = false;
+    const FirebirdTransaction* shared_ = nullptr;
 };
 
 }  // namespace velkoran
