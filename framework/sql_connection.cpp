@@ -110,6 +110,7 @@ void TSQLConnection::Open() {
 }
 
 void TSQLConnection::Close() {
+    sharedRunning_ = false;
     transaction_.reset();
     ReleaseQuietly([this] { QSqlDatabase::database(qtName_, false).close(); });
 }
@@ -171,23 +172,20 @@ void TSQLConnection::StartTransaction() {
 }
 
 void TSQLConnection::BeginSharedTransaction() {
-    sharing_ = transaction_ == nullptr;
-    shared_ = nullptr;
+    sharing_ = true;
 }
 
 void TSQLConnection::EndSharedTransaction() {
-    const bool open = shared_ != nullptr && transaction_.get() == shared_;
     sharing_ = false;
-    shared_ = nullptr;
-    if (open) {
+    if (sharedRunning_) {
         Commit();
     }
 }
 
 bool TSQLConnection::JoinTransaction() {
-    if (sharing_ && shared_ == nullptr && transaction_ == nullptr) {
+    if (sharing_ && transaction_ == nullptr) {
         StartTransaction();
-        shared_ = transaction_.get();
+        sharedRunning_ = true;
     }
     return transaction_ != nullptr;
 }
@@ -196,6 +194,7 @@ void TSQLConnection::Commit() {
     if (transaction_ == nullptr) {
         return;
     }
+    sharedRunning_ = false;
     const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
     transaction->Commit();
     ReleaseAfterUse();
@@ -205,6 +204,7 @@ void TSQLConnection::Rollback() {
     if (transaction_ == nullptr) {
         return;
     }
+    sharedRunning_ = false;
     const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
     transaction->Rollback();
     ReleaseAfterUse();

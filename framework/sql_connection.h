@@ -72,12 +72,13 @@ class TSQLConnection {
     void Commit();
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
-    // Until EndSharedTransaction, the first dataset read, statement or applied update starts
-    // a transaction that the later ones join: with forced writes, every transaction start
-    // writes the database's header page to disk. Nothing attaches before that first use, so
-    // an attachment that fails does so where it did.
+    // Until EndSharedTransaction, a dataset read, statement or applied update that finds no
+    // transaction running starts one that the later ones join: with forced writes, every
+    // transaction start writes the database's header page to disk. Nothing attaches before
+    // that first use, so an attachment that fails does so where it did.
     void BeginSharedTransaction();
-    // Commits the transaction shared since BeginSharedTransaction, if one started.
+    // Commits the shared transaction, if one runs; a transaction the caller started is the
+    // caller's to end.
     void EndSharedTransaction();
     // Whether what runs now joins a transaction; the shared transaction starts here at its
     // first use.
@@ -98,7 +99,8 @@ class TSQLConnection {
     QString qtName_;
     std::unique_ptr<FirebirdTransaction> transaction_;
     bool sharing_ = false;
-    const FirebirdTransaction* shared_ = nullptr;
+    // The running transaction is the shared one.
+    bool sharedRunning_ = false;
 };
 
 }  // namespace velkoran

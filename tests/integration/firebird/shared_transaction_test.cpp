@@ -85,6 +85,19 @@ TEST_F(SharedTransaction, ACallersTransactionIsLeftToTheCaller) {
     EXPECT_EQ(CommittedValue(), "ANTES");
 }
 
+// Ended on the way (a rule committing what it found running), the shared transaction is
+// followed by another, which is the one committed at the end.
+TEST_F(SharedTransaction, AfterACommitOnTheWayTheNextUseStartsAnother) {
+    TSharedTransaction shared({&connection});
+    ChangeValue("DEPOIS");
+    connection.Commit();
+    ChangeValue("DE NOVO");
+    EXPECT_TRUE(connection.InTransaction());
+    EXPECT_EQ(CommittedValue(), "DEPOIS");
+    shared.Commit();
+    EXPECT_EQ(CommittedValue(), "DE NOVO");
+}
+
 // Nothing attaches before the first use: a database that cannot be attached fails at each use,
 // where it would have failed without the shared transaction, and nothing is left to commit.
 TEST_F(SharedTransaction, ADatabaseThatCannotBeAttachedFailsAtEachUse) {
