@@ -153,17 +153,33 @@ void TDataSetProvider::MarkKeyColumns(std::vector<TFieldDef>& fields) {
     const QString table = UpdateTableName().toUpper();
     if (table != keyTable_) {
         keyColumns_.clear();
-        QSqlQuery query(DataSet->SQLConnection->Database());
-        query.prepare(QStringLiteral(
+        const QString select = QStringLiteral(
             "SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
             "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-            "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?"));
-        query.addBindValue(table);
-        if (query.exec()) {
-            while (query.next()) {
-                keyColumns_ << query.value(0).toString();
+            "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?");
+        TSQLConnection& connection = *DataSet->SQLConnection;
+        // A table whose key cannot be read gets no key columns and is asked again next time.
+        if (connection.JoinTransaction()) {
+            std::unique_ptr<FirebirdTransaction::Statement> query;
+            try {
+                query = connection.PrepareInTransaction(select);
+                for (const TRow& row : query->Select({table}).Rows) {
+                    keyColumns_ << row.at(0).toString();
+                }
+                keyTable_ = table;
+            } catch (const EDatabaseError&) {
+                keyColumns_.clear();
             }
-            keyTable_ = table;
+        } else {
+            QSqlQuery query(connection.Database());
+            query.prepare(select);
+            query.addBindValue(table);
+            if (query.exec()) {
+                while (query.next()) {
+                    keyColumns_ << query.value(0).toString();
+                }
+                keyTable_ = table;
+            }
         }
     }
     for (TFieldDef& field : fields) {
@@ -225,7 +241,7 @@ TApplyResult TDataSetProvider::ApplyUpdates(const std::vector<TFieldDef>& fields
     TSQLConnection& connection = *DataSet->SQLConnection;
     // Inside a transaction of the caller the batch is undone to its savepoint and the caller
     // commits; otherwise the batch has its own transaction.
-    const bool own = !connection.InTransaction();
+    const bool own = !connection.JoinTransaction();
     const auto undoBatch = [&] {
         if (own) {
             connection.Rollback();

@@ -110,6 +110,7 @@ void TSQLConnection::Open() {
 }
 
 void TSQLConnection::Close() {
+    sharedRunning_ = false;
     transaction_.reset();
     ReleaseQuietly([this] { QSqlDatabase::database(qtName_, false).close(); });
 }
@@ -130,7 +131,7 @@ int TSQLConnection::Execute(const QString& sql, const TParams& params) {
 }
 
 int TSQLConnection::ExecuteValues(const QString& sql, const std::vector<QVariant>& values) {
-    if (transaction_ != nullptr) {
+    if (JoinTransaction()) {
         return transaction_->Execute(sql, values);
     }
     StartTransaction();
@@ -170,10 +171,30 @@ void TSQLConnection::StartTransaction() {
     transaction_ = std::make_unique<FirebirdTransaction>(Database());
 }
 
+void TSQLConnection::BeginSharedTransaction() {
+    sharing_ = true;
+}
+
+void TSQLConnection::EndSharedTransaction() {
+    sharing_ = false;
+    if (sharedRunning_) {
+        Commit();
+    }
+}
+
+bool TSQLConnection::JoinTransaction() {
+    if (sharing_ && transaction_ == nullptr) {
+        StartTransaction();
+        sharedRunning_ = true;
+    }
+    return transaction_ != nullptr;
+}
+
 void TSQLConnection::Commit() {
     if (transaction_ == nullptr) {
         return;
     }
+    sharedRunning_ = false;
     const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
     transaction->Commit();
     ReleaseAfterUse();
@@ -183,6 +204,7 @@ void TSQLConnection::Rollback() {
     if (transaction_ == nullptr) {
         return;
     }
+    sharedRunning_ = false;
     const std::unique_ptr<FirebirdTransaction> transaction = std::move(transaction_);
     transaction->Rollback();
     ReleaseAfterUse();

@@ -72,6 +72,17 @@ class TSQLConnection {
     void Commit();
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
+    // Until EndSharedTransaction, a dataset read, statement or applied update that finds no
+    // transaction running starts one that the later ones join: with forced writes, every
+    // transaction start writes the database's header page to disk. Nothing attaches before
+    // that first use, so an attachment that fails does so where it did.
+    void BeginSharedTransaction();
+    // Commits the shared transaction, if one runs; a transaction the caller started is the
+    // caller's to end.
+    void EndSharedTransaction();
+    // Whether what runs now joins a transaction; the shared transaction starts here at its
+    // first use.
+    bool JoinTransaction();
     // Reads a SELECT inside the active transaction, seeing its uncommitted changes.
     FirebirdTransaction::TResult SelectInTransaction(const QString& sql, const TParams& params);
     // A statement with "?" placeholders prepared in the active transaction, for running many
@@ -87,6 +98,9 @@ class TSQLConnection {
   private:
     QString qtName_;
     std::unique_ptr<FirebirdTransaction> transaction_;
+    bool sharing_ = false;
+    // The running transaction is the shared one.
+    bool sharedRunning_ = false;
 };
 
 }  // namespace velkoran

@@ -65,7 +65,7 @@ void TSQLDataSet::Open() {
     if (SQLConnection == nullptr) {
         DatabaseError(QStringLiteral("Missing SQLConnection property"));
     }
-    SetRows(SQLConnection->InTransaction() ? ReadInTransaction() : ReadInOwnTransaction());
+    SetRows(SQLConnection->JoinTransaction() ? ReadInTransaction() : ReadInOwnTransaction());
     SQLConnection->ReleaseAfterUse();
 }
 

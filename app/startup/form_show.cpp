@@ -15,6 +15,7 @@
 #include "data/session/login_values.h"
 #include "data/session/site_values.h"
 #include "data/settings/site_settings.h"
+#include "framework/shared_transaction.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
@@ -154,6 +155,10 @@ void FillSellers(QComboBox& sellers) {
 }  // namespace
 
 void FormShow(TForm1& form) {
+    // Every transaction start writes the database's header page to disk: the tables read
+    // here share one transaction per database.
+    TSharedTransaction startupTables({DM2 != nullptr ? &DM2->SQLConnection1 : nullptr,
+                                      DM5 != nullptr ? &DM5->SQLConnection5 : nullptr});
     LoginName.clear();
     WriteTextFile(ProgramFile(QStringLiteral("DiagIni.txt")), DiagIniLines());
     ResetOrderScreenFlags();
@@ -190,6 +195,7 @@ void FormShow(TForm1& form) {
     }
     ShowLoginPanel(form);
     FillSellers(*form.order.DBEdit18);
+    startupTables.Commit();
 }
 
 QString OpenActivityLog() {
