@@ -303,8 +303,10 @@ bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
         return false;
     }
     Show(progress, QStringLiteral("Atualização do Banco de Dados concluída."));
-    if (capacityReached.value_or(true))
+    if (!capacityReached)
         WatchDeliveryCapacity(dm);
+    else if (*capacityReached && DM2)
+        AjustaDataEntrega(dm, *DM2);
     // Closed centrally: a work-area delete that fails now leaves a copy that
     // FinishInterruptedCloses completes later, so its failure no longer undoes the close.
     // The order leaves the work area marked closed, so that leaving it is no leaving of an
