@@ -97,9 +97,6 @@ Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fie
         statement.Sql = QStringLiteral("DELETE FROM ") + table +
                         WhereClause(fields, change.OldValues, statement, keyless);
     } else {
-        if (ChangesNothing(fields, change)) {
-            return {};
-        }
         QStringList assignments;
         for (size_t i = 0; i < fields.size(); ++i) {
             if ((fields[i].ProviderFlags & pfInUpdate) != 0 &&
@@ -107,6 +104,9 @@ Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fie
                 assignments << fields[i].Name + QStringLiteral(" = ?");
                 statement.Values.push_back(change.NewValues[i]);
             }
+        }
+        if (assignments.isEmpty()) {
+            return {};
         }
         statement.Sql = QStringLiteral("UPDATE %1 SET %2").arg(table, assignments.join(", ")) +
                         WhereClause(fields, change.OldValues, statement, keyless);
