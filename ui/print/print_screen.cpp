@@ -4,6 +4,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
 #include "data/settings/site_settings.h"
+#include "framework/columns.h"
 #include "platform/prompts.h"
 #include "ui/order_controls.h"
 #include "ui/print/fao_import.h"
@@ -24,12 +25,6 @@ namespace {
 const QString kNoOrder =
     QStringLiteral("Primeiro crie um novo pedido, depois volte aqui e tente novamente.");
 
-QString orderValue(const char* name) {
-    const TClientDataSet& order = DM2->PEDIDOS;
-    return order.Active() && !order.IsEmpty() ? order.FieldByName(QLatin1String(name)).AsString()
-                                              : QString();
-}
-
 // With the DAV/ECF in use, only an order whose health unit has a name and a registration
 // number may be printed.
 bool ClientIdentified() {
@@ -43,7 +38,7 @@ bool ClientIdentified() {
                                      order.FieldByName(QStringLiteral("FONE")).Value())
                            .value_or(QString());
     }
-    if (orderValue("NOME").isEmpty() || registration.isEmpty()) {
+    if (CurrentText(DM2->PEDIDOS, "NOME").isEmpty() || registration.isEmpty()) {
         ShowMessage(QStringLiteral(
             "Favor identificar o cliente corretamente (Nome e CPF/CNPJ são obrigatórios)"));
         return false;
@@ -52,7 +47,7 @@ bool ClientIdentified() {
 }
 
 bool OrderOpen() {
-    if (orderValue("ESTACAO").left(2).isEmpty()) {
+    if (CurrentText(DM2->PEDIDOS, "ESTACAO").left(2).isEmpty()) {
         ShowMessage(kNoOrder);
         return false;
     }
@@ -100,7 +95,7 @@ void PrintScreen::BotImprimeClick() {
     }
     // Both printouts give the order's date, and the compounding order's validity is counted
     // from it: an order without one is not printed.
-    if (orderValue("DATAPEDIDO").isEmpty()) {
+    if (CurrentText(DM2->PEDIDOS, "DATAPEDIDO").isEmpty()) {
         ShowMessage(
             QStringLiteral("Este pedido não tem data. Informe a data do pedido antes de "
                            "imprimi-lo."));
@@ -139,7 +134,7 @@ void PrintScreen::ImprimirPedidoClick() {
     if (!OrderOpen()) {
         return;
     }
-    const QString type = orderValue("TIPOPEDIDO");
+    const QString type = CurrentText(DM2->PEDIDOS, "TIPOPEDIDO");
     if (type == QStringLiteral("Orçam") || type == QStringLiteral("Cancel")) {
         return;
     }
