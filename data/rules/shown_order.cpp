@@ -19,16 +19,8 @@ bool PreSaleLocksType(const SiteSettings& settings) {
            settings.DavEcfActive != YesNo::Nao;
 }
 
-}  // namespace
-
-QString OrderNumberText(const TClientDataSet& orders) {
-    const QString station = Column(orders, "ESTACAO").AsString();
-    const QString number = Column(orders, "NPEDIDO").AsString();
-    if (station.isEmpty() || number.isEmpty())
-        return {};
-    return station + QStringLiteral(".") + number;
-}
-
+// After the warning on leaving an unprinted order the cursor goes back to that order (true);
+// otherwise the warning may show again on the next attempt (false).
 bool ReturnToUnprintedOrder(TDM2& dm2) {
     const WorkAreaState& state = WorkArea();
     if (!state.UnprintedRefusal) {
@@ -39,6 +31,16 @@ bool ReturnToUnprintedOrder(TDM2& dm2) {
     // cleared by it.
     dm2.PEDIDOS.Locate(QStringLiteral("ESTACAO;NPEDIDO"), {state.WarnedStation, state.WarnedOrder});
     return true;
+}
+
+}  // namespace
+
+QString OrderNumberText(const TClientDataSet& orders) {
+    const QString station = Column(orders, "ESTACAO").AsString();
+    const QString number = Column(orders, "NPEDIDO").AsString();
+    if (station.isEmpty() || number.isEmpty())
+        return {};
+    return station + QStringLiteral(".") + number;
 }
 
 bool BeginOrderShow(TDM2& dm2) {

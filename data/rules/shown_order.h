@@ -10,10 +10,6 @@ class TDM2;
 // "station.number" of the current order, or empty while it has no number.
 QString OrderNumberText(const TClientDataSet& orders);
 
-// After the warning on leaving an unprinted order the cursor goes back to that order (true);
-// otherwise the warning may show again on the next attempt (false).
-bool ReturnToUnprintedOrder(TDM2& dm2);
-
 // The screen starts to show the current order: its changes count as seen. True when the
 // cursor went back instead to the unprinted order the clerk was refused to leave; the show of
 // that order follows from its own scroll.

@@ -34,7 +34,7 @@ class RulesScreen : public RecordingOrderScreen {
     void ShowOrderState() override {
         RecordingOrderScreen::ShowOrderState();
         if (DM2 != nullptr)
-            ReturnToUnprintedOrder(*DM2);
+            BeginOrderShow(*DM2);
     }
 };
 
