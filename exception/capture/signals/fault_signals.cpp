@@ -140,13 +140,22 @@ void* StandbyWorker(void*) {
     }
 }
 
+void CloseChannel() {
+    for (int* fd :
+         {&faults.WakePipe[0], &faults.WakePipe[1], &faults.DonePipe[0], &faults.DonePipe[1]}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
 bool StartStandbyWorker(bool waitUntilRunning) {
     if (pipe2(faults.WakePipe, O_CLOEXEC) != 0) {
         return false;
     }
     if (pipe2(faults.DonePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        close(faults.WakePipe[0]);
-        close(faults.WakePipe[1]);
+        CloseChannel();
         return false;
     }
     // The worker takes no asynchronous signal, so that a fault's handler never runs there
@@ -157,10 +166,7 @@ bool StartStandbyWorker(bool waitUntilRunning) {
     const int started = StartLibraryThread(&faults.Worker, StandbyWorker, nullptr);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (started != 0) {
-        for (int fd :
-             {faults.WakePipe[0], faults.WakePipe[1], faults.DonePipe[0], faults.DonePipe[1]}) {
-            close(fd);
-        }
+        CloseChannel();
         return false;
     }
     faults.WorkerStarted.store(true);
@@ -349,16 +355,6 @@ void FaultHandler(int signal, siginfo_t* info, void* rawContext) {
     errno = savedErrno;
 }
 
-void CloseChannel() {
-    for (int* fd :
-         {&faults.WakePipe[0], &faults.WakePipe[1], &faults.DonePipe[0], &faults.DonePipe[1]}) {
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
-        }
-    }
-}
-
 }  // namespace
 
 void NoteReportProgress(int section) noexcept {
@@ -400,11 +396,14 @@ void UninstallFaultSignals() {
     }
     close(faults.WakePipe[1]);
     faults.WakePipe[1] = -1;
-    // A worker that never ran holds nothing, and may never run: it is not waited for.
-    if (faults.WorkerThreadID.load() != 0) {
-        pthread_join(faults.Worker, nullptr);
-    } else {
-        pthread_detach(faults.Worker);
+    // A worker that never ran holds nothing, and may never run: it is not waited for. A
+    // child whose worker could not be started has none to end.
+    if (faults.WorkerStarted.load()) {
+        if (faults.WorkerThreadID.load() != 0) {
+            pthread_join(faults.Worker, nullptr);
+        } else {
+            pthread_detach(faults.Worker);
+        }
     }
     CloseChannel();
     faults.WorkerStarted.store(false);
