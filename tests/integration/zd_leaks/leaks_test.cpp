@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/sanitizer_build.h"
-
 namespace {
 
 struct TItem {
@@ -74,14 +72,7 @@ std::set<std::size_t> LeakNumbers(const TReport& report) {
     return numbers;
 }
 
-class TLeakCatcherTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kReplacesTheAllocator);
-    }
-};
-
-TEST_F(TLeakCatcherTest, ThreeBlocksFromOneLineAreOneGroupedLeak) {
+TEST(TLeakCatcherTest, ThreeBlocksFromOneLineAreOneGroupedLeak) {
     const TRun run = RunChild("three_blocks");
     EXPECT_EQ(run.ExitStatus, 0);
     ASSERT_EQ(run.Reports.size(), 1u);
@@ -100,7 +91,7 @@ TEST_F(TLeakCatcherTest, ThreeBlocksFromOneLineAreOneGroupedLeak) {
 
 // The chain of frame pointers is read only inside the thread's stack, whatever a caller
 // without frame pointers left in the register.
-TEST_F(TLeakCatcherTest, AnAllocationFromCodeWithoutFramePointersIsCaughtSafely) {
+TEST(TLeakCatcherTest, AnAllocationFromCodeWithoutFramePointersIsCaughtSafely) {
     const TRun run = RunChild("no_frame_pointer");
     EXPECT_EQ(run.ExitStatus, 0);
     ASSERT_EQ(run.Reports.size(), 1u);
@@ -109,7 +100,7 @@ TEST_F(TLeakCatcherTest, AnAllocationFromCodeWithoutFramePointersIsCaughtSafely)
     EXPECT_TRUE(run.Reports[0].Items[0].InProgram);
 }
 
-TEST_F(TLeakCatcherTest, BadFreesAreReportedWhereTheyHappen) {
+TEST(TLeakCatcherTest, BadFreesAreReportedWhereTheyHappen) {
     struct TCase {
         const char* Child;
         const char* ExceptionClass;
@@ -131,7 +122,7 @@ TEST_F(TLeakCatcherTest, BadFreesAreReportedWhereTheyHappen) {
 
 // The end-of-run walk over the allocated blocks stops at a block whose header the program
 // overwrote, reports that once as a memory overrun, and the program ends as it would.
-TEST_F(TLeakCatcherTest, AnOverwrittenBlockHeaderEndsTheWalkWithOneReport) {
+TEST(TLeakCatcherTest, AnOverwrittenBlockHeaderEndsTheWalkWithOneReport) {
     const TRun run = RunChild("overwritten_header");
     EXPECT_EQ(run.ExitStatus, 0);
     ASSERT_EQ(run.Reports.size(), 1u);
@@ -139,7 +130,7 @@ TEST_F(TLeakCatcherTest, AnOverwrittenBlockHeaderEndsTheWalkWithOneReport) {
     EXPECT_EQ(run.Reports[0].Message, "Memory Overrun leak.");
 }
 
-TEST_F(TLeakCatcherTest, ALeakedObjectIsNamedByItsClassAndHoldsWhatItAllocated) {
+TEST(TLeakCatcherTest, ALeakedObjectIsNamedByItsClassAndHoldsWhatItAllocated) {
     const TRun run = RunChild("object_owns");
     ASSERT_EQ(run.Reports.size(), 1u);
     const TReport& report = run.Reports[0];
@@ -150,14 +141,14 @@ TEST_F(TLeakCatcherTest, ALeakedObjectIsNamedByItsClassAndHoldsWhatItAllocated) 
     EXPECT_EQ(report.Message, "Memory Leak: Total size=116 - Count=1");
 }
 
-TEST_F(TLeakCatcherTest, LeaksPastTheListedOnesStillCountInTheTotals) {
+TEST(TLeakCatcherTest, LeaksPastTheListedOnesStillCountInTheTotals) {
     const TRun run = RunChild("many");
     ASSERT_EQ(run.Reports.size(), 1u);
     EXPECT_EQ(LeakNumbers(run.Reports[0]).size(), 1024u);
     EXPECT_EQ(run.Reports[0].Message, "Memory Leak: Total size=605550 - Count=1100");
 }
 
-TEST_F(TLeakCatcherTest, AMinimalQtProgramHasNoLeaks) {
+TEST(TLeakCatcherTest, AMinimalQtProgramHasNoLeaks) {
     const TRun run = RunChild("qt_minimal");
     EXPECT_EQ(run.ExitStatus, 0);
     for (const TReport& report : run.Reports) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "exception/base/options/option_bits.h"
@@ -107,8 +105,8 @@ TEST_F(TReportFilesTest, SmallFileRoutines) {
     EXPECT_FALSE(FileExists(GetTempFolder() + "LastHTMLPage.html"));
     FOptions.SetAttachOptions(kAttachLastHTMLPage);
     SaveLastHTMLPage(FOptions, "<html>\r\npage</html>");
-    std::ifstream page(GetLastHTMLPageFileName(FOptions), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(page), {}), "<html>\r\npage</html>");
+    EXPECT_EQ(ReadWholeFile(GetLastHTMLPageFileName(FOptions)).value_or(""),
+              "<html>\r\npage</html>");
 
     std::vector<std::string> list{"kept"};
     SplitToStrings(" a , b;;c ,", list, ",;");
