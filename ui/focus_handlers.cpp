@@ -83,13 +83,21 @@ class EnterExitFilter : public QObject {
 // Qt sends the hide event before it moves the focus on, so the window can take it first.
 class PanelHideFilter : public QObject {
   public:
-    explicit PanelHideFilter(QWidget* window) : QObject(window), window_(window) {}
+    PanelHideFilter(QWidget* window, QWidget* panelsParent)
+        : QObject(window), window_(window), panelsParent_(panelsParent) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Hide) {
+        if (watched == panelsParent_) {
+            // A panel built when it is first needed is covered as those built with the window.
+            if (event->type() == QEvent::ChildAdded) {
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (child->isWidgetType())
+                    child->installEventFilter(this);
+            }
+        } else if (event->type() == QEvent::Hide) {
             auto* panel = static_cast<QWidget*>(watched);
             QWidget* focus = QApplication::focusWidget();
-            if (focus != nullptr && panel->isAncestorOf(focus))
+            if (!panel->isWindow() && focus != nullptr && panel->isAncestorOf(focus))
                 window_->setFocus(Qt::OtherFocusReason);
         }
         return QObject::eventFilter(watched, event);
@@ -97,14 +105,16 @@ class PanelHideFilter : public QObject {
 
   private:
     QWidget* window_;
+    QWidget* panelsParent_;
 };
 
 }  // namespace
 
 void FocusWindowWhenPanelsHide(QWidget* window, QWidget* panelsParent) {
-    auto* filter = new PanelHideFilter(window);
+    auto* filter = new PanelHideFilter(window, panelsParent);
     for (QWidget* panel : panelsParent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         panel->installEventFilter(filter);
+    panelsParent->installEventFilter(filter);
 }
 
 void ConnectEnterExit(QWidget* control, std::function<void()> onEnter,

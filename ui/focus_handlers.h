@@ -18,7 +18,7 @@ void ConnectEnterExit(QWidget* control, std::function<void()> onEnter,
 
 // A panel of the window that hides with the focus inside gives the focus to the window itself,
 // as the focus would go nowhere on Windows: Qt would hand it to the next control of the chain
-// and run that control's entry handler for nothing. Covers the window's panels made so far.
+// and run that control's entry handler for nothing. Covers the panels made before and after.
 void FocusWindowWhenPanelsHide(QWidget* window, QWidget* panelsParent);
 
 }  // namespace velkoran

@@ -52,10 +52,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     search = buildOrderSearchPanel(client, *DM, *DM2);
     stock = buildStockPanel(client, *DM, *DM2);
     productEntry = buildProductEntryPanel(client);
-    print = new PrintScreen(client, buttons.BotMontarOM, buttons.ImprimirPedido, buttons.BitBtn2,
-                            stock.Painel_Estoque);
     insufficientStock = new InsufficientStockPanel(client);
     insufficientStock->hide();
+    print = new PrintScreen(client, buttons.BotMontarOM, buttons.ImprimirPedido, buttons.BitBtn2,
+                            stock.Painel_Estoque, insufficientStock);
     closingWait = buildClosingWaitPanel(client);
     login = buildLoginPanel(client);
     // Until the login panel shows, Esc leaves the program as "Sai&r" does. Nothing of the

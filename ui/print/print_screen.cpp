@@ -6,6 +6,7 @@
 #include "data/settings/site_settings.h"
 #include "framework/columns.h"
 #include "platform/prompts.h"
+#include "ui/late_panels.h"
 #include "ui/order_controls.h"
 #include "ui/print/fao_import.h"
 #include "ui/print/fao_panel.h"
@@ -62,18 +63,38 @@ bool OrderHasItems() {
 }  // namespace
 
 PrintScreen::PrintScreen(QWidget* client, QPushButton* buildButton, QPushButton* importButton,
-                         QPushButton* stockButton, QWidget* stockPanel)
-    : QObject(client), stockButton_(stockButton), stockPanel_(stockPanel) {
+                         QPushButton* stockButton, QWidget* stockPanel, QWidget* next)
+    : QObject(client),
+      client_(client),
+      next_(next),
+      stockButton_(stockButton),
+      stockPanel_(stockPanel) {
     setObjectName(QStringLiteral("PrintScreen"));
-    PainelImprime = new PrintPreviewPanel(client);
-    Painel_FAO = new FaoPanel(client);
     connect(buildButton, &QPushButton::clicked, this, [this] { BotImprimeClick(); });
     connect(importButton, &QPushButton::clicked, this, [this] { ImprimirPedidoClick(); });
-    connect(PainelImprime->BotImprPedido, &QPushButton::clicked, this,
-            [this] { BotImprPedidoClick(); });
-    connect(PainelImprime->BitBtn22, &QPushButton::clicked, this, [this] { BitBtn22Click(); });
-    connect(Painel_FAO->BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-    connect(Painel_FAO->BitBtn8, &QPushButton::clicked, this, [this] { BitBtn8Click(); });
+}
+
+PrintPreviewPanel* PrintScreen::PainelImprime() {
+    BuildPanels();
+    return preview_;
+}
+
+FaoPanel* PrintScreen::Painel_FAO() {
+    BuildPanels();
+    return fao_;
+}
+
+void PrintScreen::BuildPanels() {
+    if (preview_ != nullptr) {
+        return;
+    }
+    preview_ = new PrintPreviewPanel(client_);
+    fao_ = new FaoPanel(client_);
+    PlaceAsBuiltBefore(next_, {preview_, fao_});
+    connect(preview_->BotImprPedido, &QPushButton::clicked, this, [this] { BotImprPedidoClick(); });
+    connect(preview_->BitBtn22, &QPushButton::clicked, this, [this] { BitBtn22Click(); });
+    connect(fao_->BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    connect(fao_->BitBtn8, &QPushButton::clicked, this, [this] { BitBtn8Click(); });
 }
 
 void PrintScreen::PutStockAway() {
@@ -101,15 +122,15 @@ void PrintScreen::BotImprimeClick() {
                            "imprimi-lo."));
         return;
     }
-    PainelImprime->setGeometry(0, 0, 800, 560);
-    PainelImprime->BotImprPedido->hide();
-    PainelImprime->ShowLines(PrintLineTable());
-    PainelImprime->show();
-    PainelImprime->raise();
+    PainelImprime()->setGeometry(0, 0, 800, 560);
+    PainelImprime()->BotImprPedido->hide();
+    PainelImprime()->ShowLines(PrintLineTable());
+    PainelImprime()->show();
+    PainelImprime()->raise();
     // "Imprimir" only once this order's printout is in the print file.
     BuildOrderPrintout();
-    PainelImprime->ShowLines(PrintLines());
-    PainelImprime->BotImprPedido->show();
+    PainelImprime()->ShowLines(PrintLines());
+    PainelImprime()->BotImprPedido->show();
 }
 
 void PrintScreen::BotImprPedidoClick() {
@@ -117,12 +138,12 @@ void PrintScreen::BotImprPedidoClick() {
         return;
     }
     if (SendOrderToPrinter()) {
-        PainelImprime->hide();
+        PainelImprime()->hide();
     }
 }
 
 void PrintScreen::BitBtn22Click() {
-    PainelImprime->hide();
+    PainelImprime()->hide();
     TheOrderControls().EnableOrderFields();
 }
 
@@ -153,26 +174,26 @@ void PrintScreen::ImprimirPedidoClick() {
                     QLatin1Char('\r') + dm.SQLDS_Formulas.CommandText());
         return;
     }
-    Painel_FAO->setGeometry(200, 74, 370, 280);
-    Painel_FAO->show();
-    Painel_FAO->raise();
-    Painel_FAO->CB_Escala->setFocus();
+    Painel_FAO()->setGeometry(200, 74, 370, 280);
+    Painel_FAO()->show();
+    Painel_FAO()->raise();
+    Painel_FAO()->CB_Escala->setFocus();
 }
 
 void PrintScreen::BitBtn4Click() {
     // Whatever the import gives, the screen is left as after an item typed in: the product
     // entry each appended item opened is closed and the order's controls are back.
     const auto leaveImport = [this] {
-        Painel_FAO->hide();
+        Painel_FAO()->hide();
         if (AfterImport) {
             AfterImport();
         }
     };
     bool complete = false;
     try {
-        complete =
-            ImportFormulaComponents(Painel_FAO->Potencia1->text(), Painel_FAO->Potencia2->text(),
-                                    Painel_FAO->CB_Escala->currentText());
+        complete = ImportFormulaComponents(Painel_FAO()->Potencia1->text(),
+                                           Painel_FAO()->Potencia2->text(),
+                                           Painel_FAO()->CB_Escala->currentText());
     } catch (...) {
         leaveImport();
         throw;
@@ -187,7 +208,7 @@ void PrintScreen::BitBtn4Click() {
 
 void PrintScreen::BitBtn8Click() {
     DM->Formulas.Close();
-    Painel_FAO->hide();
+    Painel_FAO()->hide();
 }
 
 }  // namespace velkoran

@@ -19,13 +19,15 @@ class PrintScreen : public QObject {
     Q_OBJECT
 
   public:
-    // The buttons of the order screen that open the preview and the FAO panel, and the stock
-    // query button and panel that both put away first.
+    // The buttons of the order screen that open the preview and the FAO panel, the stock query
+    // button and panel that both put away first, and the panel built after them on the client
+    // area.
     PrintScreen(QWidget* client, QPushButton* buildButton, QPushButton* importButton,
-                QPushButton* stockButton, QWidget* stockPanel);
+                QPushButton* stockButton, QWidget* stockPanel, QWidget* next);
 
-    PrintPreviewPanel* PainelImprime = nullptr;
-    FaoPanel* Painel_FAO = nullptr;
+    // Built with the other the first time either is needed.
+    PrintPreviewPanel* PainelImprime();
+    FaoPanel* Painel_FAO();
     // Run when the FAO import ends, done or failed: closes the product entry and gives the
     // order's controls back.
     std::function<void()> AfterImport;
@@ -38,7 +40,13 @@ class PrintScreen : public QObject {
     void BitBtn8Click();         // "Cancelar" of the FAO panel
 
   private:
+    void BuildPanels();
     void PutStockAway();
+
+    QWidget* client_;
+    QWidget* next_;
+    PrintPreviewPanel* preview_ = nullptr;
+    FaoPanel* fao_ = nullptr;
 
     QPushButton* stockButton_;
     QWidget* stockPanel_;

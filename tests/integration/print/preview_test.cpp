@@ -40,7 +40,7 @@ class PreviewTest : public velkoran::testing::PrintTest {
         form_->EnableOrderFields();
     }
 
-    PrintPreviewPanel& preview() { return *form_->print->PainelImprime; }
+    PrintPreviewPanel& preview() { return *form_->print->PainelImprime(); }
 
     QApplication& application_ = velkoran::testing::WidgetApplication();
     std::unique_ptr<TForm1> form_;  // over the fixture's modules
@@ -233,7 +233,7 @@ class FaoTest : public PreviewTest {
         }
     }
 
-    FaoPanel& fao() { return *form_->print->Painel_FAO; }
+    FaoPanel& fao() { return *form_->print->Painel_FAO(); }
 };
 
 TEST_F(FaoTest, ComponentsBecomeItemsAndMissingOnesAreReported) {
