@@ -178,7 +178,7 @@ void FormShow(TForm1& form) {
                            settings.RequisitionWidth);
     RequiredIntegerSetting("QDE PADRAO DE DIAS PARA PESQUISA DE PEDIDOS....:",
                            settings.OrderSearchDays);
-    form.search.Edit7->setText(OrderSearchDaysText(settings.OrderSearchDays));
+    form.search.SetSearchDays(OrderSearchDaysText(settings.OrderSearchDays));
 
     form.order.PainelPedidos->setGeometry(0, 0, 624, 443);
     form.order.PainelPedidos->setBackgroundRole(QPalette::Button);

@@ -52,7 +52,7 @@ OrderScreenView::~OrderScreenView() {
 ClerkActivity OrderScreenView::Activity() const {
     ClerkActivity clerk;
     clerk.EnteringOrders = form_.order.PainelPedidos->isVisible();
-    clerk.SearchingOrders = form_.search.PainelPesqPedido3->isVisible();
+    clerk.SearchingOrders = form_.search.Showing();
     clerk.ChoosingItem = form_.searchPanels->Busy();
     clerk.ViewingStock =
         form_.order.DBGridItens->hasFocus() && form_.stock.Painel_Estoque->isVisible();

@@ -23,20 +23,23 @@ namespace {
 const QRect kFoundItemsGeometry{11, 448, 766, 107};
 
 // While the clerk types a name into the order search, the search keeps the focus.
-bool SearchTyping(const TForm1& form) {
-    return form.search.PainelPesqPedido3->isVisible() && form.search.EditNomePedido3->hasFocus();
+bool SearchTyping(TForm1& form) {
+    return form.search.Showing() && form.search.PainelPesqPedido3()->EditNomePedido3->hasFocus();
 }
 
 // The focus goes to the button, or to the visible grid of the order search while it shows.
 void MoveStateFocus(TForm1& form, QWidget* button) {
     if (SearchTyping(form))
         return;
-    if (!form.search.PainelPesqPedido3->isVisible()) {
+    if (!form.search.Showing()) {
         GuardedFocus(button);
-    } else if (form.search.GradePesqPedido3->isVisible()) {
-        GuardedFocus(form.search.GradePesqPedido3);
+        return;
+    }
+    OrderSearchPanel3& search = *form.search.PainelPesqPedido3();
+    if (search.GradePesqPedido3->isVisible()) {
+        GuardedFocus(search.GradePesqPedido3);
     } else {
-        GuardedFocus(form.search.GradePesqConv3);
+        GuardedFocus(search.GradePesqConv3);
     }
 }
 
@@ -85,9 +88,9 @@ void ShowOrderState(TForm1& form) {
     OrderEditUnlocked = true;
     MoveStateFocus(form, form.buttons.FechPedidos);
     OrderEditUnlocked = false;
-    if (form.search.PainelPesqPedido3->isVisible() && form.search.GradePesqPedido3->hasFocus()) {
-        form.search.DBGridItens3->setGeometry(kFoundItemsGeometry);
-        form.search.DBGridItens3->setVisible(SearchFoundItems());
+    if (form.search.Showing() && form.search.PainelPesqPedido3()->GradePesqPedido3->hasFocus()) {
+        form.search.DBGridItens3()->setGeometry(kFoundItemsGeometry);
+        form.search.DBGridItens3()->setVisible(SearchFoundItems());
     }
 
     form.order.DBComboBox5->setEnabled(!OrderTypeLocked(orders));

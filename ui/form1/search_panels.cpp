@@ -57,16 +57,18 @@ bool SearchPanels::Busy() const {
 }
 
 void SearchPanels::ConnectOrderSearch() {
-    OrderSearchPanel3& panel = *form_.search.PainelPesqPedido3;
-    panel.SetOrderButtonsEnabled = [this](bool enabled) {
-        enabled ? form_.EnableOrderButtons() : form_.DisableOrderButtons();
+    form_.search.OnBuilt = [this](OrderSearchPanel3& panel) {
+        panel.SetOrderButtonsEnabled = [this](bool enabled) {
+            enabled ? form_.EnableOrderButtons() : form_.DisableOrderButtons();
+        };
+        panel.SetOrderFieldsEnabled = [this](bool enabled) {
+            enabled ? form_.EnableOrderFields() : form_.DisableOrderFields();
+        };
+        panel.Search.FormatPersonName = [](const QString& name) { return FormatPersonName(name); };
+        panel.installEventFilter(this);
     };
-    panel.SetOrderFieldsEnabled = [this](bool enabled) {
-        enabled ? form_.EnableOrderFields() : form_.DisableOrderFields();
-    };
-    panel.Search.FormatPersonName = [](const QString& name) { return FormatPersonName(name); };
-    panel.installEventFilter(this);
-    connect(form_.buttons.BitBtn7, &QPushButton::clicked, this, [&panel] {
+    connect(form_.buttons.BitBtn7, &QPushButton::clicked, this, [this] {
+        OrderSearchPanel3& panel = *form_.search.PainelPesqPedido3();
         panel.Search.Columns = CamposPedidos;
         panel.Search.BitBtn7Click();
     });
@@ -180,8 +182,7 @@ bool SearchPanels::eventFilter(QObject* watched, QEvent* event) {
     // Shown or hidden by the program, not with the whole window.
     if (event->spontaneous() || (type != QEvent::Show && type != QEvent::Hide))
         return QObject::eventFilter(watched, event);
-    OrderSearchPanel3* search = form_.search.PainelPesqPedido3;
-    if (watched == search) {
+    if (auto* search = qobject_cast<OrderSearchPanel3*>(watched)) {
         // "< Esc> Abandonar / Voltar" is the Esc button while the search shows.
         if (type == QEvent::Show && form_.CancelButton() != search->BitBtn39) {
             cancelBeforeSearch_ = form_.CancelButton();

@@ -1,6 +1,7 @@
 #include "ui/form1/side_panels.h"
 
 #include "data/modules/tdm.h"
+#include "ui/late_panels.h"
 #include "ui/search/dataset_grid.h"
 #include "ui/widget_builder.h"
 
@@ -49,26 +50,48 @@ QCalendarWidget* OrderDatePanel::MonthCalendar1() {
     return calendar_;
 }
 
-OrderSearchPanel buildOrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2) {
-    OrderSearchPanel p;
-    auto* panel = new OrderSearchPanel3(form, dm, dm2);
-    p.PainelPesqPedido3 = panel;
-    p.EditNomePedido3 = panel->EditNomePedido3;
-    p.EditCodPedido3 = panel->EditCodPedido3;
-    p.EditNomePaciente = panel->EditNomePaciente;
-    p.Edit7 = panel->Edit7;
-    p.GradePesqPedido3 = panel->GradePesqPedido3;
-    p.GradePesqConv3 = panel->GradePesqConv3;
-    p.DBGridItens3 = makeGrid(form, QStringLiteral("DBGridItens3"), {11, 448, 766, 107});
-    ShowDataSetInGrid(*p.DBGridItens3, dm.DS_ITENS,
+OrderSearchPanel::OrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2, QWidget* next)
+    : form_(form), dm_(&dm), dm2_(&dm2), next_(next) {}
+
+OrderSearchPanel3* OrderSearchPanel::PainelPesqPedido3() {
+    Build();
+    return panel_;
+}
+
+QTableView* OrderSearchPanel::DBGridItens3() {
+    Build();
+    return items_;
+}
+
+bool OrderSearchPanel::Showing() const {
+    return panel_ != nullptr && panel_->isVisible();
+}
+
+void OrderSearchPanel::SetSearchDays(const QString& days) {
+    if (panel_ != nullptr)
+        panel_->Edit7->setText(days);
+    else
+        days_ = days;
+}
+
+void OrderSearchPanel::Build() {
+    if (panel_ != nullptr)
+        return;
+    panel_ = new OrderSearchPanel3(form_, *dm_, *dm2_);
+    if (days_)
+        panel_->Edit7->setText(*days_);
+    items_ = makeGrid(form_, QStringLiteral("DBGridItens3"), {11, 448, 766, 107});
+    ShowDataSetInGrid(*items_, dm_->DS_ITENS,
                       {{QStringLiteral("DESCRICAO"), QStringLiteral("Medicamento")},
                        {QStringLiteral("QDE"), QStringLiteral("Quant.")},
                        {QStringLiteral("UNIDADE"), QStringLiteral("Unid")},
                        {QStringLiteral("NUMLOTEMEDICAM"), QStringLiteral("Lote")},
                        {QStringLiteral("LABORATORIO"), QStringLiteral("Local")},
                        {QStringLiteral("DATAPROXPED"), QStringLiteral("Validade")}});
-    p.DBGridItens3->hide();
-    return p;
+    items_->hide();
+    PlaceAsBuiltBefore(next_, {panel_, items_});
+    if (OnBuilt)
+        OnBuilt(*panel_);
 }
 
 StockPanel buildStockPanel(QWidget* form, TDM& dm, TDM2& dm2) {

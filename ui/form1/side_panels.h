@@ -4,6 +4,10 @@
 #include "ui/search/order_search_panel.h"
 #include "ui/search/small_panels.h"
 
+#include <QString>
+#include <functional>
+#include <optional>
+
 class QCalendarWidget;
 class QFrame;
 class QLabel;
@@ -32,19 +36,33 @@ struct OrderDatePanel {
 };
 OrderDatePanel buildOrderDatePanel(QWidget* form);
 
-// The order search as the rest of the screen reaches it, with the grid of the found order's
-// items that shows below it.
-struct OrderSearchPanel {
-    OrderSearchPanel3* PainelPesqPedido3 = nullptr;
-    QLineEdit* EditNomePedido3 = nullptr;
-    QLineEdit* EditCodPedido3 = nullptr;
-    QLineEdit* EditNomePaciente = nullptr;
-    QLineEdit* Edit7 = nullptr;
-    QTableView* GradePesqPedido3 = nullptr;
-    QTableView* GradePesqConv3 = nullptr;
-    QTableView* DBGridItens3 = nullptr;
+// The order search, with the grid of the found order's items that shows below it. Both are
+// built the first time they are needed, just before `next`, the panel built after them.
+class OrderSearchPanel {
+  public:
+    OrderSearchPanel() = default;
+    OrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2, QWidget* next);
+
+    OrderSearchPanel3* PainelPesqPedido3();
+    QTableView* DBGridItens3();
+    // On the screen now; never before the panel is built.
+    bool Showing() const;
+    // The days the search looks back by default, kept for the panel until it is built.
+    void SetSearchDays(const QString& days);
+    // Run once the panel is built, to connect it to the rest of the screen.
+    std::function<void(OrderSearchPanel3&)> OnBuilt;
+
+  private:
+    void Build();
+
+    QWidget* form_ = nullptr;
+    TDM* dm_ = nullptr;
+    TDM2* dm2_ = nullptr;
+    QWidget* next_ = nullptr;
+    std::optional<QString> days_;
+    OrderSearchPanel3* panel_ = nullptr;
+    QTableView* items_ = nullptr;
 };
-OrderSearchPanel buildOrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2);
 
 // Stock batches of the current item's product.
 struct StockPanel {

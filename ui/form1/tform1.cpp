@@ -49,8 +49,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         new TPainelSenha(client, PasswordPanelHooks{[this] { DisableOrderButtons(); },
                                                     [this] { EnableOrderButtons(); },
                                                     [this] { buttons.BitBtn2->setFocus(); }});
-    search = buildOrderSearchPanel(client, *DM, *DM2);
     stock = buildStockPanel(client, *DM, *DM2);
+    search = OrderSearchPanel(client, *DM, *DM2, stock.Painel_Estoque);
     productEntry = buildProductEntryPanel(client);
     insufficientStock = new InsufficientStockPanel(client);
     insufficientStock->hide();

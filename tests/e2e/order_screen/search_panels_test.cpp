@@ -72,7 +72,7 @@ class SearchPanelsTest : public LoginTest {
     TForm1& Form() { return *program_->form1; }
     SearchPanels& Panels() { return *Form().searchPanels; }
     ComponentOptionsPanel& Options() { return *Panels().PainelOpcoesDeComponentes; }
-    OrderSearchPanel3& OrderSearch() { return *Form().search.PainelPesqPedido3; }
+    OrderSearchPanel3& OrderSearch() { return *Form().search.PainelPesqPedido3(); }
 };
 
 const QString kDipirona = QStringLiteral("7891000000011");

@@ -125,7 +125,7 @@ TEST_F(StartupTest, ShowLeavesTheLoginPanelAndPreparesTheOrderScreen) {
     EXPECT_TRUE(form.buttons.FechPedidos->isEnabled());
     EXPECT_FALSE(form.buttons.BotAddItem->isEnabled());
     EXPECT_FALSE(form.order.DBComboBox5->isEnabled());
-    EXPECT_EQ(form.search.Edit7->text(), "30");
+    EXPECT_EQ(form.search.PainelPesqPedido3()->Edit7->text(), "30");
     EXPECT_EQ(form.windowTitle(), " VELKORAN  -  Dispensação de Medicamentos - versão 2014");
 
     EXPECT_TRUE(Settings().UseOrderNumberMask);
