@@ -379,9 +379,7 @@ void ProgramStart(benchmark::State& state) {
             figures[phase + "_ms"].push_back(ms);
         }
         for (const auto& [phase, ms] : baseline.phases) {
-            if (phase == "attaches") {
-                figures["baseline_attaches_ms"].push_back(ms);
-            }
+            figures["baseline_" + phase + "_ms"].push_back(ms);
         }
     }
     state.counters["ratio"] = Median(ratios);
