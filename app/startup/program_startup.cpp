@@ -28,6 +28,10 @@
 #include "ui/form1/tform1.h"
 #include "ui/form3/tform3.h"
 
+#include <QFontDatabase>
+
+#include <thread>
+
 namespace velkoran {
 
 namespace {
@@ -146,6 +150,9 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
 }
 
 int RunProgram(VelkoranApplication& application) {
+    // The system's fonts are listed while the data modules are made: the window's first text
+    // then finds them ready. Fonts are made per thread, so only the list is shared.
+    const std::jthread fontList([] { QFontDatabase::families(); });
     // Before anything calls into the database client: several copies of the program on one
     // machine share the embedded databases.
     PlaceEmbeddedDatabases();
