@@ -76,6 +76,7 @@ bool TViewerChannel::Start(const std::string& viewerPath,
     }
     socket_ = pair[0];
     pid_ = pid;
+    heard_ = false;
     return true;
 }
 
@@ -92,7 +93,7 @@ std::optional<TViewerOutcome> TViewerChannel::Show(const TViewerShowRequest& req
         if (!Running()) {
             return std::nullopt;
         }
-        if (!SendShowRequest(socket_, request)) {
+        if (!SendShowRequest(socket_, request, WaitLimitMs())) {
             Abandon();
             return std::nullopt;
         }
@@ -101,12 +102,13 @@ std::optional<TViewerOutcome> TViewerChannel::Show(const TViewerShowRequest& req
     TViewerPacket packet;
     for (;;) {
         // While the user reads, the viewer keeps saying it is alive; a silent one is gone.
-        const TViewerReceive received = ReceiveViewerPacket(socket_, packet, kViewerSilenceLimitMs);
+        const TViewerReceive received = ReceiveViewerPacket(socket_, packet, WaitLimitMs());
         if (received == TViewerReceive::Closed || received == TViewerReceive::Timeout) {
             std::lock_guard lock(sending_);
             Abandon();
             return std::nullopt;
         }
+        heard_ = true;
         if (received != TViewerReceive::Ok) {
             continue;
         }
@@ -132,7 +134,7 @@ bool TViewerChannel::CopyTextToClipboard(std::string_view text) {
     if (!Running()) {
         return false;
     }
-    if (!SendClipboardText(socket_, text)) {
+    if (!SendClipboardText(socket_, text, WaitLimitMs())) {
         Abandon();
         return false;
     }
@@ -142,7 +144,8 @@ bool TViewerChannel::CopyTextToClipboard(std::string_view text) {
 bool TViewerChannel::SendProgress(TViewerPacketKind kind, std::uint32_t field,
                                   std::string_view text) {
     std::lock_guard lock(sending_);
-    const bool sent = Running() && SendViewerPacket(socket_, kind, field, text);
+    const bool sent =
+        Running() && SendViewerPacket(socket_, kind, field, text, 0, 0, WaitLimitMs());
     if (Running() && !sent) {
         Abandon();
     }

@@ -56,12 +56,16 @@ class TViewerChannel : public TDialogShower {
     void CloseSocket();
     // Reaps the viewer, killing it when it has not ended within Grace.
     void EndViewer(int graceMs);
+    // How long a wait on the viewer may last: its start allowance until it has been heard.
+    int WaitLimitMs() const { return heard_ ? kViewerSilenceLimitMs : kViewerStartLimitMs; }
 
     std::mutex sending_;
     // One show at a time: a second would read the first one's answer.
     std::mutex showing_;
     std::atomic<int> shows_{0};
     std::atomic<bool> progressOpen_{false};
+    // The viewer has sent a packet, so its dialogs program runs.
+    std::atomic<bool> heard_{false};
     int socket_ = -1;
     pid_t pid_ = -1;
 };

@@ -28,13 +28,14 @@ bool ReadRecord(const TViewerPacket& packet, T& record) {
     return true;
 }
 
-bool SendText(int socket, std::uint32_t field, std::string_view text) {
+bool SendText(int socket, std::uint32_t field, std::string_view text,
+              int waitLimitMs = kViewerSilenceLimitMs) {
     const auto total = static_cast<std::uint32_t>(text.size());
     std::size_t offset = 0;
     do {
         const std::size_t length = std::min(kViewerChunkSize, text.size() - offset);
         if (!SendViewerPacket(socket, TViewerPacketKind::Text, field, text.substr(offset, length),
-                              static_cast<std::uint32_t>(offset), total)) {
+                              static_cast<std::uint32_t>(offset), total, waitLimitMs)) {
             return false;
         }
         offset += length;
@@ -91,7 +92,8 @@ std::string TViewerShowRequest::Text(std::uint32_t field) const {
 }
 
 bool SendViewerPacket(int socket, TViewerPacketKind kind, std::uint32_t field,
-                      std::string_view data, std::uint32_t offset, std::uint32_t total) {
+                      std::string_view data, std::uint32_t offset, std::uint32_t total,
+                      int waitLimitMs) {
     TViewerPacket packet;
     packet.Head = {kViewerMagic,
                    kViewerProtocolVersion,
@@ -106,8 +108,7 @@ bool SendViewerPacket(int socket, TViewerPacketKind kind, std::uint32_t field,
     }
     const std::size_t size = kHeadSize + packet.Head.Length;
     // A peer that stopped reading fills the channel: the write waits for room a bounded time.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kViewerSilenceLimitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs);
     for (;;) {
         const ssize_t sent = ::send(socket, &packet, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0) {
@@ -162,23 +163,26 @@ TViewerReceive ReceiveViewerPacket(int socket, TViewerPacket& packet, int timeou
     }
 }
 
-bool SendShowRequest(int socket, const TViewerShowRequest& request) {
-    if (!SendViewerPacket(socket, TViewerPacketKind::ShowBegin, 0, RecordBytes(request.Head))) {
+bool SendShowRequest(int socket, const TViewerShowRequest& request, int waitLimitMs) {
+    const auto send = [&](TViewerPacketKind kind, std::uint32_t field, std::string_view data) {
+        return SendViewerPacket(socket, kind, field, data, 0, 0, waitLimitMs);
+    };
+    if (!send(TViewerPacketKind::ShowBegin, 0, RecordBytes(request.Head))) {
         return false;
     }
     for (const auto& [field, text] : request.Texts) {
-        if (!SendText(socket, field, text)) {
+        if (!SendText(socket, field, text, waitLimitMs)) {
             return false;
         }
     }
     for (std::uint32_t list = 0; list < request.Lists.size(); ++list) {
         for (const TViewerRow& row : request.Lists[list]) {
-            if (!SendViewerPacket(socket, TViewerPacketKind::Row, list, EncodeRow(row))) {
+            if (!send(TViewerPacketKind::Row, list, EncodeRow(row))) {
                 return false;
             }
         }
     }
-    return SendViewerPacket(socket, TViewerPacketKind::ShowEnd, 0);
+    return send(TViewerPacketKind::ShowEnd, 0, {});
 }
 
 bool SendOutcome(int socket, const TViewerOutcome& outcome) {
@@ -189,10 +193,10 @@ bool SendOutcome(int socket, const TViewerOutcome& outcome) {
            SendViewerPacket(socket, TViewerPacketKind::OutcomeEnd, 0);
 }
 
-bool SendClipboardText(int socket, std::string_view text) {
-    return SendViewerPacket(socket, TViewerPacketKind::ClipboardBegin, 0) &&
-           SendText(socket, kFieldClipboardText, text) &&
-           SendViewerPacket(socket, TViewerPacketKind::ClipboardEnd, 0);
+bool SendClipboardText(int socket, std::string_view text, int waitLimitMs) {
+    return SendViewerPacket(socket, TViewerPacketKind::ClipboardBegin, 0, {}, 0, 0, waitLimitMs) &&
+           SendText(socket, kFieldClipboardText, text, waitLimitMs) &&
+           SendViewerPacket(socket, TViewerPacketKind::ClipboardEnd, 0, {}, 0, 0, waitLimitMs);
 }
 
 bool TViewerMessageReader::Feed(const TViewerPacket& packet) {

@@ -40,15 +40,17 @@ struct TViewerOutcome {
 enum class TViewerReceive { Ok, Closed, Timeout, Invalid };
 
 // One packet; Data holds Length bytes. Writes never raise SIGPIPE: a dead peer is a false.
+// A peer that reads nothing makes a write wait for room at most WaitLimitMs.
 bool SendViewerPacket(int socket, TViewerPacketKind kind, std::uint32_t field,
-                      std::string_view data = {}, std::uint32_t offset = 0,
-                      std::uint32_t total = 0);
+                      std::string_view data = {}, std::uint32_t offset = 0, std::uint32_t total = 0,
+                      int waitLimitMs = kViewerSilenceLimitMs);
 // TimeoutMs -1 waits without limit (the peer's end closing still ends the wait).
 TViewerReceive ReceiveViewerPacket(int socket, TViewerPacket& packet, int timeoutMs);
 
-bool SendShowRequest(int socket, const TViewerShowRequest& request);
+bool SendShowRequest(int socket, const TViewerShowRequest& request,
+                     int waitLimitMs = kViewerSilenceLimitMs);
 bool SendOutcome(int socket, const TViewerOutcome& outcome);
-bool SendClipboardText(int socket, std::string_view text);
+bool SendClipboardText(int socket, std::string_view text, int waitLimitMs = kViewerSilenceLimitMs);
 
 // Puts a run of packets back together. Feed returns true when the packet ended a message,
 // which then waits in Request, Outcome or ClipboardText; a packet out of order is dropped.

@@ -16,6 +16,12 @@ inline constexpr std::size_t kViewerChunkSize = 3840;
 // the channel has the same limit.
 inline constexpr int kViewerAlivePeriodMs = 500;
 inline constexpr int kViewerSilenceLimitMs = 5000;
+// The viewer loads its dialogs only when the first report comes, and until then reads nothing
+// and says nothing. A cold or loaded machine or a remote display can take longer than the
+// silence limit for that start, so until the viewer's first packet the waits of the program
+// (for room on the channel and for the answer) have this allowance instead. A viewer that
+// ends meanwhile is still seen at once: its end of the channel closes.
+inline constexpr int kViewerStartLimitMs = 30000;
 
 enum class TViewerPacketKind : std::uint16_t {
     // program -> viewer

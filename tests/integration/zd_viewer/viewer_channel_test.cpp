@@ -59,14 +59,26 @@ class ViewerChannelTest : public ::testing::Test {
         return request;
     }
 
-    // The viewer as the library starts it, in a folder where the dialogs program beside it is
-    // the tests' scripted one.
-    std::string WaitingViewer() {
-        const std::filesystem::path folder = config_ / "program";
+    // The viewer as the library starts it, in a folder of its own where the dialogs program
+    // beside it is Dialogs (the tests' scripted one unless told), or none when Dialogs is empty.
+    std::string WaitingViewer(const std::string& dialogs = kViewer,
+                              const std::string& folderName = "program") {
+        const std::filesystem::path folder = config_ / folderName;
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(kWaitingViewer, folder / "zivovaduv-viewer");
-        std::filesystem::create_symlink(kViewer, folder / "zivovaduv-viewer-dialogs");
+        if (!dialogs.empty()) {
+            std::filesystem::create_symlink(dialogs, folder / "zivovaduv-viewer-dialogs");
+        }
         return folder / "zivovaduv-viewer";
+    }
+
+    // The tests' scripted dialogs program, starting Seconds late as on a loaded machine.
+    std::string SlowDialogs(int seconds) {
+        const std::filesystem::path script = config_ / "slow-dialogs";
+        std::ofstream(script) << "#!/bin/sh\nsleep " << seconds << "\nexec '" << kViewer
+                              << "' \"$@\"\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script;
     }
 
     // The program the viewer process runs once it has started, and whether it has Qt loaded.
@@ -177,14 +189,22 @@ TEST_F(ViewerChannelTest, ClearedTerminateShowsTheDialogAgain) {
     EXPECT_TRUE(state.TerminateRequested);
 }
 
+// A viewer that ends before its first answer (none at all, or one whose dialogs program is
+// missing) is seen as gone when its end of the channel closes, not after a time limit.
 TEST_F(ViewerChannelTest, GoneViewerIsAShowErrorNotAHang) {
-    ASSERT_TRUE(channel_.Start("/bin/true"));
-    TDialogOutcomeState state;
-    state.WorkingType = 3;
-    ClearZivovaDuvError();
-    ShowExceptionDialog(channel_, Request(), {}, state, {});
-    EXPECT_FALSE(state.Painted);
-    EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeShowError);
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "waiting viewer without its dialogs program" : "no viewer");
+        ASSERT_TRUE(channel_.Start(waiting ? WaitingViewer("") : "/bin/true"));
+        TDialogOutcomeState state;
+        state.WorkingType = 3;
+        ClearZivovaDuvError();
+        const auto started = std::chrono::steady_clock::now();
+        ShowExceptionDialog(channel_, Request(), {}, state, {});
+        EXPECT_LT(std::chrono::steady_clock::now() - started,
+                  std::chrono::milliseconds(kViewerSilenceLimitMs));
+        EXPECT_FALSE(state.Painted);
+        EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeShowError);
+    }
 }
 
 TEST_F(ViewerChannelTest, ViewerEndsWithTheProgramsEnd) {
@@ -210,6 +230,30 @@ TEST_F(ViewerChannelTest, ViewerLoadsItsDialogsOnlyForTheFirstReport) {
     ShowExceptionDialog(channel_, Request(), {}, state, {});
     EXPECT_TRUE(state.Painted);
     EXPECT_EQ(Running(viewer), std::make_pair(std::string("zivovaduv-viewer-scripted"), true));
+}
+
+// On a cold or loaded machine the dialogs program may take longer to start than a dialog may
+// stay silent; the first report still gets its dialog and its answer, both one that fits the
+// channel and one that fills it before the viewer reads (side by side, to wait for one start).
+TEST_F(ViewerChannelTest, FirstReportWaitsForASlowStartOfTheDialogs) {
+    ::setenv("ZIVOVADUV_VIEWER_SCRIPT", "click:ctl1001", 1);
+    const std::string dialogs = SlowDialogs(kViewerSilenceLimitMs / 1000 + 1);
+    TViewerShowRequest large = Request();
+    for (int i = 0; i < 400; ++i) {
+        large.Lists[kListModules].push_back(
+            {-1, false, 0, {"libmodule" + std::to_string(i) + ".so", "/usr/lib", "1.0.0"}});
+    }
+    TViewerChannel largeChannel;
+    ASSERT_TRUE(channel_.Start(WaitingViewer(dialogs, "small")));
+    ASSERT_TRUE(largeChannel.Start(WaitingViewer(dialogs, "large")));
+    TDialogOutcomeState small;
+    TDialogOutcomeState filled;
+    small.WorkingType = filled.WorkingType = 2;
+    std::thread filling([&] { ShowExceptionDialog(largeChannel, large, {}, filled, {}); });
+    ShowExceptionDialog(channel_, Request(), {}, small, {});
+    filling.join();
+    EXPECT_TRUE(small.Painted);
+    EXPECT_TRUE(filled.Painted);
 }
 
 }  // namespace
