@@ -11,6 +11,7 @@
 
 #include "exception/capture/decision/eh_data.h"
 #include "exception/capture/hooks/cxa_exception.h"
+#include "exception/capture/stack/stack_walker.h"
 
 namespace zivovaduv {
 
@@ -240,16 +241,26 @@ bool SameEntry(const TRaisePath& path, const TRaiseWalk& walk, const std::type_i
 // above which that return address is saved: entering the hook at the same frame, the first
 // frame's call is where it was, and while every saved return address is the recorded one,
 // each frame is the same code at the same depth, so the next call is where it was too. Those
-// addresses lie on this thread's live stack, between the hook's frame and the handler's.
-bool RepeatsLastPath(const TRaiseWalk& walk, const std::type_info* type, bool frameworkThread,
-                     TRaiseSnapshot& snapshot, TRaiseWalkResult& result) {
+// addresses lay on the stack the last raise ran on, between the hook's frame and the handler's.
+// That stack may be gone since (a coroutine's or a fiber's the program freed), so only words of
+// this thread's own stack from the hook's frame up, which are surely mapped, are read; a path
+// with a word anywhere else is walked afresh.
+bool RepeatsLastPath(const TRaiseWalk& walk, const std::type_info* type,
+                     const TThreadRaiseState& thread, TRaiseSnapshot& snapshot,
+                     TRaiseWalkResult& result) {
     const TRaisePath& path = lastPath;
-    if (!SameEntry(path, walk, type, frameworkThread)) {
+    if (!SameEntry(path, walk, type, thread.FrameworkThread)) {
+        return false;
+    }
+    const std::uintptr_t low = walk.HookFrame;
+    const std::uintptr_t high = thread.StackHigh;
+    if (low < thread.StackLow || low >= high) {
         return false;
     }
     for (std::size_t i = 0; i < path.Count; ++i) {
-        const auto* saved = reinterpret_cast<const std::uintptr_t*>(path.FrameAddresses[i]) - 1;
-        if (*saved != path.ProgramCounters[i]) {
+        const std::uintptr_t saved = path.FrameAddresses[i] - sizeof(std::uintptr_t);
+        if (saved < low || saved > high - sizeof(std::uintptr_t) ||
+            *reinterpret_cast<const std::uintptr_t*>(saved) != path.ProgramCounters[i]) {
             return false;
         }
     }
@@ -259,6 +270,17 @@ bool RepeatsLastPath(const TRaiseWalk& walk, const std::type_info* type, bool fr
     snapshot.Count = path.SnapshotCount;
     result = path.Result;
     return true;
+}
+
+// A thread the library did not start has no bounds recorded; a repeat needs them.
+void LearnStackBounds(TThreadRaiseState& thread) {
+    if (thread.StackHigh != 0) {
+        return;
+    }
+    if (const auto bounds = CurrentThreadStackBounds()) {
+        thread.StackLow = bounds->Low;
+        thread.StackHigh = bounds->High;
+    }
 }
 
 // Kept when the walk saw every frame to the handling one, and the snapshot ends there.
@@ -293,6 +315,7 @@ void RememberPath(const TWalkState& state, const TRaiseWalk& walk, const std::ty
     path.Result = result;
     path.Valid = true;
     lastPath = path;
+    LearnStackBounds(ThreadRaiseState());
 }
 
 }  // namespace
@@ -310,8 +333,9 @@ TRaiseWalkResult IsExceptionHandled(const TRaiseWalk& walk, TRaiseSnapshot& snap
     FindRuntimeRanges();
     TRaiseWalkResult result;
     const std::type_info* type = ThrownType(ThrownObject(walk.Exception));
-    const bool frameworkThread = ThreadRaiseState().FrameworkThread;
-    if (RepeatsLastPath(walk, type, frameworkThread, snapshot, result)) {
+    const TThreadRaiseState& thread = ThreadRaiseState();
+    const bool frameworkThread = thread.FrameworkThread;
+    if (RepeatsLastPath(walk, type, thread, snapshot, result)) {
         return result;
     }
     snapshot.Count = 0;

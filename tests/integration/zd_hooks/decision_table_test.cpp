@@ -100,10 +100,15 @@ struct TCase {
     std::vector<std::string> Absent;
     int UnhandledRaises;  // "raised ... handled=0" lines
     int Faults;           // "fault" lines
-    // The case makes the processor fault, which a sanitizer build does not let the library
-    // see.
-    bool ProcessorFault = false;
+    // Why the case cannot run in a sanitizer build, if it cannot.
+    const char* SanitizerSkip = nullptr;
 };
+
+// A fault of the processor is the sanitizers' there, not the library's.
+constexpr const char* kProcessorFault = velkoran::testing::kCrashesOnPurpose;
+constexpr const char* kSwitchesStacks =
+    "it raises on a stack of its own making, which AddressSanitizer does not follow: it warns, "
+    "and takes the padding of frames the raise unwound for an overflow";
 
 const std::vector<TCase>& Cases() {
     static const std::vector<TCase> cases = {
@@ -171,7 +176,7 @@ const std::vector<TCase>& Cases() {
          {"unreachable"},
          0,
          0,
-         true},
+         kProcessorFault},
         {"integer_division",
          0,
          0,
@@ -179,7 +184,7 @@ const std::vector<TCase>& Cases() {
          {},
          0,
          0,
-         true},
+         kProcessorFault},
         {"stack_overflow_in_worker",
          -1,
          SIGSEGV,
@@ -187,7 +192,7 @@ const std::vector<TCase>& Cases() {
          {"end"},
          0,
          1,
-         true},
+         kProcessorFault},
         // A fault inside a library is not an exception of the program: captured, reported,
         // and the process ends.
         {"library_fault",
@@ -197,14 +202,26 @@ const std::vector<TCase>& Cases() {
          {"caught", "end"},
          0,
          1,
-         true},
+         kProcessorFault},
         {"chained_earlier_handler", 7, 0, {"fault signal=11", "earlier handler"}, {}, 0, 1},
         {"abort", -1, SIGABRT, {"fault signal=6 overflow=0 context=1"}, {"end"}, 0, 1},
-        {"two_threads_fault", -1, SIGSEGV, {"fault signal=11"}, {"end"}, 0, 1, true},
+        {"two_threads_fault", -1, SIGSEGV, {"fault signal=11"}, {"end"}, 0, 1, kProcessorFault},
         // The library faulting on itself never recurses and never reaches the processing: the
         // process ends.
-        {"fault_inside_raise_hook", -1, SIGSEGV, {}, {"caught", "raised"}, 0, 0, true},
-        {"fault_inside_capture", -1, SIGSEGV, {}, {"end"}, 0, 0, true},
+        {"fault_inside_raise_hook", -1, SIGSEGV, {}, {"caught", "raised"}, 0, 0, kProcessorFault},
+        {"fault_inside_capture", -1, SIGSEGV, {}, {"end"}, 0, 0, kProcessorFault},
+        // The last raise's frames lay where the program's stack has been unmapped since: the
+        // raise that repeats its entry into the hook is walked afresh, nothing is read there.
+        {"raise_after_stack_shrank",
+         0,
+         0,
+         {"raised runtime_error handled=1 kind=2 count=1 result=0 snapshot=1", "caught",
+          "raised runtime_error handled=1 kind=2 count=1 result=0 snapshot=1", "caught",
+          "same raising frame", "end"},
+         {},
+         0,
+         0,
+         kSwitchesStacks},
     };
     return cases;
 }
@@ -213,9 +230,8 @@ class DecisionTable : public testing::TestWithParam<const char*> {};
 
 TEST_P(DecisionTable, EveryCaseEndsAsExpected) {
     for (const TCase& c : Cases()) {
-        if (c.ProcessorFault && velkoran::testing::kSanitizerBuild) {
-            std::printf("%s: skipped under the sanitizers: %s\n", c.Name,
-                        velkoran::testing::kCrashesOnPurpose);
+        if (c.SanitizerSkip != nullptr && velkoran::testing::kSanitizerBuild) {
+            std::printf("%s: skipped under the sanitizers: %s\n", c.Name, c.SanitizerSkip);
             continue;
         }
         SCOPED_TRACE(c.Name);

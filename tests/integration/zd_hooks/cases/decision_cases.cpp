@@ -2,6 +2,9 @@
 // library's hooks active. Its sink prints each raise with the handled decision and each
 // captured fault, straight to standard output so nothing is lost when the process dies.
 // The test builds it at -O0 and at -O2 and runs every case as a child process.
+#include <alloca.h>
+#include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 #include <QThread>
 #include <QtGlobal>
@@ -103,6 +106,63 @@ class TThrowingThread : public QThread {
     void run() override { Throw(); }
 };
 
+// A coroutine that raises from the same frame twice: first with a padding under its handler,
+// then, its stack's top unmapped, on the rest of the stack without it. The second raise enters
+// the hook where the first did, but the first one's handler lay in what is gone now.
+constexpr std::size_t kCoroutineStack = 256 * 1024;
+constexpr std::size_t kDroppedTop = 64 * 1024;
+ucontext_t mainContext;
+ucontext_t coroutineContext;
+std::size_t coroutinePadding = 0;
+void* raisingFrames[2] = {};
+int coroutineRuns = 0;
+
+__attribute__((noinline)) void ThrowRecordingFrame() {
+    raisingFrames[coroutineRuns] = __builtin_frame_address(0);
+    throw std::runtime_error("raised");
+}
+
+__attribute__((noinline)) void ThrowUnderPadding(std::size_t size) {
+    char* padding = static_cast<char*>(alloca(size));
+    asm volatile("" : : "r"(padding) : "memory");
+    ThrowRecordingFrame();
+    asm volatile("" : : "r"(padding) : "memory");
+}
+
+void CoroutineBody() {
+    try {
+        ThrowUnderPadding(coroutinePadding);
+    } catch (const std::runtime_error&) {
+        Print("caught");
+    }
+}
+
+void RunCoroutine(char* stack, std::size_t size, std::size_t padding) {
+    getcontext(&coroutineContext);
+    coroutineContext.uc_stack.ss_sp = stack;
+    coroutineContext.uc_stack.ss_size = size;
+    coroutineContext.uc_link = &mainContext;
+    makecontext(&coroutineContext, CoroutineBody, 0);
+    coroutinePadding = padding;
+    swapcontext(&mainContext, &coroutineContext);
+    ++coroutineRuns;
+}
+
+void RaiseOnShrunkCoroutineStack() {
+    void* mapped = mmap(nullptr, kCoroutineStack, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapped == MAP_FAILED) {
+        Print("no stack");
+        return;
+    }
+    char* stack = static_cast<char*>(mapped);
+    RunCoroutine(stack, kCoroutineStack, kDroppedTop);
+    munmap(stack + kCoroutineStack - kDroppedTop, kDroppedTop);
+    RunCoroutine(stack, kCoroutineStack - kDroppedTop, 0);
+    munmap(stack, kCoroutineStack - kDroppedTop);
+    Print(raisingFrames[0] == raisingFrames[1] ? "same raising frame" : "raising frame moved");
+}
+
 void EarlierHandler(int) {
     Print("earlier handler");
     _exit(7);
@@ -192,6 +252,8 @@ int RunCase(const std::string& name) {
         } catch (...) {
             Print("caught");
         }
+    } else if (name == "raise_after_stack_shrank") {
+        RaiseOnShrunkCoroutineStack();
     } else if (name == "fault_inside_capture") {
         faultInCapture = true;
         LibraryFault();
