@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -16,6 +16,7 @@
 #include "exception/capture/hooks/real_routines.h"
 #include "exception/capture/hooks/stack_capture.h"
 #include "exception/capture/leaks/leak_catcher.h"
+#include "exception/capture/stack/stack_walker.h"
 #include "exception/capture/threads/alternate_stack.h"
 #include "exception/capture/threads/threads_list.h"
 
@@ -72,15 +73,9 @@ bool InFrameworkModule(void* (*routine)(void*)) {
 void RecordCurrentThread(TZivovaDuvThreadRecord record) {
     TUnwatchedAllocations unwatched;
     TThreadRaiseState& state = ThreadRaiseState();
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-        void* low = nullptr;
-        std::size_t size = 0;
-        if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
-            record.StackLow = reinterpret_cast<std::uintptr_t>(low);
-            record.StackTop = record.StackLow + size;
-        }
-        pthread_attr_destroy(&attributes);
+    if (const auto bounds = CurrentThreadStackBounds()) {
+        record.StackLow = bounds->Low;
+        record.StackTop = bounds->High;
     }
     record.ThreadID = CurrentThreadID();
     record.Handle = pthread_self();
