@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <atomic>
+#include <utility>
 
 #include "framework/db_errors.h"
 #include "framework/quiet_release.h"
@@ -28,6 +29,7 @@ TSQLConnection::TSQLConnection(const QString& name) : Name(name), qtName_(NextQt
 }
 
 TSQLConnection::~TSQLConnection() {
+    AwaitBackgroundOpen();
     transaction_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(qtName_, false);
@@ -84,10 +86,7 @@ FirebirdTarget TSQLConnection::Target() const {
     return MapDatabaseText(ParamValue(QStringLiteral("Database")), DataFolder());
 }
 
-void TSQLConnection::Open() {
-    if (Connected()) {
-        return;
-    }
+QSqlDatabase TSQLConnection::PreparedDatabase() const {
     const FirebirdTarget target = Target();
     QSqlDatabase db = QSqlDatabase::database(qtName_, false);
     db.setHostName(target.host);
@@ -98,9 +97,10 @@ void TSQLConnection::Open() {
     const QString role = ParamValue(QStringLiteral("RoleName"));
     db.setConnectOptions(role.isEmpty() ? QString()
                                         : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role);
-    if (!db.open()) {
-        throw EDatabaseError(db.lastError().text());
-    }
+    return db;
+}
+
+void TSQLConnection::ConnectionMade() {
     // The database client takes the end signals over at its first attachment, on whichever
     // thread makes it.
     ReclaimEndSignals();
@@ -109,13 +109,50 @@ void TSQLConnection::Open() {
     }
 }
 
+void TSQLConnection::Open() {
+    if (Connected()) {
+        if (std::exchange(openedInBackground_, false)) {
+            ConnectionMade();
+        }
+        return;
+    }
+    openedInBackground_ = false;
+    QSqlDatabase db = PreparedDatabase();
+    if (!db.open()) {
+        throw EDatabaseError(db.lastError().text());
+    }
+    ConnectionMade();
+}
+
+void TSQLConnection::OpenInBackground() {
+    if (Connected() || backgroundOpen_.valid()) {
+        return;
+    }
+    // Qt hands a connection out only on the thread that made it: the attaching thread gets
+    // it from here.
+    backgroundOpen_ = std::async(std::launch::async, [db = PreparedDatabase()]() mutable {
+        const bool opened = db.open();
+        ReclaimEndSignals();
+        return opened;
+    });
+}
+
+void TSQLConnection::AwaitBackgroundOpen() const {
+    if (backgroundOpen_.valid()) {
+        openedInBackground_ = backgroundOpen_.get();
+    }
+}
+
 void TSQLConnection::Close() {
+    AwaitBackgroundOpen();
+    openedInBackground_ = false;
     sharedRunning_ = false;
     transaction_.reset();
     ReleaseQuietly([this] { QSqlDatabase::database(qtName_, false).close(); });
 }
 
 bool TSQLConnection::Connected() const {
+    AwaitBackgroundOpen();
     return QSqlDatabase::database(qtName_, false).isOpen();
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,10 @@ class TSQLConnection {
 
     FirebirdTarget Target() const;
     void Open();
+    // Attaches on a thread of its own while the caller goes on with other work; the
+    // connection's next use waits for that attach. One that fails leaves the connection closed:
+    // Open then meets the failure, and reports it, where it would have.
+    void OpenInBackground();
     void Close();
     bool Connected() const;
 
@@ -96,7 +101,16 @@ class TSQLConnection {
     void ReleaseAfterUse();
 
   private:
+    // The Qt connection set to this connection's target and user.
+    QSqlDatabase PreparedDatabase() const;
+    // The client's first attachment takes the end signals over; AfterConnect follows.
+    void ConnectionMade();
+    void AwaitBackgroundOpen() const;
+
     QString qtName_;
+    mutable std::future<bool> backgroundOpen_;
+    // Attached in the background, and ConnectionMade still owed on this thread.
+    mutable bool openedInBackground_ = false;
     std::unique_ptr<FirebirdTransaction> transaction_;
     bool sharing_ = false;
     // The running transaction is the shared one.

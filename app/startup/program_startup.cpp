@@ -4,7 +4,6 @@
 #include "app/login/login.h"
 #include "app/settings/settings_loader.h"
 #include "app/shutdown/form_close.h"
-#include "app/startup/engine_warm_up.h"
 #include "app/startup/form_activate.h"
 #include "app/startup/form_create.h"
 #include "app/startup/form_show.h"
@@ -46,6 +45,14 @@ void PlaceEmbeddedDatabases() {
 
 DatabaseServers SettingsServers() {
     return {Settings().CentralServerAddress, Settings().BackupServerAddress};
+}
+
+// The databases the login panel reads are attached while the rest of the program is made; a
+// connection to a server is left to its first use, where a failure costs no second wait.
+void AttachAhead(TSQLConnection& connection) {
+    if (connection.Target().embedded) {
+        connection.OpenInBackground();
+    }
 }
 
 // Creates one part of the program; an error is reported and leaves the part missing, so that
@@ -131,12 +138,14 @@ std::unique_ptr<Program> StartProgram(VelkoranApplication& application) {
     } catch (const SettingsFileFatal&) {
         return nullptr;
     }
+    if (program->dm5) {
+        AttachAhead(program->dm5->SQLConnection5);
+    }
     program->dm4 = CreateModule<TDM4>();
     program->dm = CreateModule<TDM>();
     program->dm2 = CreateModule<TDM2>();
-    if (program->dm5 && program->dm2) {
-        program->engineWarmUp = std::make_unique<EngineWarmUp>(std::vector<const TSQLConnection*>{
-            &program->dm2->SQLConnection1, &program->dm5->SQLConnection5});
+    if (program->dm2) {
+        AttachAhead(program->dm2->SQLConnection1);
     }
     program->dm3 = CreateModule<TDM3>();
     program->form1 = CreateForm1();
@@ -169,9 +178,6 @@ int RunProgram(VelkoranApplication& application) {
     // manager to activate it.
     program->form1->show();
     program->form1->activateWindow();
-    if (program->engineWarmUp) {
-        program->engineWarmUp->Release();
-    }
     return application.exec();
 }
 

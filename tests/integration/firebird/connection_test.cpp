@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 #include "framework/firebird_signals.h"
 #include "framework/module_connection.h"
@@ -108,6 +109,51 @@ TEST(Connection, AMissingDatabaseFailsAtTheFirstOpen) {
     EXPECT_FALSE(t.cds.Active());
 }
 
+// An attach made on another thread is the connection's own: the first use finds it open and
+// runs AfterConnect then, on its own thread; one that failed is met again, with the same
+// error, where the connection is first used.
+TEST(Connection, AnAttachInTheBackgroundIsMetAtTheFirstUse) {
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present);
+        testing::EmbeddedDataFolder folder;
+        if (present) {
+            folder.Create("dados");
+        }
+        TSQLConnection connection("SQLConnection1");
+        connection.Params = TSQLConnection::InterbaseParams(kDadosPath, "");
+        std::vector<std::thread::id> connects;
+        connection.AfterConnect = [&connects](TSQLConnection&) {
+            connects.push_back(std::this_thread::get_id());
+        };
+        connection.OpenInBackground();
+        Triplet t{connection, "SELECT 1 FROM RDB$DATABASE", "T"};
+        if (present) {
+            t.cds.Open();
+            t.cds.Close();
+            t.cds.Open();
+            EXPECT_TRUE(connection.Connected());
+            EXPECT_EQ(connects, std::vector{std::this_thread::get_id()});
+        } else {
+            TSQLConnection direct;
+            direct.Params = connection.Params;
+            QString directError;
+            try {
+                direct.Open();
+            } catch (const EDatabaseError& error) {
+                directError = error.Message();
+            }
+            try {
+                t.cds.Open();
+                ADD_FAILURE() << "opened a missing database";
+            } catch (const EDatabaseError& error) {
+                EXPECT_EQ(error.Message(), directError);
+            }
+            EXPECT_FALSE(connection.Connected());
+            EXPECT_TRUE(connects.empty());
+        }
+    }
+}
+
 TEST(Connection, AFailingStatementIsReportedNotCommitted) {
     testing::EmbeddedDataFolder folder;
     folder.Create("dados");
@@ -155,16 +201,26 @@ TEST(Connection, TheEndSignalsStayWithTheProgramOnceConnected) {
     RouteFirebirdShutdownSignals([&endedByTheClient] { endedByTheClient = true; });
     testing::EmbeddedDataFolder folder;
     folder.Create("dados");
-    TSQLConnection connection;
-    connection.Params = TSQLConnection::InterbaseParams(kDadosPath, "");
-    connection.Open();
-    std::raise(SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ended && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(ended);
-    EXPECT_FALSE(endedByTheClient);
-    EXPECT_TRUE(connection.Connected());
+    // Attached on a thread of its own first, then here: the first attachment of the process
+    // takes the signals over on the attaching thread.
+    for (const bool inBackground : {true, false}) {
+        SCOPED_TRACE(inBackground);
+        ended = false;
+        TSQLConnection connection;
+        connection.Params = TSQLConnection::InterbaseParams(kDadosPath, "");
+        if (inBackground) {
+            connection.OpenInBackground();
+        } else {
+            connection.Open();
+        }
+        EXPECT_TRUE(connection.Connected());
+        std::raise(SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(endedByTheClient);
+    }
 }
 
 }  // namespace
