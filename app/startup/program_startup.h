@@ -12,7 +12,6 @@ class TDM5;
 class TForm1;
 class TForm3;
 class OrderScreenView;
-class EngineWarmUp;
 class VelkoranApplication;
 
 // The program's data modules and windows, created in the start-up order and alive until the
@@ -33,8 +32,6 @@ class Program {
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<OrderScreenView> screen;  // form1 as the screen of the order rules
     std::unique_ptr<TForm3> form3;
-    // The databases the login panel reads, attached ahead of it; let go once it is shown.
-    std::unique_ptr<EngineWarmUp> engineWarmUp;
 };
 
 // The start-up before the event loop: the named mutex "InstanciaIniciada" (a second copy

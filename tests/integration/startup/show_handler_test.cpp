@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/text_file.h"
 #include "tests/integration/startup/startup_fixture.h"
+#include "tests/support/embedded_data_folder.h"
 #include "tests/support/qt_printers.h"
 #include "ui/form1/tform1.h"
 
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <optional>
 
 namespace velkoran::testing {
 namespace {
@@ -95,27 +98,42 @@ TEST_F(StartupTest, OpenActivityLogGivesTheAccessOfAUserWhoMayReenter) {
     EXPECT_TRUE(QFileInfo::exists(ProgramPath(QStringLiteral("LOG"))));
 }
 
-TEST_F(StartupTest, AnUnreachableServerIsReportedAndTheLoginPanelStaysHidden) {
-    WriteSettings({{"IP DO SERVIDOR CENTRAL.........................:", "127.0.0.1/1"}});
-    Start();
-    program_->form1->show();
-    WaitUntil([&] { return halt_->Status().has_value(); });
+// A database the login panel reads that cannot be attached, on the central server or embedded
+// (attached ahead of the show handler then), is reported where the show handler first reads
+// it, with the same messages in the same order.
+TEST_F(StartupTest, AnUnreachableDatabaseIsReportedAndTheLoginPanelStaysHidden) {
+    for (const bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded);
+        WriteSettings(
+            {{"IP DO SERVIDOR CENTRAL.........................:", embedded ? "" : "127.0.0.1/1"}});
+        std::optional<EmbeddedDataFolder> empty;
+        if (embedded) {
+            empty.emplace();
+        }
+        prompts_ =
+            ScriptedPrompts([](const QString& problem) { ADD_FAILURE() << problem.toStdString(); });
+        halt_.emplace();
+        Start();
+        program_->form1->show();
+        WaitUntil([&] { return halt_->Status().has_value(); });
 
-    const QStringList texts = prompts_.texts();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts[0],
-              "Não foi possível abrir a tabela de cores personalizadas. Serão usadas as cores "
-              "padrão do sistema.");
-    EXPECT_EQ(texts[1],
-              "Sugestão: Verifique o parâmetro \"IP DO SERVIDOR CENTRAL\" no arquivo "
-              "\"VELKORAN.INI\".");
-    // The defaults table fails next and stops the show handler: the failure is reported and
-    // the program ends, without a login panel to log in to.
-    for (qsizetype i = 2; i < texts.size(); ++i) {
-        EXPECT_EQ(prompts_.records()[i].buttons, unsigned(MB_OK | MB_ICONSTOP)) << i;
+        const QStringList texts = prompts_.texts();
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_EQ(texts[0],
+                  "Não foi possível abrir a tabela de cores personalizadas. Serão usadas as cores "
+                  "padrão do sistema.");
+        EXPECT_EQ(texts[1],
+                  "Sugestão: Verifique o parâmetro \"IP DO SERVIDOR CENTRAL\" no arquivo "
+                  "\"VELKORAN.INI\".");
+        // The defaults table fails next and stops the show handler: the failure is reported
+        // and the program ends, without a login panel to log in to.
+        for (qsizetype i = 2; i < texts.size(); ++i) {
+            EXPECT_EQ(prompts_.records()[i].buttons, unsigned(MB_OK | MB_ICONSTOP)) << i;
+        }
+        EXPECT_EQ(halt_->Status(), kFatalStartStatus);
+        EXPECT_FALSE(program_->form1->login.PainelLogin->isVisible());
+        program_.reset();
     }
-    EXPECT_EQ(halt_->Status(), kFatalStartStatus);
-    EXPECT_FALSE(program_->form1->login.PainelLogin->isVisible());
 }
 
 // A settings file without a usable integer where the show handler needs one names the
