@@ -17,6 +17,7 @@
 #include "exception/base/debuginfo/elf_section.h"
 #include "exception/base/utils/memory_probe.h"
 #include "exception/capture/leaks/leak_report.h"
+#include "exception/capture/stack/stack_walker.h"
 #include "exception/capture/threads/locked_section.h"
 
 // The system heap underneath; glibc exports these for allocators that wrap it.
@@ -263,15 +264,9 @@ TBadFreeKind MarkFreed(TBlockHeader* header) noexcept {
 
 // The bounds of the main thread's stack, learnt when main begins, before anything is watched.
 void LearnMainStackBounds() noexcept {
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-        void* low = nullptr;
-        std::size_t size = 0;
-        if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
-            stackLow = reinterpret_cast<std::uintptr_t>(low);
-            stackHigh = stackLow + size;
-        }
-        pthread_attr_destroy(&attributes);
+    if (const auto bounds = CurrentThreadStackBounds()) {
+        stackLow = bounds->Low;
+        stackHigh = bounds->High;
     }
 }
 
