@@ -81,8 +81,13 @@ class WinExecTest : public ::testing::Test {
         if (!stat.open(QIODevice::ReadOnly)) {
             return QChar();
         }
+        // A process that ends between the open and the read leaves nothing to read.
         const QByteArray text = stat.readAll();
-        return QLatin1Char(text.at(text.lastIndexOf(')') + 2));
+        const qsizetype nameEnd = text.lastIndexOf(')');
+        if (nameEnd < 0 || nameEnd + 2 >= text.size()) {
+            return QChar();
+        }
+        return QLatin1Char(text.at(nameEnd + 2));
     }
 
     // Lets the stub end and waits until nothing of it is left in the process table.
