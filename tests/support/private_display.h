@@ -6,30 +6,17 @@
 #include <QStringList>
 #include <QThread>
 
+#include "tests/support/xvfb_server/xvfb_server.h"
+
 namespace velkoran::testing {
 
-// An X server of the test's own, on a display number the server picks itself (so tests run in
-// parallel never share one); stopped with the object.
+// An X server of the test's own (XvfbServer) with the ways a test types at the program on it.
 class PrivateDisplay {
   public:
-    PrivateDisplay() {
-        server_.start("Xvfb",
-                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QByteArray number;
-        for (int tries = 0; tries < 100 && !number.endsWith('\n'); ++tries) {
-            server_.waitForReadyRead(100);
-            number += server_.readAllStandardOutput();
-        }
-        if (number.trimmed().isEmpty())
-            return;
-        name_ = ":" + QString::fromLatin1(number.trimmed());
-    }
-    ~PrivateDisplay() {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
+    PrivateDisplay() : name_(QString::fromStdString(server_.Name())) {}
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    // ":N", or empty when the server did not come up.
     const QString& Name() const { return name_; }
 
     // xdotool on this display; gives its standard output.
@@ -50,7 +37,7 @@ class PrivateDisplay {
     }
 
   private:
-    QProcess server_;
+    XvfbServer server_{"1280x1024x24"};
     QString name_;
 };
 
