@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/xvfb_server/xvfb_server.h"
+
 extern char** environ;
 
 namespace {
@@ -89,22 +91,10 @@ void Stop(pid_t pid) {
 class Display {
   public:
     Display() {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
+        if (server_.Name().empty()) {
+            throw std::runtime_error("Xvfb did not start");
         }
-        server_ =
-            Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                  {}, "", ends[1]);
-        close(ends[1]);
-        std::string number;
-        char c;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ends[0]);
-        name_ = ":" + number;
-        display_ = XOpenDisplay(name_.c_str());
+        display_ = XOpenDisplay(server_.Name().c_str());
         if (display_ == nullptr) {
             throw std::runtime_error("no X display");
         }
@@ -114,12 +104,9 @@ class Display {
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     }
-    ~Display() {
-        XCloseDisplay(display_);
-        Stop(server_);
-    }
+    ~Display() { XCloseDisplay(display_); }
 
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return server_.Name(); }
 
     // Qt writes the title as UTF-8, which XFetchName does not give back.
     std::string Title(Window window) {
@@ -170,8 +157,7 @@ class Display {
     }
 
   private:
-    pid_t server_ = -1;
-    std::string name_;
+    velkoran::testing::XvfbServer server_{"1280x1024x24"};
     ::Display* display_ = nullptr;
 };
 

@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,8 +11,7 @@
 #include "exception/report/viewer_channel/viewer_channel.h"
 #include "exception/report/window_utils/process_windows.h"
 #include "tests/support/x_display/x_display.h"
-
-extern char** environ;
+#include "tests/support/xvfb_server/xvfb_server.h"
 
 namespace zivovaduv {
 namespace {
@@ -31,45 +27,16 @@ class XvfbDisplay : public ::testing::Test {
         if (!std::filesystem::exists("/usr/bin/Xvfb")) {
             GTEST_SKIP() << "Xvfb is not installed";
         }
-        // Xvfb picks a free display itself and names it on the pipe, so tests running at the
-        // same time never share one; without a reset when the last client leaves, a connection
-        // opened right after another closed does not fail.
-        int named[2];
-        ASSERT_EQ(::pipe(named), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, named[0]);  // before: it may be number 3
-        posix_spawn_file_actions_adddup2(&actions, named[1], 3);
-        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen",  "0",
-                              "1024x768x24", "-nolisten",  "tcp", "-noreset", nullptr};
-        ASSERT_EQ(::posix_spawn(&xvfb_, "/usr/bin/Xvfb", &actions, nullptr,
-                                const_cast<char**>(argv), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(named[1]);
-        std::string number;
-        char c = 0;
-        while (::read(named[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(named[0]);
-        ASSERT_FALSE(number.empty());
-        display_ = ":" + number;
+        display_ = server_.Name();
+        ASSERT_FALSE(display_.empty());
         ASSERT_TRUE(WaitForDisplay(display_, 5000));
-        ASSERT_GT(xvfb_, 0);
         ::setenv("DISPLAY", display_.c_str(), 1);
     }
 
-    void TearDown() override {
-        if (xvfb_ > 0) {
-            ::kill(xvfb_, SIGTERM);
-            ::waitpid(xvfb_, nullptr, 0);
-        }
-        ::unsetenv("DISPLAY");
-    }
+    void TearDown() override { ::unsetenv("DISPLAY"); }
 
+    velkoran::testing::XvfbServer server_{"1024x768x24"};
     std::string display_;
-    pid_t xvfb_ = -1;
 };
 
 // The viewer's real windows on that display; the pictures stay in the build folder.

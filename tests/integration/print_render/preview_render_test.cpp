@@ -1,5 +1,5 @@
-#include "tests/integration/print_render/xvfb_display.h"
 #include "tests/support/widget_application.h"
+#include "tests/support/xvfb_server/xvfb_server.h"
 #include "ui/print/print_line_table.h"
 #include "ui/print/print_preview_panel.h"
 
@@ -48,9 +48,9 @@ std::vector<std::pair<int, int>> inkOfLines(const QImage& image, const QRect& re
 // On a real X server, with the fonts of the system: the memo's "Courier New" resolves to a
 // fixed-pitch face, and a line of narrow letters takes as much room as one of wide letters.
 TEST(PreviewRender, TheMemoIsDrawnInAFixedPitchFont) {
-    testing::XvfbDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start";
-    qputenv("DISPLAY", display.Name().toLocal8Bit());
+    testing::XvfbServer display("1024x768x24");
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    qputenv("DISPLAY", display.Name().c_str());
     qputenv("QT_QPA_PLATFORM", "xcb");
     velkoran::testing::WidgetApplication();
 

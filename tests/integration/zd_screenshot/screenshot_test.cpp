@@ -12,8 +12,8 @@
 #include "exception/report/files/report_files.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/computer_info.h"
+#include "tests/integration/zd_screenshot/test_display.h"
 #include "tests/integration/zd_screenshot/test_windows.h"
-#include "tests/integration/zd_screenshot/xvfb_server.h"
 
 namespace zivovaduv {
 namespace {
@@ -35,8 +35,8 @@ class TFocusAdapter : public TZivovaDuvGuiAdapter {
 class TScreenshotTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(FServer.Display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(FWindows.Open(FServer.Display()));
+        ASSERT_FALSE(FDisplay.Display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(FWindows.Open(FDisplay.Display()));
         SetGuiAdapter(&FAdapter);
         RecordFocusSnapshot();
     }
@@ -72,7 +72,7 @@ class TScreenshotTest : public ::testing::Test {
         return image.pixel(x, y) & 0xFFFFFF;
     }
 
-    TXvfbServer FServer;
+    TTestDisplay FDisplay;
     TTestWindows FWindows;
     TFocusAdapter FAdapter;
 };
