@@ -69,8 +69,12 @@ class ViewerScreens : public XvfbDisplay {
         return SaveDisplayPicture(display_, (kShots / (name + ".png")).string());
     }
 
-    // Shows the request on a worker, as the processing does, and photographs it meanwhile.
-    int ShowAndShoot(TViewerShowRequest request, std::uint8_t type, const std::string& name) {
+    // Shows the request on a worker, as the processing does, and photographs it until more
+    // than Drawn pixels are lit. The first request also starts the dialogs program, which a
+    // loaded machine may take seconds for, and the script answers each dialog about two
+    // seconds after it shows: the display is looked at often.
+    void ShowAndShoot(TViewerShowRequest request, std::uint8_t type, const std::string& name,
+                      int drawn) {
         TDialogOutcomeState state;
         state.WorkingType = type;
         state.SendChosen = true;
@@ -83,11 +87,15 @@ class ViewerScreens : public XvfbDisplay {
                 ShowExceptionDialog(channel_, request, {}, state, {});
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        const int drawn = Shot(name);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int lit = 0;
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            lit = Shot(name);
+        } while (lit <= drawn && std::chrono::steady_clock::now() < deadline);
         worker.join();
+        EXPECT_GT(lit, drawn) << name;
         EXPECT_TRUE(state.Painted || reproduce) << name;
-        return drawn;
     }
 
     static TViewerShowRequest Report() {
@@ -133,16 +141,16 @@ class ViewerScreens : public XvfbDisplay {
 };
 
 TEST_F(ViewerScreens, TheDialogsOnARealDisplay) {
-    EXPECT_GT(ShowAndShoot(Report(), 3, "detailed_collapsed"), 20000);
+    ShowAndShoot(Report(), 3, "detailed_collapsed", 20000);
     TViewerShowRequest expanded = Report();
     expanded.Head.DialogOptions |= kDialogDetailsExpanded | kDialogOwnLook;
-    EXPECT_GT(ShowAndShoot(expanded, 3, "detailed_expanded"), 200000);
+    ShowAndShoot(expanded, 3, "detailed_expanded", 200000);
     expanded.Head.DetailsStartPage = 0;
-    EXPECT_GT(ShowAndShoot(expanded, 3, "detailed_general"), 200000);
-    EXPECT_GT(ShowAndShoot(Report(), 2, "error_report"), 50000);
+    ShowAndShoot(expanded, 3, "detailed_general", 200000);
+    ShowAndShoot(Report(), 2, "error_report", 50000);
     TViewerShowRequest request = Report();
     request.Head.DialogKind = static_cast<std::uint8_t>(TViewerDialogKind::Request);
-    EXPECT_GT(ShowAndShoot(request, 0, "request"), 20000);
+    ShowAndShoot(request, 0, "request", 20000);
 
     TViewerSendProgressWindow progress(channel_, DefaultCustomizedTexts()[110].data());
     TSendStatus status(progress, "Message");
