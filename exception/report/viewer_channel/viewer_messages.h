@@ -47,10 +47,9 @@ bool SendViewerPacket(int socket, TViewerPacketKind kind, std::uint32_t field,
 // TimeoutMs -1 waits without limit (the peer's end closing still ends the wait).
 TViewerReceive ReceiveViewerPacket(int socket, TViewerPacket& packet, int timeoutMs);
 
-bool SendShowRequest(int socket, const TViewerShowRequest& request,
-                     int waitLimitMs = kViewerSilenceLimitMs);
+bool SendShowRequest(int socket, const TViewerShowRequest& request, int waitLimitMs);
 bool SendOutcome(int socket, const TViewerOutcome& outcome);
-bool SendClipboardText(int socket, std::string_view text, int waitLimitMs = kViewerSilenceLimitMs);
+bool SendClipboardText(int socket, std::string_view text, int waitLimitMs);
 
 // Puts a run of packets back together. Feed returns true when the packet ended a message,
 // which then waits in Request, Outcome or ClipboardText; a packet out of order is dropped.

@@ -101,7 +101,7 @@ void ShowRequest(TInput& input) {
         request.Lists[input.Byte() % request.Lists.size()].push_back(std::move(row));
     }
     const TViewerMessageReader reader =
-        Carry([&](int socket) { return SendShowRequest(socket, request); });
+        Carry([&](int socket) { return SendShowRequest(socket, request, kViewerSilenceLimitMs); });
     if (!reader.Request ||
         std::memcmp(&reader.Request->Head, &request.Head, sizeof request.Head) != 0 ||
         reader.Request->Texts != request.Texts) {
@@ -143,7 +143,7 @@ void Outcome(TInput& input) {
 void Clipboard(TInput& input) {
     const std::string text = input.Text();
     const TViewerMessageReader reader =
-        Carry([&](int socket) { return SendClipboardText(socket, text); });
+        Carry([&](int socket) { return SendClipboardText(socket, text, kViewerSilenceLimitMs); });
     if (reader.ClipboardText != text) {
         std::abort();
     }

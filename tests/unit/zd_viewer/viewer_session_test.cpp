@@ -20,7 +20,7 @@ TEST_F(ViewerTest, ClipboardTakesTheTextTheProgramSends) {
     TViewerSession session(ends[1]);
     QClipboard* clipboard = QGuiApplication::clipboard();
     auto sendAndWait = [&](const std::string& text, const QString& expected) {
-        EXPECT_TRUE(SendClipboardText(ends[0], text));
+        EXPECT_TRUE(SendClipboardText(ends[0], text, kViewerSilenceLimitMs));
         QElapsedTimer waited;
         waited.start();
         while (clipboard->text() != expected && waited.elapsed() < 5000) {

@@ -48,7 +48,7 @@ TEST_F(SocketPair, ShowRequestArrivesWholeWithLongTextsAndRows) {
         {3, false, 0, {"00401000", "prog", "", "", "Main", "12[4]"}});
     // A row longer than a packet is cut, not lost.
     request.Lists[kListProcesses].push_back({2, false, 0, {std::string(9000, 'p'), "x"}});
-    ASSERT_TRUE(SendShowRequest(ends_[0], request));
+    ASSERT_TRUE(SendShowRequest(ends_[0], request, kViewerSilenceLimitMs));
 
     const TViewerMessageReader reader = ReadMessage();
     ASSERT_TRUE(reader.Request.has_value());
