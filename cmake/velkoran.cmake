@@ -28,9 +28,19 @@ function(velkoran_test name)
                                                 GTest::gtest_main)
     target_compile_definitions(test_${name} PRIVATE
         VELKORAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELKORAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(test_${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELKORAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+    # Every case gets its environment once the cases are known: a list given to the discovery
+    # itself reaches the cases split, and only its first entry takes effect. What the library
+    # keeps for its user (logs, dialog places) goes to the build tree, not to the home of
+    # whoever runs the tests.
+    set(home ${CMAKE_BINARY_DIR}/tests/home)
+    set(environment ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
+    file(WRITE ${environment}
+        "if(test_${name}_TESTS)\n"
+        "    set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+        "        \"QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment})
 endfunction()
 
 # velkoran_fuzz(<name> SOURCES <files>... [LINK <libs>...])
