@@ -168,8 +168,10 @@ class ProgramFolder {
     ProgramFolder() {
         char pattern[] = "/tmp/zd_program_bench_XXXXXX";
         path_ = mkdtemp(pattern);
-        const pid_t tool = Spawn({VELKORAN_DBTOOL, "--demo", (path_ / "data").string()}, {}, "",
-                                 open("/dev/null", O_WRONLY));
+        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t tool =
+            Spawn({VELKORAN_DBTOOL, "--demo", (path_ / "data").string()}, {}, "", devNull);
+        close(devNull);
         int status = 0;
         waitpid(tool, &status, 0);
         fs::copy_file(VELKORAN_PROGRAM, path_ / "velkoran");

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 extern char** environ;
 
@@ -108,9 +109,14 @@ class KilledCloseTest : public CloseTest, public ::testing::WithParamInterface<i
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         std::vector<std::string> args = {self, "--gtest_also_run_disabled_tests",
                                          "--gtest_filter=CloseChild.DISABLED_ClosesUntilKilled"};
+        // The child is killed before it can remove its folders: they are made in this test's
+        // program folder, which this test removes.
         std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            env.emplace_back(*e);
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).rfind("TMPDIR=", 0) != 0)
+                env.emplace_back(*e);
+        }
+        env.push_back("TMPDIR=" + program_.path().toStdString());
         env.push_back(std::string(kFolderVariable) + "=" + folder_.Path().toStdString());
         env.push_back(std::string(kPointVariable) + "=" + std::to_string(point));
         std::vector<char*> argv, envp;

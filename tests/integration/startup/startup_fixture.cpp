@@ -15,6 +15,7 @@
 #include "ui/form1/tform1.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 
 namespace velkoran::testing {
@@ -22,6 +23,16 @@ namespace velkoran::testing {
 namespace {
 
 std::unique_ptr<EmbeddedDataFolder> dataFolder;
+QString testFolder;
+
+// A test whose program halts ends by a quick exit, as the program does: no destructor removes
+// the folders then.
+void RemoveFoldersAtQuickExit() {
+    QDir(testFolder).removeRecursively();
+    if (dataFolder) {
+        QDir(dataFolder->Path()).removeRecursively();
+    }
+}
 
 // The tables a run of the program changes: the stations, users and sellers it logs in with,
 // and the orders of the work areas with their numbers, items, deliveries and defaults.
@@ -74,6 +85,7 @@ VelkoranApplication& StartupTest::Application() {
 void StartupTest::SetUpTestSuite() {
     Application();
     dataFolder = std::make_unique<EmbeddedDataFolder>();
+    std::at_quick_exit(RemoveFoldersAtQuickExit);
     const auto rows =
         schema::DemoRows(Friday().date(), [](const QString& text) { return CodificaSenha(text); });
     for (schema::Database database : schema::kAllDatabases) {
@@ -87,6 +99,7 @@ void StartupTest::TearDownTestSuite() {
 
 void StartupTest::SetUp() {
     ASSERT_TRUE(folder_.isValid());
+    testFolder = folder_.path();
     setProgramFolder(folder_.path() + QLatin1Char('/'));
     processFormatSettings() = FormatSettings();
     CurrentStation.clear();

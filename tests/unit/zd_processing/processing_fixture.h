@@ -110,12 +110,23 @@ class TRecordingSender : public TReportSendStep {
 class ProcessingTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        static const std::string data =
-            (std::filesystem::temp_directory_path() / ("zd_processing_" + std::to_string(getpid())))
-                .string();
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("XDG_DATA_HOME", DataFolder().c_str(), 1);
         ActivateZivovaDuv();
         SetProgramKind(TProgramKind::GUI);
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove_all(DataFolder(), ignored);
+    }
+
+    // The library's data folder of this test process: ctest runs the cases side by side, and
+    // each counts the entries of its own log.
+    static const std::string& DataFolder() {
+        static const std::string folder =
+            (std::filesystem::temp_directory_path() / ("zd_processing_" + std::to_string(getpid())))
+                .string();
+        return folder;
     }
 
     void SetUp() override {

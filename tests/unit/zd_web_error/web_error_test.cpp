@@ -88,6 +88,7 @@ class TCGIOutputTest : public ::testing::Test {
         std::ifstream in(name, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
+        std::remove(name.c_str());
         return text.str();
     }
 };
