@@ -3,18 +3,17 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/stopped_child.h"
 
 extern char** environ;
 
@@ -49,16 +48,7 @@ class SpawnedPeer {
         }
     }
     ~SpawnedPeer() {
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                close(output_);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        velkoran::testing::StopChild(pid_, std::chrono::seconds(2));
         close(output_);
     }
     SpawnedPeer(const SpawnedPeer&) = delete;
