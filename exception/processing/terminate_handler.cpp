@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "exception/base/utils/paths.h"
 #include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
@@ -34,8 +35,10 @@ void ReportTerminatingException() {
         } catch (...) {
         }
     }
-    // The abort that ends the program is not reported again.
+    // The abort that ends the program is not reported again, and runs no exit handler: the
+    // report files go now.
     ThreadRaiseState().UnhandledDispatched = true;
+    RemoveTempFolder();
     if (const std::terminate_handler previous = previousHandler.load()) {
         previous();
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -198,9 +199,21 @@ std::string ResolveDataFilePath(std::string_view fileName, bool readOnly) {
     return {};
 }
 
+namespace {
+
+std::string& TempFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// The process that made the folder; a forked child leaves its parent's alone.
+pid_t tempFolderOwner = 0;
+std::atomic<bool> tempFolderMade{false};
+
+}  // namespace
+
 std::string GetTempFolder() {
     static std::once_flag once;
-    static std::string folder;
     std::call_once(once, [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern =
@@ -209,21 +222,22 @@ std::string GetTempFolder() {
         if (mkdtemp(pattern.data()) == nullptr) {
             return;
         }
-        folder = pattern + PathDelim;
+        TempFolder() = pattern + PathDelim;
+        tempFolderOwner = getpid();
+        tempFolderMade.store(true, std::memory_order_release);
         // The folder goes with the process, also when it ends by a quick exit (a program
-        // that ends at once on a termination request); a forked child leaves its parent's
-        // alone.
-        static const pid_t owner = getpid();
-        const auto remove = [] {
-            if (getpid() == owner) {
-                std::error_code ignored;
-                std::filesystem::remove_all(folder, ignored);
-            }
-        };
-        std::atexit(remove);
-        std::at_quick_exit(remove);
+        // that ends at once on a termination request).
+        std::atexit(RemoveTempFolder);
+        std::at_quick_exit(RemoveTempFolder);
     });
-    return folder;
+    return TempFolder();
+}
+
+void RemoveTempFolder() {
+    if (tempFolderMade.load(std::memory_order_acquire) && getpid() == tempFolderOwner) {
+        std::error_code ignored;
+        std::filesystem::remove_all(TempFolder(), ignored);
+    }
 }
 
 std::string GetLongModuleFileName(const void* address) {

@@ -46,6 +46,8 @@ std::string ResolveDataFilePath(std::string_view fileName, bool readOnly = false
 // A private folder of this process for temporary files (only its user may enter it), with a
 // trailing delimiter. It is removed when the process exits, by exit or by quick_exit.
 std::string GetTempFolder();
+// Removes that folder now, for a process that ends without running its exit handlers.
+void RemoveTempFolder();
 
 // Full name of the module (executable or shared object) holding Address.
 std::string GetLongModuleFileName(const void* address);

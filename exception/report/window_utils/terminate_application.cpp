@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "exception/base/utils/paths.h"
+
 extern char** environ;
 
 namespace zivovaduv {
@@ -74,6 +76,8 @@ void TerminateApplication(bool restart) {
     if (restart) {
         RestartApplication();
     }
+    // The process ends at once, without its exit handlers: its report files go with it.
+    RemoveTempFolder();
     ::_exit(1);
 }
 

@@ -276,11 +276,15 @@ TEST_F(ChildProcess, TheReportGoesToTheSMTPServerOfTheOptions) {
         options.SetEmailRecipients("suporte@farmacia.test");
         options.SetEmailSubject("Erro no pedido");
     });
-    const TRun run = Run("unhandled");
+    const fs::path temporary = folder_ / "tmp";
+    fs::create_directories(temporary);
+    const TRun run = Run("unhandled", "TMPDIR=" + temporary.string());
     EXPECT_TRUE(LogWritten()) << run.Out << run.Err;
     const std::string message = smtp.Message(1);
     EXPECT_NE(message.find("suporte@farmacia.test"), std::string::npos) << run.Err;
     EXPECT_NE(message.find("Erro no pedido"), std::string::npos);
+    // The program ends at once after its report, and its report files go with it.
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // A site sends its reports elsewhere, or at all, through its provider's login, by the
