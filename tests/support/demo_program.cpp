@@ -54,6 +54,8 @@ QProcess& DemoProgram::Start() {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("share")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+    // A copy the test kills leaves its temporary folder: in the test's folder, it goes with it.
+    environment.insert(QStringLiteral("TMPDIR"), folder_.path());
     // Without the report viewer a report is only logged: the run goes on, and the log tells.
     environment.remove(QStringLiteral("VELKORAN_BINARY_DIR"));
     environment.remove(QStringLiteral("ZIVOVADUV_VIEWER"));

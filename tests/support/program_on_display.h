@@ -35,6 +35,9 @@ class ProgramOnDisplay {
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("XDG_DATA_HOME", QDir(folder_).filePath("share"));
         environment.insert("XDG_CONFIG_HOME", QDir(folder_).filePath("config"));
+        // A program the test kills leaves its temporary folder: in the test's folder, it goes
+        // with it.
+        environment.insert("TMPDIR", folder_);
         environment.insert("ZIVOVADUV_VIEWER", viewer);
         environment.insert("ZIVOVADUV_VIEWER_SCRIPT", viewerScript);
         process_.setProcessEnvironment(environment);

@@ -87,6 +87,8 @@ class SendFaultsTest : public ::testing::Test {
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("XDG_DATA_HOME", folder_.filePath("share"));
         environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
+        // The program is killed at the end: its temporary folder goes with the test's.
+        environment.insert("TMPDIR", folder_.path());
         environment.insert("ZIVOVADUV_VIEWER", VELKORAN_VIEWER);
         environment.insert("ZIVOVADUV_VIEWER_SCRIPT", "click:ctl1000;wait:4000;click:ctl2");
         program_.setProcessEnvironment(environment);
