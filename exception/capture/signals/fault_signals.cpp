@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "exception/base/utils/paths.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
 #include "exception/capture/leaks/leak_catcher.h"
@@ -116,6 +117,13 @@ void FindOwnCode() {
         nullptr);
 }
 
+// The fault's handler passes its signal on to the earlier action: the default one ends the
+// process at once, without its exit handlers, so the report's files must go before.
+bool PassingOnEndsTheProcess(int signal) {
+    const struct sigaction& previous = faults.Previous[signal];
+    return (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL;
+}
+
 void* StandbyWorker(void*) {
     TUnwatchedAllocations unwatched;
     faults.WorkerThreadID.store(KernelThreadID());
@@ -134,6 +142,9 @@ void* StandbyWorker(void*) {
                 sink->FaultCaptured(faults.Slot);
             } catch (...) {
             }
+        }
+        if (PassingOnEndsTheProcess(faults.Slot.Signal)) {
+            RemoveTempFolder();
         }
         while (write(faults.DonePipe[1], &token, 1) < 0 && errno == EINTR) {
         }

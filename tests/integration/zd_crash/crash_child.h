@@ -74,6 +74,7 @@ class TCrashChild {
                   ("zd_crash_" + std::to_string(getpid()) + "_" + name)) {
         fs::remove_all(folder_);
         fs::create_directories(LibraryFolder());
+        fs::create_directories(TempFolder());
         CopyProgram(CRASH_CASES, Program());
         std::ofstream ini(LibraryFolder() / "ZivovaDuv.ini", std::ios::binary);
         ini << "[velkoran]\r\n";
@@ -90,6 +91,8 @@ class TCrashChild {
 
     fs::path Program() const { return folder_ / "velkoran"; }
     fs::path LibraryFolder() const { return folder_ / "share" / "ZivovaDuv"; }
+    // Where the program makes its temporary folder.
+    fs::path TempFolder() const { return folder_ / "tmp"; }
     std::string Log() const { return ReadText(LibraryFolder() / "velkoran.zdl"); }
     std::string InternalLog() const { return ReadText(LibraryFolder() / "velkoran.log"); }
     std::string Output() const { return ReadText(folder_ / "out.txt"); }
@@ -103,6 +106,7 @@ class TCrashChild {
             "XDG_DATA_HOME=" + (folder_ / "share").string(),
             "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
             "XDG_RUNTIME_DIR=" + folder_.string(),
+            "TMPDIR=" + TempFolder().string(),
             "ZIVOVADUV_VIEWER=" VIEWER,
             "ZIVOVADUV_VIEWER_SCRIPT=" + script,
             "ASAN_OPTIONS=" + CrashingChildSanitizerOptions(),

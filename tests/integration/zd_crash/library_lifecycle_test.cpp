@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tests/integration/zd_crash/crash_child.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/sanitizer_build.h"
 
 namespace zivovaduv::crash {
@@ -88,6 +89,19 @@ TEST(FatalRoad, TheReportIsInTheLogBeforeTheDialogIsAnswered) {
     EXPECT_TRUE(child.Running());
     ASSERT_EQ(LoggedReports(child.Log()).size(), 1u);
     EXPECT_EQ(LoggedReports(child.Log()).front().Type, "EExternalException");
+}
+
+// A fault's signal ends the program without its exit handlers: the files of a report it sent
+// go before.
+TEST(FatalRoad, AFaultThatEndsTheProgramLeavesNoTemporaryFolder) {
+    const std::string port = std::to_string(velkoran::testing::ClosedLoopbackPort());
+    TCrashChild child("sent", {"DialogType=0", "EmailSendMode=2", "SMTPHost=127.0.0.1",
+                               "SMTPPort=" + port, "EmailRecipients=suporte@farmacia.test"});
+    ASSERT_TRUE(child.Start({"abort", "main"}, "click:ctl2"));
+    EXPECT_EQ(child.Wait(seconds(40)), 128 + SIGABRT);
+    for (const auto& entry : fs::directory_iterator(child.TempFolder())) {
+        EXPECT_NE(entry.path().filename().string().rfind("zivovaduv-", 0), 0u) << entry.path();
+    }
 }
 
 // A viewer that stops (or hangs in a paint) while its dialog waits is taken for gone: the
