@@ -5,8 +5,10 @@
 // it: "loading" (exec to the C library's start routine: the dynamic linker and the shared
 // objects' initialisers), "library" (the exception library's start and the program's
 // initialisers, to the Qt application), "qt_application", "main_window" (the rest, to the
-// window mapped, less the attaches) and "attaches" (the main thread's database attachments,
-// the first of which loads the engine unless another thread has).
+// window mapped, less the attaches), "attaches" (the main thread's database attachments,
+// the first of which loads the engine unless another thread has) and "background_attaches"
+// (from the first attachment begun on another thread to the last ended before the window was
+// mapped: the main window's phase waits for them where they end later than its own work).
 //
 // Once each window is shown and its program idle, the peak resident memory of the program and
 // of its children (the report viewer) is read, against the baseline's ("rss_ratio"; the goal
@@ -280,12 +282,14 @@ struct Start {
     std::map<std::string, double> phases;
 };
 
-// The probe's lines: the first time of each event, and the time the main thread spent
-// attaching (another thread's attaches overlap the main thread's work).
+// The probe's lines: the first time of each event, the time the main thread spent attaching,
+// and the span of the other threads' attaches (which overlap the main thread's work).
 std::map<std::string, double> Phases(const fs::path& file, long long exec, long long mapped) {
     std::map<std::string, long long> first;
     long long attaching = 0;
     long long attachStart = 0;
+    long long backgroundStart = 0;
+    long long backgroundEnd = 0;
     std::ifstream lines(file);
     std::string event;
     long long when = 0;
@@ -296,7 +300,11 @@ std::map<std::string, double> Phases(const fs::path& file, long long exec, long 
         if (event == "loaded") {
             mainThread = thread;
         } else if (thread != mainThread) {
-            continue;
+            if (event == "attach") {
+                backgroundStart = backgroundStart == 0 ? when : std::min(backgroundStart, when);
+            } else if (event == "attached" && when <= mapped) {
+                backgroundEnd = std::max(backgroundEnd, when);
+            }
         } else if (event == "attach") {
             attachStart = when;
         } else if (event == "attached" && when <= mapped) {
@@ -313,6 +321,9 @@ std::map<std::string, double> Phases(const fs::path& file, long long exec, long 
     phases["qt_application"] = Milliseconds(first["application_made"] - first["application"]);
     phases["main_window"] = Milliseconds(mapped - first["application_made"] - attaching);
     phases["attaches"] = Milliseconds(attaching);
+    if (backgroundEnd > backgroundStart && backgroundStart != 0) {
+        phases["background_attaches"] = Milliseconds(backgroundEnd - backgroundStart);
+    }
     return phases;
 }
 
