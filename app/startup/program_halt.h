@@ -6,7 +6,7 @@ namespace velkoran {
 
 // Ends the program at once, from anywhere: the process exits with the status, no close handler
 // or exit handler runs (only the quick-exit handlers do) and nothing after the call point
-// executes.
+// executes. The database client is shut down first, waiting a few seconds at most.
 //
 // Under a ScopedHaltTrap (tests) the process goes on instead: the trap records the status and
 // Halt throws ProgramHalt, which derives from no standard class so that no handler that reports

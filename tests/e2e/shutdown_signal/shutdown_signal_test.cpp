@@ -1,6 +1,8 @@
 #include "tests/support/demo_program_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -39,6 +41,8 @@ class ShutdownSignalTest : public ::testing::Test {
 
 // Asked to end by a signal once its databases are attached, the program closes its main window
 // the ordinary way, writing its exit file, instead of running on without its database engine.
+// The engine is shut down with it: its lock folder keeps only the files it keeps for good, not
+// a trace file more with every end.
 TEST_F(ShutdownSignalTest, TerminationClosesTheMainWindowTheOrdinaryWay) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -61,6 +65,9 @@ TEST_F(ShutdownSignalTest, TerminationClosesTheMainWindowTheOrdinaryWay) {
         QFile exitFile(folder_.filePath("Interfac/Saida.txt"));
         ASSERT_TRUE(exitFile.open(QIODevice::ReadOnly));
         EXPECT_EQ(exitFile.readAll(), "Fim\r\n");
+        EXPECT_THAT(
+            QDir(folder_.filePath("data/firebird/lock")).entryList(QDir::Files),
+            ::testing::IsSubsetOf({QStringLiteral("fb_init"), QStringLiteral("fb_rename_guard")}));
     }
 }
 
