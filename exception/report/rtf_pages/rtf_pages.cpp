@@ -67,13 +67,6 @@ std::string FrameLine(const std::string& line) {
     return Coloured(3, line);
 }
 
-std::string_view Columns(std::string_view line, std::size_t from, std::size_t to) {
-    if (from >= line.size()) {
-        return {};
-    }
-    return line.substr(from, to - from);
-}
-
 }  // namespace
 
 std::string RTFEscape(std::string_view text) {

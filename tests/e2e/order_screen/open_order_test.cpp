@@ -3,8 +3,8 @@
 #include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/support/qt_printers.h"
-#include "ui/order_controls.h"
 #include "ui/form1/tform1.h"
+#include "ui/order_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -202,8 +202,9 @@ TEST_P(OpenOrderLimitTest, TheButtonRefusesAboveItsLimit) {
     const LimitCase& c = GetParam();
     LogInAs();
     ASSERT_TRUE(writeLines(ProgramPath("qdemaxped.txt"), {"1000"}));
-    if (c.file != nullptr)
+    if (c.file != nullptr) {
         ASSERT_TRUE(writeLines(ProgramPath("qdemaxped.txt"), {c.file}));
+    }
     for (int number = 1; number <= c.openOrders; ++number)
         AddWorkAreaOrder("01", number * 10, "MARIA", "Orçam", "", "R");
     TypeLogin("maria", "1234");

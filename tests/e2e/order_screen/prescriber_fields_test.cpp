@@ -215,8 +215,9 @@ TEST_F(PrescriberFieldsTest, LeavingTheNameLooksThePrescriberUp) {
         TypeInto(Name(), c.typed);
         EXPECT_EQ(Shown(), c.order);
         EXPECT_EQ(dialogs_, c.dialog ? QStringList{"FormMedicos"} : QStringList());
-        if (!c.dialog)
+        if (!c.dialog) {
             EXPECT_EQ(Stored(), c.order);
+        }
     }
 }
 

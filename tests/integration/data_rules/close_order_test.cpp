@@ -226,11 +226,12 @@ const std::vector<RefusalCase>& RefusalCases() {
         {"formulas",
          {{"SITENTREGA", "MA"}},
          "Este é um pedido de fórmulas manipuladas e não pode ser fechado aqui no módulos de "
-         "venda de produtos prontos."},
+         "venda de produtos prontos.",
+         {}},
         {"pre-sale",
          {},
          "Favor Emitir a PREVENDA antes de fechar o pedido.",
-         [](RefusalTest& t) {
+         [](RefusalTest&) {
              ChangeSettings([](SiteSettings& s) {
                  s.FiscalPrinterChoice = "Utiliza ECF ATS";
                  s.DavEcfActive = YesNo::Sim;
