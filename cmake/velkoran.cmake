@@ -32,13 +32,14 @@ function(velkoran_test name)
     # Every case gets its environment once the cases are known: a list given to the discovery
     # itself reaches the cases split, and only its first entry takes effect. What the library
     # keeps for its user (logs, dialog places) goes to the build tree, not to the home of
-    # whoever runs the tests.
+    # whoever runs the tests; so do the lock and trace files of the database engine the cases
+    # and their children embed, which a child killed on purpose leaves behind.
     set(home ${CMAKE_BINARY_DIR}/tests/home)
     set(environment ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
     file(WRITE ${environment}
         "if(test_${name}_TESTS)\n"
         "    set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT\n"
-        "        \"QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config\")\n"
+        "        \"QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;FIREBIRD_LOCK=${home}/firebird-lock\")\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment})
 endfunction()
