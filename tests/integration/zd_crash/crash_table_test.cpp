@@ -180,7 +180,9 @@ TEST_P(CrashTable, EveryFaultEndsInTimeWithOneReportOfIt) {
         ASSERT_TRUE(outcome.Status.has_value()) << "still running after the limit";
         EXPECT_EQ(*outcome.Status, crash.Status);
         const std::vector<TLoggedReport> reports = LoggedReports(outcome.Log);
-        ASSERT_EQ(reports.size(), 1u) << outcome.Log;
+        ASSERT_EQ(reports.size(), 1u) << "after " << outcome.Elapsed.count() << " ms\nlog:\n"
+                                      << outcome.Log << "\ninternal-error log:\n"
+                                      << outcome.InternalLog;
         const TLoggedReport& report = reports.front();
         EXPECT_EQ(report.Type, crash.Class);
         EXPECT_NE(report.ExceptionThread, 0);
