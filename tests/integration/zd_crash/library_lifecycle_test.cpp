@@ -3,6 +3,7 @@
 // fatal road the report is in the log before anyone is asked anything, and a viewer that stops
 // answering does not hold the program up.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <cstring>
 
@@ -115,13 +116,21 @@ TEST(FatalRoad, AViewerThatStopsAnsweringCountsAsGone) {
         ASSERT_TRUE(WaitFor([&] { return !child.Children().empty(); }, seconds(30)));
         // The viewer is started with the program; the dialog is up once the report waits.
         std::this_thread::sleep_for(seconds(2));
-        const std::vector<pid_t> viewers = child.Children();
-        for (const pid_t viewer : viewers) {
-            kill(viewer, SIGSTOP);
+        // Held by descriptor: the program reaps the viewer it ends, and its number may then
+        // belong to another process by the time this test cleans up.
+        std::vector<int> viewers;
+        for (const pid_t viewer : child.Children()) {
+            const int handle = static_cast<int>(syscall(SYS_pidfd_open, viewer, 0));
+            if (handle >= 0) {
+                syscall(SYS_pidfd_send_signal, handle, SIGSTOP, nullptr, 0);
+                viewers.push_back(handle);
+            }
         }
+        EXPECT_FALSE(viewers.empty());
         EXPECT_EQ(child.Wait(seconds(40)), 128 + SIGABRT);
-        for (const pid_t viewer : viewers) {
-            kill(viewer, SIGKILL);
+        for (const int viewer : viewers) {
+            syscall(SYS_pidfd_send_signal, viewer, SIGKILL, nullptr, 0);
+            close(viewer);
         }
         ASSERT_EQ(LoggedReports(child.Log()).size(), 1u) << child.Log();
         EXPECT_EQ(Count(child.Log(), "Minimal report"), 0u);
