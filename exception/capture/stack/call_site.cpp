@@ -54,7 +54,9 @@ std::optional<TCallSite> RecogniseCallSite(const std::array<std::uint8_t, 8>& be
             continue;
         }
         const std::uint8_t modrm = before[at + 1];
-        const unsigned tail = IndirectCallLength(modrm, &before[at + 2], length - 2);
+        // A two-byte call has no byte after its ModRM: the pointer is then the end of the
+        // array, which indexing may not give.
+        const unsigned tail = IndirectCallLength(modrm, before.data() + at + 2, length - 2);
         if (tail == 0 || 1 + tail != length) {
             continue;
         }
