@@ -140,7 +140,7 @@ std::string TELBinDebugScanner::NameAt(uint32_t nameOffset) const {
             }
             break;
         case 2:
-            name = "@";
+            name.push_back('@');
             AppendPackedName(data_, start + 1, name);
             break;
         default:
