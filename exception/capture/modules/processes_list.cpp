@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "exception/base/utils/paths.h"
 #include "exception/capture/modules/module_texts.h"
 
 namespace zivovaduv {
@@ -20,16 +21,17 @@ std::string ProcFile(std::uint32_t processId, const char* name) {
 }
 
 // The fields of /proc/PID/stat after the command name (which may hold blanks), numbered as
-// proc(5) numbers them from field 3 on.
+// proc(5) numbers them from field 3 on; none when the process has ended. On a busy machine a
+// process may end between the opening of its file and the reading, which then fails: that
+// must not fail the report that lists it.
 std::vector<std::string> StatFields(std::uint32_t processId) {
-    std::ifstream in(ProcFile(processId, "stat"));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
+    const std::optional<std::string> text = ReadWholeFile(ProcFile(processId, "stat"));
     std::vector<std::string> fields;
+    const std::size_t close = text ? text->rfind(')') : std::string::npos;
     if (close == std::string::npos) {
         return fields;
     }
-    std::istringstream rest(text.substr(close + 1));
+    std::istringstream rest(text->substr(close + 1));
     for (std::string field; rest >> field;) {
         fields.push_back(field);
     }
