@@ -17,10 +17,6 @@ const Clock& current() {
 
 }  // namespace
 
-void setClock(const Clock* clock) {
-    installed() = clock;
-}
-
 QDateTime Now() {
     return current().now();
 }

@@ -31,9 +31,6 @@ class FixedClock : public Clock {
     QDateTime now_;
 };
 
-// Installs the clock the program reads (not owned); nullptr goes back to the system clock.
-void setClock(const Clock* clock);
-
 // The framework's Now, Date and Time, read from the installed clock.
 QDateTime Now();
 QDate Today();

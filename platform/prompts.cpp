@@ -46,10 +46,6 @@ std::vector<int> messageBoxResults(unsigned flags) {
     }
 }
 
-void setPrompts(Prompts* prompts) {
-    installed() = prompts;
-}
-
 Prompts& prompts() {
     if (!installed()) {
         throw std::logic_error("no prompts are installed");

@@ -85,9 +85,6 @@ class Prompts {
     virtual int MessageBox(const QString& text, const QString& caption, unsigned flags) = 0;
 };
 
-// Installs the program's prompts (not owned); nullptr removes them.
-void setPrompts(Prompts* prompts);
-
 // The installed prompts; std::logic_error when there are none.
 Prompts& prompts();
 

@@ -70,14 +70,6 @@ QString DatabaseName(Database database) {
     return {};
 }
 
-std::optional<Database> DatabaseNamed(const QString& name) {
-    for (Database database : kAllDatabases) {
-        if (name.compare(DatabaseName(database), Qt::CaseInsensitive) == 0)
-            return database;
-    }
-    return std::nullopt;
-}
-
 const Column* Table::column(const QString& name) const {
     return FindColumn(columns, name);
 }

@@ -23,7 +23,6 @@ inline constexpr Database kAllDatabases[] = {kCentral, kInterface, kBackup, kLoc
 
 // The name the designed path gives each database ("...\dados\velkoran.bd" is "dados").
 QString DatabaseName(Database database);
-std::optional<Database> DatabaseNamed(const QString& name);
 
 enum class ColumnType {
     Text,

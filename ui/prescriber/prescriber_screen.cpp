@@ -11,10 +11,6 @@ QString TextOf(const QLineEdit* edit) {
     return edit != nullptr ? edit->text() : QString();
 }
 
-QString TextOf(const QComboBox* combo) {
-    return combo != nullptr ? combo->currentText() : QString();
-}
-
 void SetText(QComboBox* combo, const QString& text) {
     if (combo == nullptr)
         return;
@@ -34,14 +30,6 @@ QString PrescriberScreen::CrmText() const {
 
 QString PrescriberScreen::NameText() const {
     return TextOf(name);
-}
-
-QString PrescriberScreen::CouncilText() const {
-    return TextOf(council);
-}
-
-QString PrescriberScreen::StateText() const {
-    return TextOf(state);
 }
 
 void PrescriberScreen::Show(const QString& crmText, const QString& nameText,

@@ -32,8 +32,6 @@ struct PrescriberScreen {
 
     QString CrmText() const;
     QString NameText() const;
-    QString CouncilText() const;
-    QString StateText() const;
     // Puts the four values into the editors.
     void Show(const QString& crmText, const QString& nameText, const QString& councilText,
               const QString& stateText);
