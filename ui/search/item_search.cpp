@@ -125,6 +125,16 @@ bool ItemSearch::LookupComponentByDCB(const QString& text) {
         return false;
     }
     TClientDataSet& item = dm2_.ITENS;
+    // A second row of the product would take the same batch as the first, which the items'
+    // key refuses: the clerk changes the quantity of the item there is.
+    if (AlreadyOnOrder(item, Text(product, "CODIGO"))) {
+        const QString description = Text(product, "COMPONENTE");
+        product.Close();
+        ShowMessage(QStringLiteral("O produto \"") + description +
+                    QStringLiteral("\" já está neste pedido. Altere a quantidade do item."));
+        CancelEntry();
+        return false;
+    }
     if (Text(item, "DESCRICAO").isEmpty())
         item.Edit();
     else

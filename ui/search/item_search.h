@@ -49,7 +49,8 @@ class ItemSearch {
     // EditCodProdKeyPress: true when the key is taken (Enter, Esc).
     bool EditCodProdKeyPress(QChar key, const QString& text);
     // A product code (at most 20 characters) looked up by DCB; true when found and copied
-    // into the current item (edited when still without description, else a new one).
+    // into the current item (edited when still without description, else a new one). A
+    // product already on the order is refused with a message and the entry closed.
     bool LookupComponentByDCB(const QString& text);
     // Stock batches of group REV in "Almoxarifado" whose description holds the text, valid
     // after today and with balance, by description then validity; true when any is listed.

@@ -355,6 +355,42 @@ TEST_F(OrderRoadTest, TheProductEntryStartsEmptyForTheNextItem) {
     EXPECT_EQ(Local("select CODPROD as R from ITENS"), QStringList{kDipyrone});
 }
 
+// The same product entered again by its code, after "(" or Insert in the items grid, is
+// refused with a message: the order keeps its one row of it, the clerk changes that row's
+// quantity instead, and the close moves the stock once for the whole quantity.
+TEST_F(OrderRoadTest, AProductEnteredAgainIsRefusedAndItsOneRowCloses) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    TypeQuantity("3");
+    for (const char* key : {"parenleft", "Insert"}) {
+        SCOPED_TRACE(key);
+        ClickQuantity();
+        P().Key(key);
+        ASSERT_TRUE(P().TypeIntoField(kDipyrone));
+        P().Key("Return");
+        // "O produto ... já está neste pedido. Altere a quantidade do item."
+        EXPECT_TRUE(Next());
+        EXPECT_FALSE(P().WaitForMessage(2));
+        EXPECT_EQ(Local("select CODPROD || ' ' || cast(QDE as numeric(9, 2)) as R from ITENS"),
+                  QStringList{kDipyrone + " 3.00"});
+    }
+    ClickQuantity();
+    TypeQuantity("5");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Local("select cast(QDE as numeric(9, 2)) as R from ITENS") ==
+                   QStringList{"5.00"};
+        },
+        10));
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    ASSERT_TRUE(WaitUntil([&] { return Local("select NPEDIDO as R from PEDIDOS").isEmpty(); }, 20));
+    EXPECT_EQ(Central("select NUMLOTEMEDICAM || ' ' || cast(QDE as numeric(9, 2)) as R from ITENS "
+                      "where NPEDIDO > 7"),
+              QStringList{"DIP2401 5.00"});
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
+              QStringList{"DIP2401 5.00"});
+}
+
 // Searching the orders once the last open order is closed starts no order of its own.
 TEST_F(OrderRoadTest, SearchingAfterTheLastCloseStartsNoOrder) {
     LogIn();
