@@ -117,6 +117,8 @@ void SearchPanels::ConnectOrderPanel() {
 
 void SearchPanels::ConnectStockPanel() {
     StockBatchPanel& panel = *form_.stock.Painel_Estoque;
+    // A batch is the item's as much as its quantity: a closed order's takes the code too.
+    panel.MayChangeItem = [this] { return form_.OrderEditAllowed(); };
     panel.OnBatchChosen = [this] { FocusItemsGrid(); };
     panel.OnClosed = [this] {
         form_.buttons.BitBtn2->setEnabled(true);

@@ -69,6 +69,8 @@ void StockBatchPanel::ShowProduct() {
 void StockBatchPanel::ChooseBatch() {
     if (!dm_.EstLote.Active() || dm_.EstLote.IsEmpty())
         return;
+    if (MayChangeItem && !MayChangeItem())
+        return;
     CopyBatchIntoItem(dm_, dm2_);
     if (OnBatchChosen)
         OnBatchChosen();

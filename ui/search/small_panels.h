@@ -28,6 +28,9 @@ class StockBatchPanel : public QFrame {
     // Fills the product's description and code from the batch list.
     void ShowProduct();
 
+    // Asked before a batch is copied: false when the current order may not be changed now,
+    // and nothing is copied.
+    std::function<bool()> MayChangeItem;
     // After a batch was copied: DBGridItens focused (DBNavigator2 when it cannot be).
     std::function<void()> OnBatchChosen;
     // After BitBtn6 closed the panel: "Consultar &Estoque" enabled, the order fields enabled.

@@ -206,6 +206,41 @@ TEST_F(OrderRoadTest, AClosedOrdersItemsChangeOnlyWithTheSupervisorsCode) {
               QStringList{"2.00 DIP2401"});
 }
 
+// A closed order's batch is not changed from the stock panel without the supervisor's code
+// either: choosing another batch there asks for the code, a wrong one leaves the item on its
+// batch, and closing again moves no stock of the other batch.
+TEST_F(OrderRoadTest, AClosedOrdersBatchChangesOnlyWithTheSupervisorsCode) {
+    AddClosedOrder(P(), 20);
+    P().Execute("dados",
+                "insert into ESTLOTE (DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, "
+                "SALDOCORRENTE, UNIDADE, VALIDADE, SITUACAO, LABORATORIO) select DESCRICAO, "
+                "'DIP2402', FORNECEDOR, CODIGO, 50, 50, UNIDADE, dateadd(100 day to VALIDADE), "
+                "SITUACAO, LABORATORIO from ESTLOTE where LOTE = 'DIP2401';");
+    LogIn();
+    // "Consultar &Estoque" lists the batches, soonest first: the second is the new one.
+    P().Key("alt+e");
+    QThread::msleep(kClickPause);
+    P().Key("Down");
+    P().Key("Return");
+    P().Type("9");
+    P().Key("Return");
+    // "Senha incorreta".
+    EXPECT_TRUE(Next());
+
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    // "Já existe o pedido 01.20 no banco de dados. Deseja substituí-lo?"
+    EXPECT_TRUE(Next());
+    ASSERT_TRUE(WaitUntil([&] { return Local("select NPEDIDO as R from PEDIDOS").isEmpty(); }, 20));
+    EXPECT_EQ(Central("select NUMLOTEMEDICAM || ' ' || cast(QDE as numeric(9, 2)) as R from ITENS "
+                      "where NPEDIDO = 20"),
+              QStringList{"DIP2401 2.00"});
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
+              QStringList{"DIP2401 2.00"});
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(SALDOPREVISTO as numeric(9, 2)) as R from "
+                      "ESTLOTE where LOTE starting with 'DIP' order by LOTE"),
+              (QStringList{"DIP2401 198.00", "DIP2402 50.00"}));
+}
+
 // With the supervisor's code the closed order's quantity changes; the unlock ends when another
 // order is shown: coming back to it asks for the code again.
 TEST_F(OrderRoadTest, AnUnlockLastsUntilAnotherOrderIsShown) {
