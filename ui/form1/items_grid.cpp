@@ -6,7 +6,6 @@
 #include "data/rules/item_checks.h"
 #include "framework/dataset_table_model.h"
 #include "platform/exceptions.h"
-#include "platform/format_settings.h"
 #include "platform/prompts.h"
 #include "ui/clerk_input.h"
 #include "ui/focus_handlers.h"
@@ -47,13 +46,14 @@ const std::pair<const char*, const char*> kColumns[] = {
     {"NUMLOTEMEDICAM", "Lote"},   {"LABORATORIO", "Local"}, {"DATAPROXPED", "Validade"}};
 
 // The characters a number field takes while it is typed: digits, signs, the exponent mark
-// and the decimal separator; whether they make a number is seen when the value is given.
+// and both decimal marks; whether they make a number is seen when the value is given. A
+// decimal mark other than the separator is kept, so that the value is refused: dropped, it
+// would make 2,5 read 25.
 class NumberCharacters : public QValidator {
   public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        const QString allowed =
-            QStringLiteral("0123456789+-eE") + processFormatSettings().decimalSeparator;
+        const QString allowed = QStringLiteral("0123456789+-eE.,");
         for (const QChar c : input) {
             if (!allowed.contains(c))
                 return Invalid;

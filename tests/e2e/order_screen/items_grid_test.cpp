@@ -137,6 +137,23 @@ TEST_F(ItemsGridTest, TheQuantityCellTakesNumbersOnly) {
     EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "3.00000000");
 }
 
+// A comma typed as the decimal mark is not dropped, which would read 2,5 as 25: the text is
+// refused with a message and the item keeps its quantity until a number is typed.
+TEST_F(ItemsGridTest, ACommaInTheQuantityIsRefusedNotDropped) {
+    OpenOrderWith({Dipyrone(1)});
+    OnQuantityColumn();
+
+    EXPECT_NO_THROW(Type("2,5"));
+    WaitUntil([this] { return !prompts_.texts().isEmpty(); });
+    EXPECT_EQ(prompts_.texts(),
+              QStringList{"\"2,5\" não é um valor válido para \"Quant.\". Favor corrigir."});
+    EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "1.00000000");
+
+    OnQuantityColumn();
+    Type("2.5");
+    EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "2.50000000");
+}
+
 // Enter moves on by the column being left; the description column is never stayed in, so
 // every road back to it ends on the quantity.
 TEST_F(ItemsGridTest, EnterMovesOnByTheColumnLeft) {
