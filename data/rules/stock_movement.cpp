@@ -8,6 +8,7 @@
 #include "platform/prompts.h"
 
 #include <QStringList>
+#include <cmath>
 #include <functional>
 
 namespace velkoran {
@@ -17,6 +18,8 @@ namespace {
 // MOVEST keeps 60 characters of a description: the lookup of an item's earlier movement
 // compares what the row holds, so a longer description cannot hide it.
 constexpr int kMovementDescriptionWidth = 60;
+// MOVEST keeps quantities to 8 decimals: a smaller difference is no change.
+constexpr double kQuantityPrecision = 0.5e-8;
 
 struct MovementItem {
     QString station;
@@ -167,12 +170,16 @@ void PostMovement(TDM& dm, TDM2& dm2, OrderMovements& order, const QString& kind
     }
     const MovementItem item = ItemOf(dm2.ITENS);
     TSQLQuery& query = dm.SQLQuery1;
-    if (!reversing && MovementExists(order, item)) {
-        return;
-    }
     bool forecast = kind == QLatin1String("Previsto");
     bool current = kind == QLatin1String("Corrente") || Settings().DavEcfAnswerStartsWithN;
     double quantity = item.quantity;
+    if (!reversing && MovementExists(order, item)) {
+        // An item moved by an earlier close moves again only by what its quantity changed
+        // since, or by all of it when a reversal has put its stock back meanwhile.
+        quantity -= OutstandingOf(query, item).quantity;
+        if (std::abs(quantity) < kQuantityPrecision)
+            return;
+    }
     if (reversing) {
         // A reversal puts back what was taken, into the balances it was taken from: a
         // forecast movement only into the forecast balance, and nothing twice.

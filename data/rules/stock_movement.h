@@ -16,7 +16,8 @@ class TDM2;
 // "Sim" writes a reversal, which puts back what the item's movements took out and have not put
 // back yet, into exactly the balances its normal movement moved (kind and the setting are then
 // not read); with nothing outstanding it writes nothing. Any other text writes a normal
-// movement, which only orders and restockings get, and at most once per item.
+// movement, which only orders and restockings get: once per item, and again for an item closed
+// before only by what its quantity differs from what its movements have taken out.
 //
 // Contract for callers:
 // - One movement succeeds whole or changes nothing. A failure shows "Post erro: " with the

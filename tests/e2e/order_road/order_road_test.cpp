@@ -273,6 +273,52 @@ TEST_F(OrderRoadTest, AnUnlockLastsUntilAnotherOrderIsShown) {
               QStringList{"5.00"});
 }
 
+// A closed order's quantity changed with the supervisor's code and closed again moves the
+// stock by the change, up or down: the central copy and its movements agree.
+TEST_F(OrderRoadTest, AQuantityChangedAfterTheCloseMovesTheStockByTheChange) {
+    struct Case {
+        const char* quantity;
+        const char* forecast;  // of the batch, 200 before the order
+    };
+    const Case cases[] = {{"5", "195.00"}, {"1", "199.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        // Each case on a program folder of its own.
+        if (&c != cases) {
+            ASSERT_TRUE(P().Terminate());
+            EXPECT_EQ(P().ReportLog(), QString());
+            program_ = std::make_unique<DemoProgram>(*display, VELKORAN_PROGRAM, VELKORAN_DBTOOL);
+            ASSERT_TRUE(P().Ready());
+        }
+        AddClosedOrder(P(), 20);
+        LogIn();
+        ClickQuantity();
+        P().Type(SupervisorCode(P()));
+        P().Key("Return");
+        ClickQuantity();
+        TypeQuantity(c.quantity);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Local("select cast(QDE as integer) as R from ITENS") ==
+                       QStringList{c.quantity};
+            },
+            10));
+        P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+        // "Já existe o pedido 01.20 no banco de dados. Deseja substituí-lo?"
+        EXPECT_TRUE(Next());
+        ASSERT_TRUE(
+            WaitUntil([&] { return Local("select NPEDIDO as R from PEDIDOS").isEmpty(); }, 20));
+        const QString quantity = QString::fromLatin1(c.quantity) + ".00";
+        EXPECT_EQ(Central("select cast(QDE as numeric(9, 2)) as R from ITENS where NPEDIDO = 20"),
+                  QStringList{quantity});
+        EXPECT_EQ(Central("select cast(sum(QUANTIDADE) as numeric(9, 2)) as R from MOVEST"),
+                  QStringList{quantity});
+        EXPECT_EQ(Central("select cast(SALDOPREVISTO as numeric(9, 2)) as R from ESTLOTE where "
+                          "LOTE = 'DIP2401'"),
+                  QStringList{c.forecast});
+    }
+}
+
 // The type of a closed order, changed with the mouse after another order's type was changed:
 // the change starts from the order's own type, so the closed order cannot become a quote, and
 // cancelling it puts its stock back when the clerk agrees.
