@@ -32,6 +32,9 @@ QWidget* buildNavigator(QWidget* parent) {
         button->setObjectName(QString::fromLatin1(name));
         button->setText(QString::fromLatin1(caption));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // A click takes the focus, as the other buttons' do: a value still being typed into
+        // the items grid goes to its item before another order is shown.
+        button->setFocusPolicy(Qt::StrongFocus);
         row->addWidget(button);
     }
     return navigator;

@@ -319,6 +319,46 @@ TEST_F(OrderRoadTest, AQuantityChangedAfterTheCloseMovesTheStockByTheChange) {
     }
 }
 
+// A quantity still being typed when the navigator under the items moves to another open order
+// is the item's, as it is when any other button is clicked.
+TEST_F(OrderRoadTest, AQuantityBeingTypedStaysWithItsOrderWhenTheNavigatorMoves) {
+    for (const int number : {20, 21})
+        P().Execute(
+            "interfac",
+            "insert into PEDIDOS (ESTACAO, NPEDIDO, VENDEDOR, TIPOPEDIDO, VETF, "
+            "IMPORTADO) values ('01', " +
+                QString::number(number) +
+                ", 'MARIA', 'Pedido', '000', 'R');"
+                "insert into ITENS (ESTACAO, NPEDIDO, ORDEM, CODPROD, DESCRICAO, QDE, "
+                "UNIDADE, NUMLOTEMEDICAM, FABRICANTE, LABORATORIO, VALUNIT) values ('01', " +
+                QString::number(number) +
+                ", 1, '7891000000011', 'DIPIRONA SODICA 500MG CX 10 COMP', 1, 'CX', "
+                "'DIP2401', 'DISTRIBUIDORA SAUDE LTDA', 'Almoxarifado', 4.5);");
+    LogIn();
+    // The navigator's "first" and "last" buttons; the order shown first is the last one.
+    struct Case {
+        int button;
+        const char* quantity;
+    };
+    for (const Case& c : {Case{8 + 20, "7"}, Case{8 + 140, "8"}}) {
+        SCOPED_TRACE(c.quantity);
+        ClickQuantity();
+        ASSERT_TRUE(P().TypeIntoField(c.quantity));
+        P().Click(c.button, 404 + 14);
+        QThread::msleep(kClickPause);
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Local(
+                       "select NPEDIDO || ' ' || cast(QDE as integer) as R from ITENS order by "
+                       "NPEDIDO") == QStringList{"20 8", "21 7"};
+        },
+        10))
+        << Local("select NPEDIDO || ' ' || cast(QDE as integer) as R from ITENS order by NPEDIDO")
+               .join(", ")
+               .toStdString();
+}
+
 // The type of a closed order, changed with the mouse after another order's type was changed:
 // the change starts from the order's own type, so the closed order cannot become a quote, and
 // cancelling it puts its stock back when the clerk agrees.
