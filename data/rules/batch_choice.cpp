@@ -4,6 +4,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
+#include "data/rules/stock_movement.h"
 #include "framework/columns.h"
 #include "framework/module_helpers.h"
 #include "platform/clock.h"
@@ -260,9 +261,21 @@ bool Lote_Valido(TDM& dm, TDM2& dm2) {
     return valid;
 }
 
-void CopyBatchIntoItem(TDM& dm, TDM2& dm2) {
+bool CopyBatchIntoItem(TDM& dm, TDM2& dm2) {
     TClientDataSet& item = dm2.ITENS;
     TClientDataSet& batch = dm.EstLote;
+    // The stock of a closed order's item was taken from its batch: another batch would take it
+    // again and leave the first one short. Deleting the item offers to put it back.
+    const BatchKey chosen = KeyOfRow(batch);
+    const BatchKey named{Column(item, "NUMLOTEMEDICAM").AsString(),
+                         Column(item, "FABRICANTE").AsString(),
+                         Column(item, "LABORATORIO").AsString()};
+    if (chosen != named && OrderClosed(dm2.PEDIDOS) && FindItemStockMovement(dm, dm2)) {
+        ShowMessage(QStringLiteral("O estoque deste item já foi baixado do lote ") +
+                    std::get<0>(named) +
+                    QStringLiteral(". Para usar outro lote, exclua o item e inclua-o novamente."));
+        return false;
+    }
     try {
         item.Edit();
     } catch (const Exception&) {
@@ -275,6 +288,7 @@ void CopyBatchIntoItem(TDM& dm, TDM2& dm2) {
     copy("FABRICANTE", "FORNECEDOR");
     copy("NUMLOTEMEDICAM", "LOTE");
     copy("LABORATORIO", "LABORATORIO");
+    return true;
 }
 
 }  // namespace velkoran

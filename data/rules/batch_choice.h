@@ -28,7 +28,8 @@ bool Lote_Valido(TDM& dm, TDM2& dm2);
 
 // The batch chosen in the stock panel's grid (DM.EstLote) goes into the current item of the
 // work-area order: its supplier as the item's maker, its batch and its place. The item is left
-// in edit state for the clerk to go on with.
-void CopyBatchIntoItem(TDM& dm, TDM2& dm2);
+// in edit state for the clerk to go on with. An item of a closed order whose stock was already
+// moved keeps its batch: the clerk is told, and the answer is false.
+bool CopyBatchIntoItem(TDM& dm, TDM2& dm2);
 
 }  // namespace velkoran

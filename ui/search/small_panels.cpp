@@ -71,7 +71,8 @@ void StockBatchPanel::ChooseBatch() {
         return;
     if (MayChangeItem && !MayChangeItem())
         return;
-    CopyBatchIntoItem(dm_, dm2_);
+    if (!CopyBatchIntoItem(dm_, dm2_))
+        return;
     if (OnBatchChosen)
         OnBatchChosen();
 }

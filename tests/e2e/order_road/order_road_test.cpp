@@ -206,10 +206,10 @@ TEST_F(OrderRoadTest, AClosedOrdersItemsChangeOnlyWithTheSupervisorsCode) {
               QStringList{"2.00 DIP2401"});
 }
 
-// A closed order's batch is not changed from the stock panel without the supervisor's code
-// either: choosing another batch there asks for the code, a wrong one leaves the item on its
-// batch, and closing again moves no stock of the other batch.
-TEST_F(OrderRoadTest, AClosedOrdersBatchChangesOnlyWithTheSupervisorsCode) {
+// A closed order's item keeps the batch its stock was taken from: choosing another batch in
+// the stock panel asks for the supervisor's code (a wrong one is refused), and with the code
+// the choice is refused with a message. Closing again moves no stock of the other batch.
+TEST_F(OrderRoadTest, AClosedOrdersItemKeepsTheBatchItsStockWasTakenFrom) {
     AddClosedOrder(P(), 20);
     P().Execute("dados",
                 "insert into ESTLOTE (DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, "
@@ -217,15 +217,25 @@ TEST_F(OrderRoadTest, AClosedOrdersBatchChangesOnlyWithTheSupervisorsCode) {
                 "'DIP2402', FORNECEDOR, CODIGO, 50, 50, UNIDADE, dateadd(100 day to VALIDADE), "
                 "SITUACAO, LABORATORIO from ESTLOTE where LOTE = 'DIP2401';");
     LogIn();
-    // "Consultar &Estoque" lists the batches, soonest first: the second is the new one.
-    P().Key("alt+e");
-    QThread::msleep(kClickPause);
-    P().Key("Down");
-    P().Key("Return");
-    P().Type("9");
-    P().Key("Return");
-    // "Senha incorreta".
-    EXPECT_TRUE(Next());
+    for (const bool unlocked : {false, true}) {
+        SCOPED_TRACE(unlocked);
+        if (unlocked) {
+            ClickQuantity();
+            P().Type(SupervisorCode(P()));
+            P().Key("Return");
+        }
+        // "Consultar &Estoque" lists the batches, soonest first: the second is the new one.
+        P().Key("alt+e");
+        QThread::msleep(kClickPause);
+        P().Key("Down");
+        P().Key("Return");
+        if (!unlocked) {
+            P().Type("9");
+            P().Key("Return");
+        }
+        // "Senha incorreta"; "O estoque deste item já foi baixado do lote DIP2401. ..."
+        EXPECT_TRUE(Next());
+    }
 
     P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
     // "Já existe o pedido 01.20 no banco de dados. Deseja substituí-lo?"
