@@ -118,8 +118,9 @@ void MakeDataFolder() noexcept {
     }
 }
 
+// Open for reading too: the end of the file is looked at before anything is appended.
 int OpenForAppend(const char* path) noexcept {
-    return path[0] == '\0' ? -1 : open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    return path[0] == '\0' ? -1 : open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
 // Opens the file for appending where the file rule finds it; Path tells which name it has.
@@ -161,10 +162,25 @@ bool WriteAll(int fd, std::string_view text) noexcept {
     return true;
 }
 
+// True when the file is empty or ends with End.
+bool EndsWith(int fd, std::string_view end) noexcept {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || status.st_size == 0) {
+        return true;
+    }
+    char tail[kItemEnd.size()];
+    const auto size = static_cast<off_t>(end.size());
+    return end.size() <= sizeof tail && status.st_size >= size &&
+           pread(fd, tail, end.size(), status.st_size - size) == size &&
+           std::memcmp(tail, end.data(), end.size()) == 0;
+}
+
 // Appends Text under the file's lock, as the log's other writers take it; a holder that keeps
 // it too long is not waited for. A writer that replaced the file meanwhile is followed to the
-// new one.
-bool AppendToDataFile(const TDataFile& file, std::string_view text) noexcept {
+// new one. A file that does not end with Boundary (a log cut off in the middle of an item)
+// gets it first, so that Text does not become the tail of what was there.
+bool AppendToDataFile(const TDataFile& file, std::string_view text,
+                      std::string_view boundary = {}) noexcept {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const char* path = nullptr;
         const int fd = OpenDataFile(file, path);
@@ -179,7 +195,8 @@ bool AppendToDataFile(const TDataFile& file, std::string_view text) noexcept {
             close(fd);
             continue;
         }
-        const bool written = WriteAll(fd, text);
+        const bool written =
+            (EndsWith(fd, boundary) || WriteAll(fd, boundary)) && WriteAll(fd, text);
         close(fd);
         return written;
     }
@@ -426,8 +443,8 @@ bool WriteHeldReport() noexcept {
     bool written = false;
     if (held.Length + kItemEnd.size() <= sizeof held.Text) {
         std::memcpy(held.Text + held.Length, end, sizeof end);
-        written =
-            AppendToDataFile(setup.Log, std::string_view(held.Text, held.Length + sizeof end));
+        written = AppendToDataFile(setup.Log, std::string_view(held.Text, held.Length + sizeof end),
+                                   kItemEnd);
     }
     held.State.store(written ? kWritten : kHeld);
     return written;

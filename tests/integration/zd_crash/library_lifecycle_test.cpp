@@ -92,6 +92,39 @@ TEST(FatalRoad, TheReportIsInTheLogBeforeTheDialogIsAnswered) {
     EXPECT_EQ(LoggedReports(child.Log()).front().Type, "EExternalException");
 }
 
+// The log an earlier run left ends in the middle of an item (the machine lost power while it
+// was written, or its disk was full), or is not text at all. The minimal report written when
+// the program fails must not become the tail of what is there: the full report then takes
+// its place, and the old item is read back as it was.
+TEST(FatalRoad, ALogCutOffMidItemKeepsTheNewReportApart) {
+    const std::string oldItem =
+        "ZivovaDuv 6.0.6\r\n\r\nException:\r\n------------------\r\n"
+        "  2.5 Type: EOldError\r\n\r\nCall Stack Information:\r\n------\r\n|Addr|\r\n------\r\n"
+        "|0000";
+    const std::string binary{'\x7f', 'E', 'L', 'F', '\0', '\xff', '\xfe', '\x01'};
+    struct TCase {
+        const char* Name;
+        std::string OldLog;
+        std::vector<std::string> Types;
+    };
+    for (const TCase& c :
+         {TCase{"cut_mid_row", oldItem, {"EOldError", "EExternalException"}},
+          TCase{"cut_after_a_line", oldItem + "\r\n", {"EOldError", "EExternalException"}},
+          TCase{"binary", binary, {"EExternalException"}}}) {
+        SCOPED_TRACE(c.Name);
+        TCrashChild child(std::string("old_log_") + c.Name, {"DialogType=0", "EmailSendMode=0"});
+        std::ofstream(child.LibraryFolder() / "velkoran.zdl", std::ios::binary) << c.OldLog;
+        ASSERT_TRUE(child.Start({"abort", "main"}));
+        EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
+        std::vector<std::string> types;
+        for (const TLoggedReport& report : LoggedReports(child.Log())) {
+            types.push_back(report.Type);
+        }
+        EXPECT_EQ(types, c.Types) << child.Log();
+        EXPECT_EQ(Count(child.Log(), "Minimal report"), 0u) << child.Log();
+    }
+}
+
 // A fault's signal ends the program without its exit handlers: the files of a report it sent
 // go before.
 TEST(FatalRoad, AFaultThatEndsTheProgramLeavesNoTemporaryFolder) {
