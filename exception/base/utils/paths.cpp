@@ -40,11 +40,6 @@ bool CanOpen(const std::string& fileName, bool readOnly) {
     return isFile;
 }
 
-std::string RealPath(const char* fileName) {
-    char buffer[PATH_MAX];
-    return realpath(fileName, buffer) != nullptr ? std::string(buffer) : std::string(fileName);
-}
-
 struct ProgramQuery {
     std::uintptr_t address;
     bool inside;
@@ -71,6 +66,11 @@ bool InMainProgram(const void* address) {
 }
 
 }  // namespace
+
+std::string RealPath(const char* fileName) {
+    char buffer[PATH_MAX];
+    return realpath(fileName, buffer) != nullptr ? std::string(buffer) : std::string(fileName);
+}
 
 std::string ExtractFilePath(std::string_view fileName) {
     return std::string(fileName.substr(0, NameStart(fileName)));

@@ -49,6 +49,9 @@ std::string GetTempFolder();
 // Removes that folder now, for a process that ends without running its exit handlers.
 void RemoveTempFolder();
 
+// The name with every link and "." or ".." resolved; the name as given when that fails.
+std::string RealPath(const char* fileName);
+
 // Full name of the module (executable or shared object) holding Address.
 std::string GetLongModuleFileName(const void* address);
 std::string GetExecutableFileName();

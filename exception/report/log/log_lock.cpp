@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "exception/base/errors.h"
+#include "exception/base/utils/paths.h"
 
 namespace zivovaduv {
 
@@ -108,6 +109,9 @@ void TLogFileLock::Acquire(const std::string& fileName) {
         }
         if (SameFile(fd, fileName)) {
             fd_ = fd;
+            // A log name that is a link keeps standing for the file it points at: the new
+            // content replaces that file, not the link.
+            fileName_ = RealPath(fileName.c_str());
             return;
         }
         // Another process replaced the file while this one waited: lock the new one.

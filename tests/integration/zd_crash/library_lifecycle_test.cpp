@@ -125,6 +125,28 @@ TEST(FatalRoad, ALogCutOffMidItemKeepsTheNewReportApart) {
     }
 }
 
+// The site keeps its log elsewhere and leaves a link in the log's place: the report goes to
+// the file the link points at, whole, and the link stays a link for the next one.
+TEST(FatalRoad, ALogThatIsALinkGetsTheReportWhereItPoints) {
+    TCrashChild child("linked_log", {"DialogType=0", "EmailSendMode=0"});
+    const fs::path shared = child.TempFolder() / "shared.zdl";
+    std::ofstream(shared, std::ios::binary)
+        << "ZivovaDuv 6.0.6\r\n\r\nException:\r\n--\r\n  2.5 Type: EOldError\r\n\r\n"
+           "Call Stack Information:\r\n--\r\n|Addr|\r\n\r\n\r\n\r\n";
+    const fs::path link = child.LibraryFolder() / "velkoran.zdl";
+    fs::create_symlink(shared, link);
+    ASSERT_TRUE(child.Start({"abort", "main"}));
+    EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::string log = ReadText(shared);
+    std::vector<std::string> types;
+    for (const TLoggedReport& report : LoggedReports(log)) {
+        types.push_back(report.Type);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"EOldError", "EExternalException"})) << log;
+    EXPECT_EQ(Count(log, "Minimal report"), 0u) << log;
+}
+
 // A fault's signal ends the program without its exit handlers: the files of a report it sent
 // go before.
 TEST(FatalRoad, AFaultThatEndsTheProgramLeavesNoTemporaryFolder) {
