@@ -343,6 +343,11 @@ class TProcessing {
         Section(TProcessingSection::ReportInProgress);
         state_.InProgress.store(&record);
         state_.Log.CheckLogDuplicate(options_, state_.ExceptionID, true);
+        // A repeated error is counted in the log now: a program that ends before this report
+        // is done must not log it once more.
+        if (state_.Log.AlreadyLogged() && !request_.MinimalReportWritten) {
+            DropHeldReport();
+        }
         Section(TProcessingSection::ClearError);
         ClearZivovaDuvError();
         Section(TProcessingSection::ReportEnvironment);

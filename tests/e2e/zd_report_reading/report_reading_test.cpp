@@ -269,5 +269,43 @@ TEST_F(ReportReading, AReportLeavesNoTemporaryFileNotEvenWhenTheProgramIsEndedDu
     EXPECT_EQ(TemporaryFiles(), QStringList()) << TemporaryFiles().join(' ').toStdString();
 }
 
+// The clerk leaves the report's dialog open, and the program is asked to end (the session
+// closes, the machine shuts down): the report is in the log all the same, as the minimal
+// report that was ready for it. An error the log counts as repeated is counted, not logged
+// again.
+TEST_F(ReportReading, AReportWhoseDialogIsOpenWhenTheProgramIsEndedReachesTheLog) {
+    const auto endBySignal = [&] {
+        ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+        return program_.waitForFinished(30000);
+    };
+    for (const bool repeated : {false, true}) {
+        SCOPED_TRACE(repeated ? "repeated error" : "new error");
+        QFile::remove(LogFile());
+        QFile::remove(DialogTextsFile());
+        ASSERT_TRUE(writeLines(
+            LibraryFolder() + "/ZivovaDuv.ini",
+            {"[velkoran]", QStringLiteral("SMTPPort=%1").arg(mail_.Port()), "LogOptions=49"}));
+        if (repeated) {
+            Start("click:ctl1001");
+            LogInAsMaria();
+            OpenOrder();
+            ASSERT_TRUE(WaitUntil([&] { return Reports() == 1; }, 60));
+            ASSERT_TRUE(endBySignal()) << "the program did not end";
+            QFile::remove(DialogTextsFile());
+        }
+        Start("");
+        LogInAsMaria();
+        OpenOrder();
+        ASSERT_TRUE(WaitUntil([&] { return Dialogs() == 1; }, 60));
+        ASSERT_TRUE(endBySignal()) << "the program did not end";
+        const zivovaduv::TLogFile file(LogFile().toStdString(), true);
+        ASSERT_EQ(file.Count(), 1) << fromCp1252(ReadBytes(LogFile())).toStdString();
+        EXPECT_EQ(file.GetItemField("2.5", 0), "EDatabaseError");
+        if (repeated) {
+            EXPECT_EQ(file.GetItemField("2.8", 0), "2");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velkoran::testing
