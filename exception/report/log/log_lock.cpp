@@ -136,6 +136,13 @@ void TLogFileLock::Replace(std::string_view data) {
     if (fd < 0) {
         Fail("Cannot create", temporary);
     }
+    // The new file keeps who may read and write the log: a site that keeps its reports (which
+    // name patients) from other users, or shares one log among a group, stays so.
+    struct stat held {};
+    if (fd_ >= 0 && fstat(fd_, &held) == 0) {
+        [[maybe_unused]] const int group = fchown(fd, static_cast<uid_t>(-1), held.st_gid);
+        fchmod(fd, held.st_mode & 07777);
+    }
     // Locked before it takes the log's name, so a process that opens it meanwhile waits.
     if (flock(fd, LOCK_EX) != 0 || !WriteAll(fd, data) || fsync(fd) != 0 ||
         rename(temporary.c_str(), fileName_.c_str()) != 0) {

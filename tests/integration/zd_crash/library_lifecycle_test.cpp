@@ -147,6 +147,25 @@ TEST(FatalRoad, ALogThatIsALinkGetsTheReportWhereItPoints) {
     EXPECT_EQ(Count(log, "Minimal report"), 0u) << log;
 }
 
+// Reports name patients: a site keeps its log from other users' eyes, or shares it with a
+// group. A new report leaves the log's permissions as they were.
+TEST(FatalRoad, TheLogKeepsItsPermissions) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::group_write}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TCrashChild child("log_permissions_" + std::to_string(static_cast<int>(mode)),
+                          {"DialogType=0", "EmailSendMode=0"});
+        const fs::path log = child.LibraryFolder() / "velkoran.zdl";
+        std::ofstream(log, std::ios::binary) << "";
+        fs::permissions(log, mode);
+        ASSERT_TRUE(child.Start({"abort", "main"}));
+        EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
+        ASSERT_EQ(LoggedReports(child.Log()).size(), 1u) << child.Log();
+        EXPECT_EQ(static_cast<int>(fs::status(log).permissions()), static_cast<int>(mode));
+    }
+}
+
 // A fault's signal ends the program without its exit handlers: the files of a report it sent
 // go before.
 TEST(FatalRoad, AFaultThatEndsTheProgramLeavesNoTemporaryFolder) {
