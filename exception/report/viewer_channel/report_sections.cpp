@@ -60,21 +60,15 @@ std::string FoldValue(std::string_view value, std::size_t valueColumn) {
 
 bool InsertReportSection(std::string& report, int section, std::string_view caption,
                          std::string_view text) {
-    if (text.empty()) {
+    return !text.empty() &&
+           InsertReportSection(report, section, caption,
+                               TReportFields{{std::string(caption), std::string(text)}});
+}
+
+bool InsertReportSection(std::string& report, int section, std::string_view caption,
+                         const TReportFields& fields) {
+    if (fields.empty()) {
         return false;
-    }
-    std::vector<std::pair<std::string, std::string>> fields;
-    const std::vector<std::string> lines = SplitLines(text);
-    const bool nameValueList = std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find('=') != std::string::npos;
-    });
-    if (nameValueList) {
-        for (const std::string& line : lines) {
-            const std::size_t equals = line.find('=');
-            fields.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-        }
-    } else {
-        fields.emplace_back(caption, text);
     }
     std::vector<std::string> fieldLines;
     std::size_t nameColumn = 0;

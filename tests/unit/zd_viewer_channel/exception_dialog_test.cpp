@@ -152,5 +152,29 @@ TEST(ShowRequestDialog, TypedStepsBecomeTheRequestSection) {
     EXPECT_EQ(report, before);
 }
 
+// What the user typed is the request's text whatever signs it holds: an "=" in every line does
+// not make it a list of fields.
+TEST(ShowRequestDialog, TypedStepsWithEqualsSignsStayOneField) {
+    struct TCase {
+        const char* Typed;
+        const char* Logged;
+    };
+    for (const TCase& c :
+         {TCase{"Total=10,00 on the till", "  7.1 Request: Total=10,00 on the till\r\n"},
+          TCase{"qty=2\r\nprice=0", "  7.1 Request: qty=2\r\n               price=0\r\n"}}) {
+        SCOPED_TRACE(c.Typed);
+        FakeViewer viewer;
+        TViewerOutcome outcome;
+        outcome.ReproduceText = c.Typed;
+        viewer.answers = {outcome};
+        TViewerShowRequest request;
+        request.SetCustomizedText(123, "Request");
+        std::string report = "ZivovaDuv 6.0.6\r\n\r\n";
+        TDialogOutcomeState state;
+        ShowRequestDialog(viewer, request, state, {&report});
+        EXPECT_NE(report.find(c.Logged), std::string::npos) << report;
+    }
+}
+
 }  // namespace
 }  // namespace zivovaduv

@@ -39,7 +39,8 @@ TEST(ReportSections, TextGoesRightAfterTheHeaderPart) {
 
 TEST(ReportSections, NameValueListGivesOneFieldALine) {
     std::string report = "ZivovaDuv 6.0.6\r\n\r\n";
-    ASSERT_TRUE(InsertReportSection(report, 7, "Custom Information", "Store=12\r\nTill=3"));
+    ASSERT_TRUE(
+        InsertReportSection(report, 7, "Custom Information", {{"Store", "12"}, {"Till", "3"}}));
     EXPECT_EQ(report,
               "ZivovaDuv 6.0.6\r\n\r\n"
               "Custom Information:\r\n"
