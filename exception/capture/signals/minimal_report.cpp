@@ -353,6 +353,8 @@ void FormatReport(TSignalSafeText& text, const TMinimalReportData& data) noexcep
                              {"2.3", setup.Module.View()},  {"2.5", setup.Type.View()},
                              {"2.6", setup.Message.View()}, {"2.10", setup.Note.View()}};
     const std::size_t width = LabelWidth(fields, std::size(fields));
+    // The first line names the report's format, as in every report: the log's readers go by it.
+    text.Add("ZivovaDuv ").Add(kZivovaDuvVersion).Add(kCrLf).Add(kCrLf);
     text.Add(setup.Exception.View()).Add(":").Add(kCrLf);
     AddRule(text, width + 2 + kAddressDigits);
     char hex[20];

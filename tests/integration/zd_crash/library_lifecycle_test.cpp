@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "exception/report/log/log_file.h"
+#include "exception/report/xml/log_xml.h"
 #include "tests/integration/zd_crash/crash_child.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/sanitizer_build.h"
@@ -145,6 +147,25 @@ TEST(FatalRoad, ALogThatIsALinkGetsTheReportWhereItPoints) {
     }
     EXPECT_EQ(types, (std::vector<std::string>{"EOldError", "EExternalException"})) << log;
     EXPECT_EQ(Count(log, "Minimal report"), 0u) << log;
+}
+
+// The program is killed while its report's dialog waits: the log keeps the minimal report,
+// which reads as every report does, in the log and in its XML copy for the trackers.
+TEST(FatalRoad, AMinimalReportReadsAsAReportInTheXMLCopy) {
+    TCrashChild child("minimal_in_xml", {"DialogType=2", "EmailSendMode=0"});
+    ASSERT_TRUE(child.Start({"abort", "main"}));
+    ASSERT_TRUE(WaitFor([&] { return LoggedReports(child.Log()).size() == 1; }, seconds(30)));
+    const pid_t pid = child.Pid();
+    child.Kill();
+    const TLogFile log((child.LibraryFolder() / "velkoran.zdl").string(), true);
+    ASSERT_EQ(log.Count(), 1) << child.Log();
+    EXPECT_EQ(log.GetItemField("2.5", 0), "EExternalException");
+    const std::string xml = LogToXML(log, {});
+    EXPECT_NE(xml.find("<Log Version=\"6.0.6\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Line ID=\"2.5\" Label=\"Type\" Value=\"EExternalException\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<ExceptionThread ID=\"" + std::to_string(pid)), std::string::npos) << xml;
 }
 
 // Reports name patients: a site keeps its log from other users' eyes, or shares it with a
