@@ -260,6 +260,10 @@ bool DispatchException(const TDispatchRequest& request) {
                 ClearRaiseInfo();
             }
             state.RaisingThread.store(0);
+            // A fault's road ends the program, and may not make a process.
+            if (!request.MinimalReportWritten) {
+                ReportUi().ReadyForNextReport();
+            }
         }
         DropHeldReport();
         thread.ProcessingBusy = false;

@@ -27,6 +27,8 @@ bool TReportUi::DialogOnScreen() const {
 
 void TReportUi::BringApplicationToFront() {}
 
+void TReportUi::ReadyForNextReport() {}
+
 void TReportUi::CopyTextToClipboard(const std::string&) {}
 
 void TReportSendStep::SendReport(TSendRequest&) {}

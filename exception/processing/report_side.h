@@ -48,6 +48,9 @@ class TReportUi {
     virtual bool DialogOnScreen() const;
     // Runs on the raising thread. Default: nothing.
     virtual void BringApplicationToFront();
+    // A report is done and the program goes on: the dialogs are made ready for the next
+    // report. Not called on the road of a fault. Default: nothing.
+    virtual void ReadyForNextReport();
     virtual void CopyTextToClipboard(const std::string& text);
 };
 

@@ -185,6 +185,10 @@ void TViewerReportUi::ShowReproduceRequestDialog(TZivovaDuvExceptionRecord& reco
     reproduceText = state_.ReproduceText;
 }
 
+void TViewerReportUi::ReadyForNextReport() {
+    channel_.Restart();
+}
+
 bool TViewerReportUi::DialogOnScreen() const {
     return channel_.Showing();
 }

@@ -25,6 +25,9 @@ class TViewerReportUi final : public TReportUi {
     void CopyTextToClipboard(const std::string& text) override;
     // The program's window comes up on the display where the viewer shows the report.
     void BringApplicationToFront() override;
+    // A viewer that was given up on (ended, or silent too long) is replaced, so that the next
+    // report has its dialogs again.
+    void ReadyForNextReport() override;
     // While the viewer shows a dialog or message box, the waiting main thread keeps its
     // windows painted and answering.
     bool DialogOnScreen() const override;

@@ -28,9 +28,24 @@ TViewerChannel::~TViewerChannel() {
 
 bool TViewerChannel::Start(const std::string& viewerPath,
                            const std::vector<std::string>& extraArguments) {
+    std::lock_guard lock(sending_);
     if (Running()) {
         return true;
     }
+    viewerPath_ = viewerPath;
+    extraArguments_ = extraArguments;
+    return Launch();
+}
+
+bool TViewerChannel::Restart() {
+    std::lock_guard lock(sending_);
+    if (Running() || viewerPath_.empty()) {
+        return Running();
+    }
+    return Launch();
+}
+
+bool TViewerChannel::Launch() {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         return false;
@@ -41,8 +56,8 @@ bool TViewerChannel::Start(const std::string& viewerPath,
         childEnd = ::fcntl(pair[1], F_DUPFD_CLOEXEC, kViewerDescriptor + 1);
         ::close(pair[1]);
     }
-    std::vector<std::string> arguments{viewerPath, "--channel", std::to_string(kViewerDescriptor)};
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    std::vector<std::string> arguments{viewerPath_, "--channel", std::to_string(kViewerDescriptor)};
+    arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -66,7 +81,7 @@ bool TViewerChannel::Start(const std::string& viewerPath,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
     const int failed =
-        ::posix_spawn(&pid, viewerPath.c_str(), &actions, &attributes, argv.data(), environ);
+        ::posix_spawn(&pid, viewerPath_.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(childEnd);
@@ -172,6 +187,7 @@ void TViewerChannel::Abandon() {
 void TViewerChannel::AbandonInChild() {
     CloseSocket();
     pid_ = -1;
+    viewerPath_.clear();
 }
 
 void TViewerChannel::CloseSocket() {

@@ -26,6 +26,9 @@ class TViewerChannel : public TDialogShower {
     // Opens the socket pair and starts the viewer in its own session with only its end of the
     // pair inherited (as descriptor 3). False when either fails.
     bool Start(const std::string& viewerPath, const std::vector<std::string>& extraArguments = {});
+    // Starts a new viewer as Start did when the last one was given up on; true when one runs.
+    // Not for the fault's road: it makes a process.
+    bool Restart();
     bool Running() const { return socket_ >= 0; }
     pid_t ViewerPid() const { return pid_; }
 
@@ -50,6 +53,8 @@ class TViewerChannel : public TDialogShower {
     void AbandonInChild();
 
   private:
+    // Start's work, with Sending held.
+    bool Launch();
     // The viewer stopped answering or reading: it is ended, and the channel counts as closed.
     // Called with Sending held.
     void Abandon();
@@ -68,6 +73,8 @@ class TViewerChannel : public TDialogShower {
     std::atomic<bool> heard_{false};
     int socket_ = -1;
     pid_t pid_ = -1;
+    std::string viewerPath_;
+    std::vector<std::string> extraArguments_;
 };
 
 // The send-progress dialog of the viewer as mail delivery drives it.

@@ -307,5 +307,27 @@ TEST_F(ReportReading, AReportWhoseDialogIsOpenWhenTheProgramIsEndedReachesTheLog
     }
 }
 
+// The viewer ends while its dialog waits (killed, or lost with its display): that report is
+// logged without it, and the next error has its dialog again.
+TEST_F(ReportReading, AViewerThatIsGoneIsReplacedForTheNextReport) {
+    Start("");
+    LogInAsMaria();
+    OpenOrder();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs() == 1; }, 60));
+    // The viewer started with the program, by its main thread.
+    const qint64 program = program_.processId();
+    const QStringList viewers =
+        QString::fromLatin1(ReadBytes(QStringLiteral("/proc/%1/task/%1/children").arg(program)))
+            .split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(viewers.size(), 1);
+    ASSERT_EQ(::kill(static_cast<pid_t>(viewers[0].toInt()), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Reports() == 1; }, 60));
+    display->Xdotool({"search", "--onlyvisible", "--name", "MARIA", "windowfocus", "--sync"});
+    OpenOrder();
+    EXPECT_TRUE(WaitUntil([&] { return Dialogs() == 2; }, 60));
+    ::kill(static_cast<pid_t>(program), SIGTERM);
+    EXPECT_TRUE(program_.waitForFinished(30000)) << "the program did not end";
+}
+
 }  // namespace
 }  // namespace velkoran::testing
