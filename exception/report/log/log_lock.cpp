@@ -130,9 +130,22 @@ std::string TLogFileLock::ReadAll() const {
     return ReadAllFrom(fd_, fileName_);
 }
 
+void TLogFileLock::ReplaceInPlace(std::string_view data) {
+    if (lseek(fd_, 0, SEEK_SET) != 0 || !WriteAll(fd_, data) ||
+        ftruncate(fd_, static_cast<off_t>(data.size())) != 0 || fsync(fd_) != 0) {
+        Fail("Cannot write the log file", fileName_);
+    }
+}
+
 void TLogFileLock::Replace(std::string_view data) {
     const std::string temporary = fileName_ + "." + std::to_string(getpid()) + ".tmp";
     const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        // A folder where no file may be made (a shared one that holds a log its users may
+        // write) still takes the report: the log is written over where it is, under its lock.
+        ReplaceInPlace(data);
+        return;
+    }
     if (fd < 0) {
         Fail("Cannot create", temporary);
     }

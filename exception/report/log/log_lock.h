@@ -7,7 +7,8 @@
 // programs logging at once never lose each other's items. A new content goes to a temporary
 // file beside the log that replaces it by a rename: a crash while saving leaves the old file
 // whole. A waiting process notices that the name now stands for the new file and locks that.
-// Readers need no lock: the file they open is always complete.
+// Readers need no lock: the file they open is complete. Only where the folder takes no new
+// file is the log written over in place, under its lock.
 namespace zivovaduv {
 
 // The whole content of a log file; empty when it is missing. Raises EZivovaDuvError when it
@@ -33,6 +34,8 @@ class TLogFileLock {
     void Replace(std::string_view data);
 
   private:
+    void ReplaceInPlace(std::string_view data);
+
     int fd_ = -1;
     std::string fileName_;
 };

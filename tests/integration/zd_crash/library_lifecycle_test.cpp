@@ -2,7 +2,10 @@
 // as if absent; its watchdog follows its switch; the loader finds a plugin's own parts; on the
 // fatal road the report is in the log before anyone is asked anything, and a viewer that stops
 // answering does not hold the program up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 
 #include <cstring>
@@ -166,6 +169,49 @@ TEST(FatalRoad, AMinimalReportReadsAsAReportInTheXMLCopy) {
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<ExceptionThread ID=\"" + std::to_string(pid)), std::string::npos) << xml;
+}
+
+// Sets or clears the mark that keeps everyone, root included, from making or removing a file
+// in a folder (files already there may still be written); false when the file system or the
+// user cannot.
+bool MarkImmutable(const fs::path& folder, bool on) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool marked = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (marked) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        marked = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return marked;
+}
+
+// The log lives in a folder where the program may write it but make no new file (a shared
+// folder set up so): the report still reaches it, beside the items it held.
+TEST(FatalRoad, AFolderThatTakesNoNewFileStillGetsTheReport) {
+    TCrashChild child("frozen_folder", {"DialogType=0", "EmailSendMode=0"});
+    std::ofstream(child.LibraryFolder() / "velkoran.zdl", std::ios::binary)
+        << "ZivovaDuv 6.0.6\r\n\r\nException:\r\n--\r\n  2.5 Type: EOldError\r\n\r\n"
+           "Call Stack Information:\r\n--\r\n|Addr|\r\n\r\n\r\n\r\n";
+    std::ofstream(child.LibraryFolder() / "velkoran.log", std::ios::binary) << "";
+    if (!MarkImmutable(child.LibraryFolder(), true)) {
+        GTEST_SKIP() << "the file system or the user cannot mark a folder immutable";
+    }
+    // Cleared again before the child's folder is removed.
+    const struct TThaw {
+        fs::path Folder;
+        ~TThaw() { MarkImmutable(Folder, false); }
+    } thaw{child.LibraryFolder()};
+    ASSERT_TRUE(child.Start({"abort", "main"}));
+    EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
+    std::vector<std::string> types;
+    for (const TLoggedReport& report : LoggedReports(child.Log())) {
+        types.push_back(report.Type);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"EOldError", "EExternalException"})) << child.Log();
+    EXPECT_EQ(Count(child.Log(), "Minimal report"), 0u) << child.Log();
 }
 
 // Reports name patients: a site keeps its log from other users' eyes, or shares it with a
