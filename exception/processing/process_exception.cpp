@@ -560,13 +560,18 @@ class TProcessing {
     void DeleteLogOfOtherVersion() {
         const std::string fileName = ExpandEnvironmentVars(options_.GetLogFileName());
         state_.Log.OpenLogFile(options_);
+        // The newest report that names its version: a minimal report (this fault's own, on
+        // its road) names none.
         std::string version;
-        if (TLogFile* log = state_.Log.Log(); log != nullptr && log->Count() > 0) {
-            version = log->GetItemField("1.3", log->Count() - 1);
+        if (TLogFile* log = state_.Log.Log(); log != nullptr) {
+            for (int index = log->Count() - 1; index >= 0 && version.empty(); --index) {
+                version = log->GetItemField("1.3", index);
+            }
         }
         state_.Log.CloseLogFile();
+        // A log name that is a link stays one: the file it points at goes.
         if (!version.empty() && version != GetApplicationVersion()) {
-            unlink(fileName.c_str());
+            unlink(RealPath(fileName.c_str()).c_str());
         }
     }
 

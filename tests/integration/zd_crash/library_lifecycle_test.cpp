@@ -131,25 +131,39 @@ TEST(FatalRoad, ALogCutOffMidItemKeepsTheNewReportApart) {
 }
 
 // The site keeps its log elsewhere and leaves a link in the log's place: the report goes to
-// the file the link points at, whole, and the link stays a link for the next one.
+// the file the link points at, whole, and the link stays a link for the next one. With the
+// log emptied for a new version of the program, the old version's reports go from there.
 TEST(FatalRoad, ALogThatIsALinkGetsTheReportWhereItPoints) {
-    TCrashChild child("linked_log", {"DialogType=0", "EmailSendMode=0"});
-    const fs::path shared = child.TempFolder() / "shared.zdl";
-    std::ofstream(shared, std::ios::binary)
-        << "ZivovaDuv 6.0.6\r\n\r\nException:\r\n--\r\n  2.5 Type: EOldError\r\n\r\n"
-           "Call Stack Information:\r\n--\r\n|Addr|\r\n\r\n\r\n\r\n";
-    const fs::path link = child.LibraryFolder() / "velkoran.zdl";
-    fs::create_symlink(shared, link);
-    ASSERT_TRUE(child.Start({"abort", "main"}));
-    EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
-    EXPECT_TRUE(fs::is_symlink(link));
-    const std::string log = ReadText(shared);
-    std::vector<std::string> types;
-    for (const TLoggedReport& report : LoggedReports(log)) {
-        types.push_back(report.Type);
+    struct TCase {
+        const char* Name;
+        const char* LogOptions;
+        const char* OldVersion;
+        std::vector<std::string> Types;
+    };
+    for (const TCase& c :
+         {TCase{"kept", "LogOptions=48", "1.0.0.0", {"EOldError", "EExternalException"}},
+          TCase{"emptied", "LogOptions=52", "0.9.0.0", {"EExternalException"}}}) {
+        SCOPED_TRACE(c.Name);
+        TCrashChild child(std::string("linked_log_") + c.Name,
+                          {"DialogType=0", "EmailSendMode=0", c.LogOptions});
+        const fs::path shared = child.TempFolder() / "shared.zdl";
+        std::ofstream(shared, std::ios::binary)
+            << "ZivovaDuv 6.0.6\r\n\r\nApplication:\r\n--\r\n  1.3 Version Number: " << c.OldVersion
+            << "\r\n\r\nException:\r\n--\r\n  2.5 Type: EOldError\r\n\r\n"
+               "Call Stack Information:\r\n--\r\n|Addr|\r\n\r\n\r\n\r\n";
+        const fs::path link = child.LibraryFolder() / "velkoran.zdl";
+        fs::create_symlink(shared, link);
+        ASSERT_TRUE(child.Start({"abort", "main"}));
+        EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
+        EXPECT_TRUE(fs::is_symlink(link));
+        const std::string log = ReadText(shared);
+        std::vector<std::string> types;
+        for (const TLoggedReport& report : LoggedReports(log)) {
+            types.push_back(report.Type);
+        }
+        EXPECT_EQ(types, c.Types) << log;
+        EXPECT_EQ(Count(log, "Minimal report"), 0u) << log;
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"EOldError", "EExternalException"})) << log;
-    EXPECT_EQ(Count(log, "Minimal report"), 0u) << log;
 }
 
 // The program is killed while its report's dialog waits: the log keeps the minimal report,
