@@ -60,40 +60,18 @@ std::string FoldValue(std::string_view value, std::size_t valueColumn) {
 
 bool InsertReportSection(std::string& report, int section, std::string_view caption,
                          std::string_view text) {
-    return !text.empty() &&
-           InsertReportSection(report, section, caption,
-                               TReportFields{{std::string(caption), std::string(text)}});
-}
-
-bool InsertReportSection(std::string& report, int section, std::string_view caption,
-                         const TReportFields& fields) {
-    if (fields.empty()) {
+    if (text.empty()) {
         return false;
     }
-    std::vector<std::string> fieldLines;
-    std::size_t nameColumn = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string head =
-            "  " + std::to_string(section) + "." + std::to_string(i + 1) + " " + fields[i].first;
-        nameColumn = std::max(nameColumn, head.size());
-        fieldLines.push_back(head);
-    }
+    const std::string head = "  " + std::to_string(section) + ".1 " + std::string(caption);
+    const std::string field = head + ": " + FoldValue(text, head.size() + 2);
     std::size_t longest = caption.size() + 1;
-    std::vector<std::string> body;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        fieldLines[i].resize(nameColumn, ' ');
-        const std::string line = fieldLines[i] + ": " + FoldValue(fields[i].second, nameColumn + 2);
-        for (const std::string& part : SplitLines(line)) {
-            longest = std::max(longest, part.size());
-        }
-        body.push_back(line);
+    for (const std::string& part : SplitLines(field)) {
+        longest = std::max(longest, part.size());
     }
-    std::string block = std::string(caption) + ":" + std::string(kLineBreak) +
-                        std::string(longest, '-') + std::string(kLineBreak);
-    for (const std::string& line : body) {
-        block += line + std::string(kLineBreak);
-    }
-    block += kLineBreak;
+    const std::string block = std::string(caption) + ":" + std::string(kLineBreak) +
+                              std::string(longest, '-') + std::string(kLineBreak) + field +
+                              std::string(kLineBreak) + std::string(kLineBreak);
     const std::size_t header = report.find("\r\n\r\n");
     report.insert(header == std::string::npos ? 0 : header + 4, block);
     return true;

@@ -2,8 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 // Edits of a finished report text by what the user typed into the dialogs.
 namespace zivovaduv {
@@ -13,11 +11,6 @@ namespace zivovaduv {
 // inserted, when Text is empty.
 bool InsertReportSection(std::string& report, int section, std::string_view caption,
                          std::string_view text);
-
-// The same with one field for each name and value of Fields; false when there is none.
-using TReportFields = std::vector<std::pair<std::string, std::string>>;
-bool InsertReportSection(std::string& report, int section, std::string_view caption,
-                         const TReportFields& fields);
 
 // Replaces the value of the field line with key Key ("3.3"); false when the report has none.
 bool ReplaceReportField(std::string& report, std::string_view key, std::string_view value);

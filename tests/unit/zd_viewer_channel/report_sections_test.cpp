@@ -37,18 +37,6 @@ TEST(ReportSections, TextGoesRightAfterTheHeaderPart) {
               "  3.4 Company  : Farmacia\r\n\r\n");
 }
 
-TEST(ReportSections, NameValueListGivesOneFieldALine) {
-    std::string report = "ZivovaDuv 6.0.6\r\n\r\n";
-    ASSERT_TRUE(
-        InsertReportSection(report, 7, "Custom Information", {{"Store", "12"}, {"Till", "3"}}));
-    EXPECT_EQ(report,
-              "ZivovaDuv 6.0.6\r\n\r\n"
-              "Custom Information:\r\n"
-              "-------------------\r\n"
-              "  7.1 Store: 12\r\n"
-              "  7.2 Till : 3\r\n\r\n");
-}
-
 TEST(ReportSections, EmailFieldIsReplaced) {
     std::string report = kReport;
     ASSERT_TRUE(ReplaceReportField(report, "3.3", "user@example.com"));
