@@ -559,14 +559,18 @@ class TProcessing {
 
     void DeleteLogOfOtherVersion() {
         const std::string fileName = ExpandEnvironmentVars(options_.GetLogFileName());
-        state_.Log.OpenLogFile(options_);
         // The newest report that names its version: a minimal report (this fault's own, on
-        // its road) names none.
+        // its road) names none. A log that cannot be read now is kept, and the report goes on
+        // to its saving, which records the log's error, and to its sending.
         std::string version;
-        if (TLogFile* log = state_.Log.Log(); log != nullptr) {
-            for (int index = log->Count() - 1; index >= 0 && version.empty(); --index) {
-                version = log->GetItemField("1.3", index);
+        try {
+            state_.Log.OpenLogFile(options_);
+            if (TLogFile* log = state_.Log.Log(); log != nullptr) {
+                for (int index = log->Count() - 1; index >= 0 && version.empty(); --index) {
+                    version = log->GetItemField("1.3", index);
+                }
             }
+        } catch (const std::exception&) {
         }
         state_.Log.CloseLogFile();
         // A log name that is a link stays one: the file it points at goes.

@@ -1,7 +1,9 @@
 // The library in real child processes: start-up before static initialisers, the console
 // report of a program without a window, termination and restart after a report, and a
 // program whose stored data are missing or damaged.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -285,6 +287,29 @@ TEST_F(ChildProcess, TheReportGoesToTheSMTPServerOfTheOptions) {
     EXPECT_NE(message.find("Erro no pedido"), std::string::npos);
     // The program ends at once after its report, and its report files go with it.
     EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// A log another process keeps locked cannot be read for its version: the report is still sent.
+TEST_F(ChildProcess, ALogHeldByAnotherProcessStillLetsTheReportBeSent) {
+    test::SMTPPeer smtp;
+    ASSERT_NE(smtp.Port(), 0);
+    StoreOptions([&](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetLogOptions(options.LogOptions() | kLogDeleteOnNewVersion);
+        options.SetEmailSendMode(2);
+        options.SetSMTPHost("127.0.0.1");
+        options.SetSMTPPort(smtp.Port());
+        options.SetEmailRecipients("suporte@farmacia.test");
+    });
+    const fs::path logFolder = folder_ / "data" / "ZivovaDuv";
+    fs::create_directories(logFolder);
+    const int held = open((logFolder / "cases.zdl").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const TRun run = Run("unhandled");
+    close(held);
+    EXPECT_NE(smtp.Message(1).find("suporte@farmacia.test"), std::string::npos)
+        << run.Out << run.Err;
 }
 
 // A site sends its reports elsewhere, or at all, through its provider's login, by the
