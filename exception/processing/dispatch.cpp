@@ -187,7 +187,15 @@ TZivovaDuvModuleOptions& CurrentZivovaDuvOptions() {
 bool DispatchException(const TDispatchRequest& request) {
     // The prepared stack is the dispatch's; one that is not processed goes with it.
     std::unique_ptr<TZivovaDuvStackList> prepared(request.PreparedCallStack);
-    if (!ZivovaDuvActive() || !CurrentZivovaDuvOptions().Activated() ||
+    if (!ZivovaDuvActive()) {
+        return true;
+    }
+    TProcessingState& state = ProcessingState();
+    std::lock_guard lock(state.Lock);
+    // Inside the lock, so that two threads never release and take the reserve at once; and
+    // before the options are looked up, as that allocates, and memory may be what ran out.
+    const TEmergencyMemoryInUse reserve;
+    if (!CurrentZivovaDuvOptions().Activated() ||
         (request.Type != nullptr && ClassInheritsFromName(*request.Type, "EAbort"))) {
         return true;
     }
@@ -195,10 +203,6 @@ bool DispatchException(const TDispatchRequest& request) {
     bool result = true;
     const bool pumpAllowed =
         request.Type == nullptr || !ClassInheritsFromName(*request.Type, "EStackOverflow");
-    TProcessingState& state = ProcessingState();
-    std::lock_guard lock(state.Lock);
-    // Inside the lock, so that two threads never release and take the reserve at once.
-    ReleaseEmergencyMemory();
     TThreadRaiseState& thread = ThreadRaiseState();
     if (thread.ProcessingBusy || insideProcessing) {
         // Raised by an event handler the report called, or in the message pump: dropped.
@@ -268,7 +272,6 @@ bool DispatchException(const TDispatchRequest& request) {
         DropHeldReport();
         thread.ProcessingBusy = false;
     }
-    ReserveEmergencyMemory();
     return result;
 }
 
@@ -376,6 +379,7 @@ bool ExceptionManagerCall(const void* object, std::uintptr_t address, std::uint8
     if (!ZivovaDuvActive() || IsThreadExcludedFromReporting(CurrentThreadID())) {
         return true;
     }
+    const TEmergencyMemoryInUse reserve;
     const TRaiseData& last = ThreadRaiseState().Raise;
     // Inside a handler the call stands for the exception being handled. The thread's last
     // raise may be another one, raised and caught (and freed) by code the unwinding ran.
@@ -395,9 +399,14 @@ bool ExceptionManagerCall(const void* object, std::uintptr_t address, std::uint8
         request.Address = last.Address;
         request.AddressIsReturn = last.AddressIsReturn;
         // The raising frames are gone once a handler runs; the snapshot taken at the raise
-        // still has them.
-        request.PreparedCallStack =
-            SnapshotCallStack(last.Snapshot, last.AddressIsReturn).release();
+        // still has them. It is made on the program's thread, outside the hooks: a failure of
+        // it must not become an exception of the program's, reported while this thread holds
+        // the library's locks. The report walks the stack without it.
+        try {
+            request.PreparedCallStack =
+                SnapshotCallStack(last.Snapshot, last.AddressIsReturn).release();
+        } catch (...) {
+        }
     } else {
         request.Type = object == handled ? ThrownType(handled) : ObjectClass(object);
     }

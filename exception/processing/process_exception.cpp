@@ -64,6 +64,12 @@ class TProcessing {
             Road();
         } catch (...) {
             ReportInternalError(std::to_string(state_.Section.load()));
+            // The library failed on itself before the full report reached the log (memory
+            // ran out, say): the minimal report held for that stands in its place. One a
+            // framework thread's procedure takes is reported when it ends the program.
+            if (request_.HandlerKind != kHandlerFrameworkThread) {
+                WriteHeldReport();
+            }
         }
         // Whatever happened in between, no thread stays held after the report.
         ReleaseHeldThreads();

@@ -52,9 +52,19 @@ std::vector<TCrashCase> Cases() {
         {"stack_overflow", "EStackOverflow", "OverflowStack", false, true},
         {"uncaught", "EOrderError", "ThrowUncaught", true, false},
         {"noexcept", "EOrderError", "ThrowUncaught", false, false},
+        // The allocation that fails is the first routine of the program's own code in the
+        // report: the leak catcher's.
+        {"out_of_memory", "bad_alloc", "NewBlock", true, false},
     };
     std::vector<TCrashCase> cases;
     for (const TFault& fault : faults) {
+        // Built with the sanitizers, their own allocator ends the program when memory runs
+        // out, before anything is thrown.
+        if (velkoran::testing::kSanitizerBuild && std::string(fault.Name) == "out_of_memory") {
+            std::printf("memory running out: skipped under the sanitizers: %s\n",
+                        velkoran::testing::kCrashesOnPurpose);
+            continue;
+        }
         const int ended =
             std::string(fault.Name) == "stack_overflow" ? kSegmentationFault : kAborted;
         for (const char* where : {"main", "std_thread", "qthread", "qt_callback", "forked_child"}) {
@@ -190,7 +200,11 @@ TEST_P(CrashTable, EveryFaultEndsInTimeWithOneReportOfIt) {
         EXPECT_TRUE(NamesTheFaultingRoutine(crash, OwnRoutines(report, outcome.Program)))
             << report.Text;
         // Only a failure of the library itself goes to its internal-error log, and there it
-        // names the exception it was reporting.
+        // names the exception it was reporting. Memory that ran out may fail the full report
+        // too; its minimal report stands then.
+        if (crash.Fault == "out_of_memory") {
+            continue;
+        }
         EXPECT_EQ(outcome.InternalLog.find("LastExcept: " + crash.Class) != std::string::npos,
                   crash.Fault == "broken_message")
             << outcome.InternalLog;

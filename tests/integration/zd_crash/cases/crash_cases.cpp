@@ -4,6 +4,7 @@
 // "thread <id>" for the thread the fault happens in just before. The crash tests run it as a
 // child process.
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +131,24 @@ __attribute__((noinline)) void ThrowWithBrokenMessage() {
     }
 }
 
+// The address space the program may use runs out, the blocks it took still held.
+__attribute__((noinline)) void ExhaustMemory() {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    const auto bytes = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (256L << 20));
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    std::vector<void*> kept;
+    for (;;) {
+        kept.push_back(::operator new(4096));
+    }
+}
+
 // The C library faults while it holds the standard output's lock.
 __attribute__((noinline)) void PrintWhileOutputLocked() {
     flockfile(stdout);
@@ -175,6 +194,7 @@ const std::map<std::string, std::function<void()>> kFaults = {
     {"noexcept", ThrowThroughNoexcept},
     {"broken_message", ThrowWithBrokenMessage},
     {"locked_output", PrintWhileOutputLocked},
+    {"out_of_memory", ExhaustMemory},
     {"ui_null_read", NullReadInUi},
     {"data_null_read", NullReadInData},
     {"framework_null_read", NullReadInFramework},
