@@ -17,7 +17,7 @@
 #include "exception/base/options/option_bits.h"
 #include "exception/base/utils/class_names.h"
 #include "exception/base/utils/internal_error.h"
-#include "exception/base/utils/memory_probe.h"
+#include "exception/base/utils/report_reserves.h"
 #include "exception/capture/hooks/cxa_exception.h"
 #include "exception/capture/hooks/raise_data.h"
 #include "exception/capture/hooks/raise_sink.h"
@@ -192,9 +192,10 @@ bool DispatchException(const TDispatchRequest& request) {
     }
     TProcessingState& state = ProcessingState();
     std::lock_guard lock(state.Lock);
-    // Inside the lock, so that two threads never release and take the reserve at once; and
-    // before the options are looked up, as that allocates, and memory may be what ran out.
-    const TEmergencyMemoryInUse reserve;
+    // Inside the lock, so that two threads never release and take the reserves at once; and
+    // before the options are looked up, as that allocates and reads, and memory or
+    // descriptors may be what ran out.
+    const TReportReservesInUse reserves;
     if (!CurrentZivovaDuvOptions().Activated() ||
         (request.Type != nullptr && ClassInheritsFromName(*request.Type, "EAbort"))) {
         return true;
@@ -379,7 +380,7 @@ bool ExceptionManagerCall(const void* object, std::uintptr_t address, std::uint8
     if (!ZivovaDuvActive() || IsThreadExcludedFromReporting(CurrentThreadID())) {
         return true;
     }
-    const TEmergencyMemoryInUse reserve;
+    const TReportReservesInUse reserves;
     const TRaiseData& last = ThreadRaiseState().Raise;
     // Inside a handler the call stands for the exception being handled. The thread's last
     // raise may be another one, raised and caught (and freed) by code the unwinding ran.

@@ -13,6 +13,7 @@
 #include "exception/base/debugdata/stored_data_format.h"
 #include "exception/base/debuginfo/elf_section.h"
 #include "exception/base/options/option_bits.h"
+#include "exception/base/utils/descriptor_reserve.h"
 #include "exception/base/utils/internal_error.h"
 #include "exception/base/utils/mail_date.h"
 #include "exception/base/utils/memory_probe.h"
@@ -303,6 +304,7 @@ void FinalizeActiveLibrary() {
     FreeSharedBlock(ModuleBlock());
     library.Active.store(false);
     ReleaseEmergencyMemory();
+    ReleaseDescriptors();
 }
 
 }  // namespace
@@ -361,6 +363,7 @@ void ActivateZivovaDuv() {
     }
     library.Active.store(true);
     ReserveEmergencyMemory();
+    ReserveDescriptors();
     StartFreezeThread();
     if (options != nullptr) {
         PrepareMinimalReportsFor(*options);

@@ -25,13 +25,4 @@ bool IsValidObject(const void* object) noexcept;
 bool ReserveEmergencyMemory() noexcept;
 void ReleaseEmergencyMemory() noexcept;
 
-// The reserve stays released while a report is made, and is taken again after it.
-class TEmergencyMemoryInUse {
-  public:
-    TEmergencyMemoryInUse() noexcept { ReleaseEmergencyMemory(); }
-    ~TEmergencyMemoryInUse() { ReserveEmergencyMemory(); }
-    TEmergencyMemoryInUse(const TEmergencyMemoryInUse&) = delete;
-    TEmergencyMemoryInUse& operator=(const TEmergencyMemoryInUse&) = delete;
-};
-
 }  // namespace zivovaduv

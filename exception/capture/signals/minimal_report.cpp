@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "exception/base/utils/descriptor_reserve.h"
 #include "exception/base/utils/internal_error.h"
 #include "exception/base/utils/memory_probe.h"
 #include "exception/capture/signals/raw_stack.h"
@@ -122,7 +123,16 @@ void MakeDataFolder() noexcept {
 
 // Open for reading too: the end of the file is looked at before anything is appended.
 int OpenForAppend(const char* path) noexcept {
-    return path[0] == '\0' ? -1 : open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (path[0] == '\0') {
+        return -1;
+    }
+    const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) {
+        return fd;
+    }
+    // The program has spent its descriptors: the library's reserve is for this.
+    ReleaseDescriptors();
+    return open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
 // Opens the file for appending where the file rule finds it; Path tells which name it has.

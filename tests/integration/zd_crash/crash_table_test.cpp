@@ -55,6 +55,9 @@ std::vector<TCrashCase> Cases() {
         // The allocation that fails is the first routine of the program's own code in the
         // report: the leak catcher's.
         {"out_of_memory", "bad_alloc", "NewBlock", true, false},
+        // The process has no descriptor left to open a file with.
+        {"no_descriptors_uncaught", "EOrderError", "ThrowUncaught", true, false},
+        {"no_descriptors_abort", "EExternalException", "AbortProgram", false, true},
     };
     std::vector<TCrashCase> cases;
     for (const TFault& fault : faults) {
@@ -159,7 +162,7 @@ bool NamesTheFaultingRoutine(const TCrashCase& crash, const std::vector<std::str
     const auto names = [&](const std::string& routine) {
         return routine.find(crash.Routine) != std::string::npos;
     };
-    if (crash.Fault == "abort" || crash.Fault == "locked_output") {
+    if (crash.Routine == "AbortProgram" || crash.Fault == "locked_output") {
         return std::any_of(routines.begin(), routines.end(), names);
     }
     return !routines.empty() && names(routines.front());

@@ -149,6 +149,12 @@ __attribute__((noinline)) void ExhaustMemory() {
     }
 }
 
+// Every descriptor the process may open is taken, as by files and sockets never closed.
+void ExhaustDescriptors() {
+    while (dup(STDOUT_FILENO) >= 0) {
+    }
+}
+
 // The C library faults while it holds the standard output's lock.
 __attribute__((noinline)) void PrintWhileOutputLocked() {
     flockfile(stdout);
@@ -195,6 +201,16 @@ const std::map<std::string, std::function<void()>> kFaults = {
     {"broken_message", ThrowWithBrokenMessage},
     {"locked_output", PrintWhileOutputLocked},
     {"out_of_memory", ExhaustMemory},
+    {"no_descriptors_uncaught",
+     [] {
+         ExhaustDescriptors();
+         ThrowUncaught();
+     }},
+    {"no_descriptors_abort",
+     [] {
+         ExhaustDescriptors();
+         AbortProgram();
+     }},
     {"ui_null_read", NullReadInUi},
     {"data_null_read", NullReadInData},
     {"framework_null_read", NullReadInFramework},
