@@ -535,8 +535,12 @@ class TProcessing {
             // The fault's minimal report, written when it happened, gives way to this one.
             const std::string minimal =
                 request_.MinimalReportWritten ? TakeWrittenMinimalReport() : std::string();
-            state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend, events,
-                                           minimal);
+            if (!state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend,
+                                                events, minimal)) {
+                // The log could not take the whole report (its disk nearly full, say): the
+                // minimal one held for it is far smaller, and goes in by appending.
+                WriteHeldReport();
+            }
             DropHeldReport();
         }
         if (webPage) {

@@ -68,7 +68,7 @@ void TLogSession::CheckLogDuplicate(const TZivovaDuvModuleOptions& options,
     CloseLogFile();
 }
 
-void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
+bool TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
                                       const std::string& reportText, std::string& textToSend,
                                       const TLogEvents& events, std::string_view replaced) {
     const bool saving = options.SaveLogFile();
@@ -78,8 +78,10 @@ void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
         Raise(events.Action, TZivovaDuvActionType::atSavingLogFile, saveAllowed);
     }
     bool retry = false;
+    bool failed = false;
     do {
         ClearZivovaDuvError();
+        failed = false;
         // Each pass starts from the file as it is: a pass whose save was forbidden or failed
         // added the report to its copy only.
         CloseLogFile();
@@ -99,6 +101,7 @@ void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
             }
         } catch (const std::exception&) {
             SetZivovaDuvError(TZivovaDuvErrorCode::eeLogError, "Log");
+            failed = saving && saveAllowed;
             saveAllowed = false;
         }
         retry = false;
@@ -114,6 +117,7 @@ void TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
         bool execute = true;
         Raise(events.Action, TZivovaDuvActionType::atSavedLogFile, execute);
     }
+    return !failed;
 }
 
 }  // namespace zivovaduv

@@ -52,8 +52,9 @@ class TLogSession {
     // the events allow; a failure is recorded as the library's log error and may be retried
     // by the error event. With the whole log attached by the options, TextToSend becomes
     // the log's text. Replaced, when given, is the text of an item the report takes the
-    // place of (its minimal report, written when it happened).
-    void SaveReportToLogFile(const TZivovaDuvModuleOptions& options, const std::string& reportText,
+    // place of (its minimal report, written when it happened). False when the log could not
+    // be written (not when the events forbade it).
+    bool SaveReportToLogFile(const TZivovaDuvModuleOptions& options, const std::string& reportText,
                              std::string& textToSend, const TLogEvents& events,
                              std::string_view replaced = {});
 

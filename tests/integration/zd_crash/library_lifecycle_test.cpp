@@ -1,7 +1,8 @@
 // The library in the life of a program made as the order-entry program is: switched off, it is
 // as if absent; its watchdog follows its switch; the loader finds a plugin's own parts; on the
 // fatal road the report is in the log before anyone is asked anything, and a viewer that stops
-// answering does not hold the program up.
+// answering does not hold the program up; a log without room for the whole report still takes
+// its minimal one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -290,6 +291,23 @@ TEST(FatalRoad, AViewerThatStopsAnsweringCountsAsGone) {
         ASSERT_EQ(LoggedReports(child.Log()).size(), 1u) << child.Log();
         EXPECT_EQ(Count(child.Log(), "Minimal report"), 0u);
     }
+}
+
+// The log's disk has room for little more than the log holds: the log cannot be written anew
+// with the whole report, but the report's minimal form still goes in, and the program goes on.
+TEST(LogWithoutRoom, AReportTheLogCannotTakeWholeLeavesItsMinimalReport) {
+    TCrashChild child("nearly_full", {"DialogType=0", "EmailSendMode=0"});
+    for (const char* fault : {"null_read", "divide_by_zero"}) {
+        ASSERT_TRUE(child.Start({fault, "qt_callback"}));
+        ASSERT_EQ(child.Wait(seconds(30)), 0);
+    }
+    ASSERT_EQ(LoggedReports(child.Log()).size(), 2u);
+    ASSERT_TRUE(child.Start({"log_nearly_full", "qt_callback"}));
+    EXPECT_EQ(child.Wait(seconds(30)), 0);
+    const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
+    ASSERT_EQ(reports.size(), 3u) << child.Log();
+    EXPECT_EQ(reports.back().Type, "EOrderError");
+    EXPECT_EQ(Count(child.Log(), "Minimal report"), 1u);
 }
 
 // The program's handler of the report's notify event raises, or faults: the report goes on

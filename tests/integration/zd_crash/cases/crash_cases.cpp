@@ -5,6 +5,7 @@
 // child process.
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +154,20 @@ __attribute__((noinline)) void ExhaustMemory() {
 void ExhaustDescriptors() {
     while (dup(STDOUT_FILENO) >= 0) {
     }
+}
+
+// The report log may grow by a few kilobytes only, as on a disk nearly full.
+void LimitLogGrowth() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    struct stat log {};
+    if (data == nullptr ||
+        stat((std::string(data) + "/ZivovaDuv/velkoran.zdl").c_str(), &log) != 0) {
+        return;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto bytes = static_cast<rlim_t>(log.st_size + 8192);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 // The C library faults while it holds the standard output's lock.
@@ -375,6 +390,10 @@ int Run(const std::string& fault, const std::string& where) {
         component->OnExceptionNotify = [fault](zivovaduv::TZivovaDuvExceptionRecord&, bool&) {
             fault == "handler_throws" ? NotifyHandlerThrows() : NotifyHandlerFaults();
         };
+        return Run("uncaught", where);
+    }
+    if (fault == "log_nearly_full") {
+        LimitLogGrowth();
         return Run("uncaught", where);
     }
     // So is one of an event the main thread's message pump handles while it waits for the
