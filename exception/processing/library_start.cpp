@@ -5,6 +5,7 @@
 #include <sys/ucontext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <typeinfo>
@@ -29,6 +30,7 @@
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/signals/fault_signals.h"
+#include "exception/capture/signals/minimal_report.h"
 #include "exception/capture/stack/source_info.h"
 #include "exception/capture/threads/thread_start.h"
 #include "exception/capture/threads/threads_list.h"
@@ -279,6 +281,12 @@ void ContinueInForkedChild() {
     RestartFaultSignalsInChild();
 }
 
+// The process ends at once, through quick_exit, while a report is made (its dialog waits,
+// say): the report will not reach the log, and its minimal one goes there now.
+void WriteReportInProgress() {
+    WriteHeldReport();
+}
+
 void FinalizeActiveLibrary() {
     TLibraryState& library = LibraryState();
     if (!library.Active.load()) {
@@ -346,7 +354,10 @@ void ActivateZivovaDuv() {
         {(options != nullptr ? options->CaptureTimeout() : kDefaultCaptureTimeout) * 1000});
     InstallTerminateHandler();
     static std::once_flag forkHandlers;
-    std::call_once(forkHandlers, [] { pthread_atfork(nullptr, nullptr, ContinueInForkedChild); });
+    std::call_once(forkHandlers, [] {
+        pthread_atfork(nullptr, nullptr, ContinueInForkedChild);
+        std::at_quick_exit(WriteReportInProgress);
+    });
     // Switched off, the library stays out of the program's way: nothing is hooked, no viewer
     // runs, and the program behaves as it would without it.
     const bool switchedOn = options == nullptr || options->Activated();

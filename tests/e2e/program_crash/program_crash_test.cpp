@@ -1,7 +1,8 @@
 // The program itself, as a clerk's machine holds it (embedded demo databases, the library's
 // settings in its INI file), ended from outside: a signal another process sends it is
 // reported once, as that signal; every ordinary end (the window closed, SIGTERM, the display
-// gone, the clerk leaving after an error the program handled) leaves no report of its own.
+// gone, the clerk leaving after an error the program handled) leaves no report of its own; an
+// end asked for while a report waits on its dialog leaves that report in the log.
 // (Built with the sanitizers by scripts/sanitize, these runs also show that the program
 // starts, works and ends without a sanitizer's report.)
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include "tests/support/demo_program_folder.h"
 #include "tests/support/private_display.h"
@@ -65,7 +67,12 @@ class ProgramEndTest : public ::testing::Test {
         }
         environment.insert("XDG_DATA_HOME", folder_.filePath("share"));
         environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
-        environment.remove("ZIVOVADUV_VIEWER");
+        if (viewerScript_) {
+            environment.insert("ZIVOVADUV_VIEWER", VELKORAN_VIEWER);
+            environment.insert("ZIVOVADUV_VIEWER_SCRIPT", *viewerScript_);
+        } else {
+            environment.remove("ZIVOVADUV_VIEWER");
+        }
         // A signal sent on purpose is the program's to report and pass on; a sanitizer's own
         // handler would report it once more.
         const QString sanitizer = environment.value("ASAN_OPTIONS");
@@ -83,6 +90,26 @@ class ProgramEndTest : public ::testing::Test {
         QThread::msleep(1000);
     }
 
+    // The database refuses the payment forms the order screen reads; MARIA logs in on Display
+    // and opens a new order.
+    void OpenAnOrderThatFails(PrivateDisplay& display) {
+        ASSERT_TRUE(
+            RefusePaymentForms(folder_.filePath("data/dados.fdb"), "Forma de pagamento recusada"));
+        ASSERT_FALSE(display.Name().isEmpty());
+        StartAndWaitForLogin(display.Name());
+        const auto shown = [&](const QString& name) {
+            return !display.Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
+        };
+        ASSERT_TRUE(WaitUntil([&] { return shown("Dispensa"); }, 30));
+        display.Type("maria");
+        display.Type("1234");
+        ASSERT_TRUE(WaitUntil([&] { return shown("MARIA"); }, 30));
+        QThread::msleep(2000);
+        display.Xdotool({"key", "alt+a"});
+    }
+
+    // When set, the report's dialogs show in the tests' viewer, which answers by this script.
+    std::optional<QString> viewerScript_;
     QTemporaryDir folder_;
     QProcess program_;
 };
@@ -145,20 +172,8 @@ TEST_F(ProgramEndTest, EveryOrdinaryEndLeavesNoReport) {
 // screen reads. The error is reported, the program goes on, and MARIA leaves it the ordinary
 // way.
 TEST_F(ProgramEndTest, AfterAHandledErrorOnTheOrderScreenTheProgramEndsTheOrdinaryWay) {
-    ASSERT_TRUE(
-        RefusePaymentForms(folder_.filePath("data/dados.fdb"), "Forma de pagamento recusada"));
     PrivateDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty());
-    StartAndWaitForLogin(display.Name());
-    const auto shown = [&](const QString& name) {
-        return !display.Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
-    };
-    ASSERT_TRUE(WaitUntil([&] { return shown("Dispensa"); }, 30));
-    display.Type("maria");
-    display.Type("1234");
-    ASSERT_TRUE(WaitUntil([&] { return shown("MARIA"); }, 30));
-    QThread::msleep(2000);
-    display.Xdotool({"key", "alt+a"});
+    ASSERT_NO_FATAL_FAILURE(OpenAnOrderThatFails(display));
     ASSERT_TRUE(WaitUntil([&] { return Log().contains("EDatabaseError"); }, 60))
         << Log().toStdString();
     EXPECT_EQ(program_.state(), QProcess::Running);
@@ -168,6 +183,24 @@ TEST_F(ProgramEndTest, AfterAHandledErrorOnTheOrderScreenTheProgramEndsTheOrdina
     EXPECT_EQ(program_.exitCode(), 0);
     EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: )")), 1) << Log().toStdString();
     EXPECT_FALSE(InternalErrorLogged());
+}
+
+// MARIA's new order fails on the database, and the report's dialog waits for her when the
+// program is asked to end: it ends the ordinary way, and the report is in the log.
+TEST_F(ProgramEndTest, AnEndAskedForWhileAReportWaitsLeavesTheReportInTheLog) {
+    ASSERT_TRUE(writeLines(LibraryFolder() + "/ZivovaDuv.ini",
+                           {"[velkoran]", "DialogType=2", "EmailSendMode=0"}));
+    const QString shownNote = folder_.filePath("dialog.txt");
+    viewerScript_ = "note:" + shownNote;
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(OpenAnOrderThatFails(display));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(shownNote); }, 60));
+    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+    ASSERT_TRUE(program_.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: EDatabaseError\r\n)")), 1)
+        << Log().toStdString();
 }
 
 }  // namespace
