@@ -25,4 +25,8 @@ TZivovaDuvNetDeadlines& NetDeadlines();
 // The most one reply of a mail or DNS server may hold; more is no reply of either.
 inline constexpr std::size_t kMaxReplyBytes = 65536;
 
+// The most a web server's answer may hold (a bug tracker's page, an upload script's reply);
+// a server that sends on and on is cut off there, before it has the program's memory.
+inline constexpr std::size_t kMaxWebAnswerBytes = 16 << 20;
+
 }  // namespace zivovaduv

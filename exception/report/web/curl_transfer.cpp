@@ -197,6 +197,9 @@ std::size_t TCurlTransfer::OnHeader(char* data, std::size_t size, std::size_t co
         transfer->FStatusText = status->Text;
     }
     if (transfer->FStatusCode != 0) {
+        if (transfer->FRawHeaders.size() + length > kMaxWebAnswerBytes) {
+            return 0;
+        }
         transfer->FRawHeaders.append(data, length);
     }
     if (!line.empty()) {
@@ -209,6 +212,9 @@ std::size_t TCurlTransfer::OnWrite(char* data, std::size_t size, std::size_t cou
     auto* transfer = static_cast<TCurlTransfer*>(self);
     const std::size_t length = size * count;
     if (transfer->FTarget != nullptr) {
+        if (transfer->FTarget->size() + length > kMaxWebAnswerBytes) {
+            return 0;
+        }
         transfer->FTarget->append(data, length);
         if (transfer->FOnChunk) {
             transfer->FOnChunk(transfer->FTarget->size());

@@ -1,11 +1,11 @@
 // The program sends its error reports over a network that misbehaves the way a pharmacy's does:
 // a mail server that never answers, one that greets and then stalls, one that hangs up in the
 // middle of the mail, an address whose connection never comes up, an upload server that takes
-// the report and hangs. The program runs on a private X display with the demo databases; every
-// peer is on loopback. Each send ends within its deadline, the program's window goes on
-// answering meanwhile (its own frozen-window watchdog, set to two seconds, never fires), the
-// clerk is shown why in an "Error." box that fits on the screen, and the library's log records
-// it.
+// the report and hangs, one whose answer never ends (read up to a bound). The program runs on a
+// private X display with the demo databases; every peer is on loopback. Each send ends within its
+// deadline, the program's window goes on answering meanwhile (its own frozen-window watchdog, set
+// to two seconds, never fires), the clerk is shown why in an "Error." box that fits on the screen,
+// and the library's log records it.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 #include "platform/text_file.h"
@@ -178,6 +179,12 @@ QStringList MailTo(std::uint16_t port) {
     return {"EmailSendMode=2", "SMTPHost=127.0.0.1", QStringLiteral("SMTPPort=%1").arg(port)};
 }
 
+QStringList UploadTo(std::uint16_t port) {
+    return {"EmailSendMode=0", "WebSendMode=1",
+            QStringLiteral("WebURL=http://127.0.0.1:%1/suporte/upload.php").arg(port),
+            "ThreadOptions=120"};
+}
+
 TEST_F(SendFaultsTest, AMailServerThatNeverAnswers) {
     ScriptedTCPServer server([](ScriptedConnection& peer) { peer.WaitClosed(kPeerWaitMs); },
                              kPeerWaitMs);
@@ -230,15 +237,41 @@ TEST_F(SendFaultsTest, AMailServerWhoseConnectionNeverComesUp) {
 TEST_F(SendFaultsTest, AnUploadServerThatTakesTheReportAndHangs) {
     ScriptedTCPServer server([](ScriptedConnection& peer) { peer.WaitClosed(kPeerWaitMs); },
                              kPeerWaitMs);
-    SetLibrarySettings(
-        {"EmailSendMode=0", "WebSendMode=1",
-         QStringLiteral("WebURL=http://127.0.0.1:%1/suporte/upload.php").arg(server.Port()),
-         "ThreadOptions=120"});
+    SetLibrarySettings(UploadTo(server.Port()));
     StartAndRaise();
     ExpectToldWithin(WaitForFailedSend("eeWebHTTPError", 30),
                      "HTTP error code: 12002 (The request has timed out.)", 36);
     const QStringList kept = QDir(LibraryFolder()).entryList({"*_BugReport*.zip"}, QDir::Files);
     EXPECT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+}
+
+// The upload server takes the report and then answers on and on: the program stops reading
+// the answer at a bound, long before it has the program's memory, and goes on.
+TEST_F(SendFaultsTest, AnUploadServerWhoseAnswerNeverEnds) {
+    // Enough to show an answer read without bound, little enough to do no harm if it is.
+    constexpr std::size_t kFlood = std::size_t{256} << 20;
+    std::atomic<std::size_t> sent{0};
+    std::atomic<bool> ended{false};
+    ScriptedTCPServer server(
+        [&](ScriptedConnection& peer) {
+            for (std::string line = peer.ReadLine(); !line.empty() && line != "\r\n";
+                 line = peer.ReadLine()) {
+            }
+            const std::string chunk(65536, 'x');
+            if (peer.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n")) {
+                while (sent.load() < kFlood && peer.Send(chunk)) {
+                    sent += chunk.size();
+                }
+            }
+            ended = true;
+        },
+        kPeerWaitMs);
+    SetLibrarySettings(UploadTo(server.Port()));
+    StartAndRaise();
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); }, 120)) << LibraryLog().toStdString();
+    EXPECT_LT(sent.load(), std::size_t{64} << 20);
+    EXPECT_TRUE(ReportLog().contains("2.5 Type"));
+    EXPECT_EQ(program_.state(), QProcess::Running);
 }
 
 }  // namespace
