@@ -4,10 +4,12 @@
 #include <pthread.h>
 #include <sys/ucontext.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <typeinfo>
 
 #include "exception/base/debugdata/stored_data.h"
@@ -56,6 +58,9 @@
 namespace zivovaduv {
 
 namespace {
+
+// Saving a report to the log takes a moment once its dialog is closed.
+constexpr auto kReportFinishTime = std::chrono::seconds(3);
 
 TZivovaDuvModuleOptions* RunningModuleOptions() {
     TZivovaDuvModuleRef module = FindModuleInfo(RunningModuleHandle());
@@ -281,10 +286,21 @@ void ContinueInForkedChild() {
     RestartFaultSignalsInChild();
 }
 
-// The process ends at once, through quick_exit, while a report is made (its dialog waits,
-// say): the report will not reach the log, and its minimal one goes there now.
+// The process ends while a report is made (its dialog waits, say): the report will not reach
+// the log, and its minimal one goes there now.
 void WriteReportInProgress() {
     WriteHeldReport();
+}
+
+// The process ends through exit while a report is made: its dialog has just closed with the
+// viewer. The report is given a moment to reach the log; one that does not stands there as
+// its minimal report.
+void FinishReportInProgress() {
+    const auto deadline = std::chrono::steady_clock::now() + kReportFinishTime;
+    while (ReportHeld() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    WriteReportInProgress();
 }
 
 void FinalizeActiveLibrary() {
@@ -301,6 +317,7 @@ void FinalizeActiveLibrary() {
     SetReportDispatcher(nullptr);
     SetReportUi(nullptr);
     ViewerUi().Stop();
+    FinishReportInProgress();
     DeactivateHooks();
     UninstallTerminateHandler();
     UninstallFaultSignals();

@@ -482,6 +482,10 @@ void DropHeldReport() noexcept {
     }
 }
 
+bool ReportHeld() noexcept {
+    return SettledState() == kHeld;
+}
+
 std::string TakeWrittenMinimalReport() {
     int state = SettledState();
     if (state != kWritten || !held.State.compare_exchange_strong(state, kFilling)) {

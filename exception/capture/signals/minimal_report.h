@@ -51,6 +51,8 @@ void HoldMinimalReport(const TMinimalReportData& data) noexcept;
 bool WriteHeldReport() noexcept;
 // The full report is in the log, or the processing ended: nothing is held any more.
 void DropHeldReport() noexcept;
+// True while a report is held and neither in the log nor dropped: a report under way.
+bool ReportHeld() noexcept;
 // The text of the minimal report written to the log and not yet replaced, as the log holds
 // it (without the line breaks that end an item); empty when there is none. Taking it marks it
 // replaced.

@@ -1,8 +1,8 @@
 // The library in the life of a program made as the order-entry program is: switched off, it is
 // as if absent; its watchdog follows its switch; the loader finds a plugin's own parts; on the
 // fatal road the report is in the log before anyone is asked anything, and a viewer that stops
-// answering does not hold the program up; a log without room for the whole report still takes
-// its minimal one.
+// answering does not hold the program up; a log without room for the whole report, or a report
+// cut short by the program's own exit, still leaves its minimal one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -308,6 +308,22 @@ TEST(LogWithoutRoom, AReportTheLogCannotTakeWholeLeavesItsMinimalReport) {
     ASSERT_EQ(reports.size(), 3u) << child.Log();
     EXPECT_EQ(reports.back().Type, "EOrderError");
     EXPECT_EQ(Count(child.Log(), "Minimal report"), 1u);
+}
+
+// The program's own handler of the report's actions ends it through exit as the report is
+// about to be saved: the program ends as it asked, in bounded time, and the report stands in
+// the log as its minimal one.
+TEST(ProgramExit, AReportCutShortByAnExitLeavesItsMinimalReport) {
+    for (const char* where : {"main", "qt_callback"}) {
+        SCOPED_TRACE(where);
+        TCrashChild child(std::string("exit_in_handler_") + where,
+                          {"DialogType=0", "EmailSendMode=0"});
+        ASSERT_TRUE(child.Start({"exit_in_handler", where}));
+        EXPECT_EQ(child.Wait(seconds(30)), 3);
+        const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
+        ASSERT_EQ(reports.size(), 1u) << child.Log();
+        EXPECT_EQ(reports.front().Type, "EOrderError");
+    }
 }
 
 // The program's handler of the report's notify event raises, or faults: the report goes on

@@ -396,6 +396,18 @@ int Run(const std::string& fault, const std::string& where) {
         LimitLogGrowth();
         return Run("uncaught", where);
     }
+    // The program's handler of the report's actions ends the program, through exit, as the
+    // report is about to be saved.
+    if (fault == "exit_in_handler") {
+        component.emplace();
+        component->OnExceptionActionNotify = [](zivovaduv::TZivovaDuvExceptionRecord&,
+                                                zivovaduv::TZivovaDuvActionType action, bool&) {
+            if (action == zivovaduv::TZivovaDuvActionType::atSavingLogFile) {
+                std::exit(3);
+            }
+        };
+        return Run("uncaught", where);
+    }
     // So is one of an event the main thread's message pump handles while it waits for the
     // report's dialog.
     if (fault == "pump_throws") {
