@@ -75,6 +75,23 @@ TZivovaDuvModuleOptions* ListedRunningModuleOptions() {
     return index < 0 ? nullptr : modules.GetItem(static_cast<std::size_t>(index))->Options.get();
 }
 
+std::chrono::seconds CaptureDeadline() {
+    const TZivovaDuvModuleOptions* options = RunningModuleOptions();
+    return std::chrono::seconds(options != nullptr ? options->CaptureTimeout()
+                                                   : kDefaultCaptureTimeout);
+}
+
+bool TakeWithin(std::unique_lock<std::recursive_mutex>& lock, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // What the hooks saw, turned into dispatches.
 class TDispatchSink final : public TZivovaDuvRaiseSink {
   public:
@@ -115,6 +132,13 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
     }
 
     void FaultCaptured(const TFaultCapture& fault) override {
+        // Another thread's report may hold the processing while its dialog waits for a person.
+        // This fault's minimal report is in the log already, and the process it ends must end
+        // in bounded time: its full report waits no longer than the capture deadline.
+        std::unique_lock processing(ProcessingState().Lock, std::defer_lock);
+        if (!TakeWithin(processing, CaptureDeadline())) {
+            return;
+        }
         const auto& registers = fault.Context.uc_mcontext.gregs;
         // Reported in the class and with the message the same fault in the program's own code
         // would raise.

@@ -391,6 +391,20 @@ TEST(OtherThreads, ThreadsInSignalHandlersOfTheirOwnAreListedAsNotCaptured) {
     EXPECT_TRUE(listed("alternate stack thread ", "the thread runs on another stack")) << log;
 }
 
+// Another thread aborts while the report of an error the program handled waits on its dialog,
+// which nobody answers: the program ends with the abort within the capture deadline, and the
+// log holds both reports.
+TEST(OtherThreads, AFaultWhileAnotherReportWaitsOnItsDialogEndsTheProgramInTime) {
+    TCrashChild child("abort_during_report",
+                      {"DialogType=2", "EmailSendMode=0", "CaptureTimeout=1"});
+    ASSERT_TRUE(child.Start({"abort_during_report", "qt_callback"}));
+    EXPECT_EQ(child.Wait(seconds(20)), 128 + SIGABRT);
+    const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
+    ASSERT_EQ(reports.size(), 2u) << child.Log();
+    EXPECT_EQ(reports[0].Type, "EOrderError");
+    EXPECT_EQ(reports[1].Type, "EExternalException");
+}
+
 TEST(ForkedChildren, EndAtOnceWhileAnotherThreadAllocates) {
     TCrashChild child("forks", {"DialogType=0", "EmailSendMode=0"});
     ASSERT_TRUE(child.Start({"forks", "main"}));

@@ -408,6 +408,15 @@ int Run(const std::string& fault, const std::string& where) {
         };
         return Run("uncaught", where);
     }
+    // Another thread aborts while the report of the exception waits on its dialog.
+    if (fault == "abort_during_report") {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            PrintThread();
+            AbortProgram();
+        }).detach();
+        return Run("uncaught", where);
+    }
     // So is one of an event the main thread's message pump handles while it waits for the
     // report's dialog.
     if (fault == "pump_throws") {
