@@ -8,9 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "exception/base/utils/descriptor_reserve.h"
 #include "exception/base/utils/internal_error.h"
@@ -399,20 +397,9 @@ int SettledState() noexcept {
     return state;
 }
 
-// A report still on its way when the program ends (asked to end by a signal while the
-// report's dialog waits, or ended by another thread) would else leave nothing in the log.
-void WriteHeldReportAtEnd() {
-    WriteHeldReport();
-}
-
 }  // namespace
 
 void PrepareMinimalReports(const TMinimalReportSetup& from) {
-    static std::once_flag endHandlers;
-    std::call_once(endHandlers, [] {
-        std::atexit(WriteHeldReportAtEnd);
-        std::at_quick_exit(WriteHeldReportAtEnd);
-    });
     setup.Ready.store(false);
     setup.DataFolder.Set(from.DataFolder);
     PrepareDataFile(setup.Log, from.LogFileName, from);
