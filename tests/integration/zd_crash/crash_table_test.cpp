@@ -62,9 +62,13 @@ std::vector<TCrashCase> Cases() {
     std::vector<TCrashCase> cases;
     for (const TFault& fault : faults) {
         // Built with the sanitizers, their own allocator ends the program when memory runs
-        // out, before anything is thrown.
-        if (velkoran::testing::kSanitizerBuild && std::string(fault.Name) == "out_of_memory") {
-            std::printf("memory running out: skipped under the sanitizers: %s\n",
+        // out, before anything is thrown; and without a descriptor their check of an object's
+        // type cannot test whether memory is readable (it uses a pipe), so the exception the
+        // program throws counts as a broken object.
+        const std::string name = fault.Name;
+        if (velkoran::testing::kSanitizerBuild &&
+            (name == "out_of_memory" || name == "no_descriptors_uncaught")) {
+            std::printf("%s: skipped under the sanitizers: %s\n", fault.Name,
                         velkoran::testing::kCrashesOnPurpose);
             continue;
         }
