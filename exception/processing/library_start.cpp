@@ -81,9 +81,11 @@ std::chrono::seconds CaptureDeadline() {
                                                    : kDefaultCaptureTimeout);
 }
 
-bool TakeWithin(std::unique_lock<std::recursive_mutex>& lock, std::chrono::seconds limit) {
+// Asks Done every 10 ms until it answers true or Limit has passed; its last answer.
+template <typename Done>
+bool PollFor(Done done, std::chrono::steady_clock::duration limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!lock.try_lock()) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
@@ -136,7 +138,7 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
         // This fault's minimal report is in the log already, and the process it ends must end
         // in bounded time: its full report waits no longer than the capture deadline.
         std::unique_lock processing(ProcessingState().Lock, std::defer_lock);
-        if (!TakeWithin(processing, CaptureDeadline())) {
+        if (!PollFor([&processing] { return processing.try_lock(); }, CaptureDeadline())) {
             return;
         }
         const auto& registers = fault.Context.uc_mcontext.gregs;
@@ -320,10 +322,7 @@ void WriteReportInProgress() {
 // viewer. The report is given a moment to reach the log; one that does not stands there as
 // its minimal report.
 void FinishReportInProgress() {
-    const auto deadline = std::chrono::steady_clock::now() + kReportFinishTime;
-    while (ReportHeld() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    PollFor([] { return !ReportHeld(); }, kReportFinishTime);
     WriteReportInProgress();
 }
 
