@@ -39,17 +39,18 @@ std::unique_ptr<TZivovaDuvStackList> ResolvePreparedStack(const TCapturedReport&
     const auto thread = static_cast<std::uint32_t>(report.ThreadId);
     std::optional<std::size_t> markedLeak;
     for (const TPreparedStackItem& prepared : report.PreparedStack) {
-        TZivovaDuvAddressInfo info;
-        GetSourceInfo(prepared.Address, thread, info, list->Count() == 0, false);
-        if (!HasDebugInfo(info)) {
-            continue;
+        for (TZivovaDuvAddressInfo& info :
+             GetSourceItems(prepared.Address, thread, list->Count() == 0, false)) {
+            if (!HasDebugInfo(info)) {
+                continue;
+            }
+            if (markedLeak != prepared.Leak) {
+                info.Leak = TLeakMark{prepared.ClassName, prepared.Size,
+                                      static_cast<std::uint32_t>(prepared.Count)};
+                markedLeak = prepared.Leak;
+            }
+            list->Add(std::move(info));
         }
-        if (markedLeak != prepared.Leak) {
-            info.Leak = TLeakMark{prepared.ClassName, prepared.Size,
-                                  static_cast<std::uint32_t>(prepared.Count)};
-            markedLeak = prepared.Leak;
-        }
-        list->Add(std::move(info));
     }
     return list;
 }

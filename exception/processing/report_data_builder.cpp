@@ -63,16 +63,19 @@ TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info) {
 
 namespace {
 
-TZivovaDuvAddressInfo ResolveAddress(std::uintptr_t address, pid_t thread, bool first,
-                                     bool raisedHere) {
-    TZivovaDuvAddressInfo info;
-    GetSourceInfo(address, static_cast<std::uint32_t>(thread), info, first, raisedHere);
-    info.ThreadID = static_cast<std::uint32_t>(thread);
-    if (info.Kind == kAddressUnknown) {
-        info.Kind = kAddressModule;
-        info.Address = address;
+// The address's items (more than one for inlined code) added to the list.
+void AddResolvedAddress(TZivovaDuvStackList& list, std::uintptr_t address, pid_t thread, bool first,
+                        bool raisedHere, std::uint8_t leakItem = 0) {
+    for (TZivovaDuvAddressInfo& info :
+         GetSourceItems(address, static_cast<std::uint32_t>(thread), first, raisedHere)) {
+        info.ThreadID = static_cast<std::uint32_t>(thread);
+        if (info.Kind == kAddressUnknown) {
+            info.Kind = kAddressModule;
+            info.Address = address;
+        }
+        info.LeakItem = leakItem;
+        list.Add(std::move(info));
     }
-    return info;
 }
 
 // The routines and objects the assembler dump names, from the modules' debug information.
@@ -238,9 +241,7 @@ std::string ExceptionMessageText(const void* object, const std::type_info* type)
 void AddThreadCallStack(TZivovaDuvStackList& list, const TZivovaDuvThreadRecord& thread) {
     bool first = true;
     for (const std::uintptr_t address : thread.CallingStack) {
-        TZivovaDuvAddressInfo info = ResolveAddress(address - 1, thread.ThreadID, first, false);
-        info.LeakItem = kCallingThreadItem;
-        list.Add(std::move(info));
+        AddResolvedAddress(list, address - 1, thread.ThreadID, first, false, kCallingThreadItem);
         first = false;
     }
 }
@@ -253,7 +254,7 @@ std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& sna
         // Return addresses are looked up inside their call instruction.
         const bool isReturn = i > 0 || addressIsReturn;
         const std::uintptr_t address = snapshot.ProgramCounters[i] - (isReturn ? 1 : 0);
-        list->Add(ResolveAddress(address, snapshot.ThreadID, i == 0, i == 0));
+        AddResolvedAddress(*list, address, snapshot.ThreadID, i == 0, i == 0);
     }
     FilterStackList(*list);
     return list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,20 @@ inline int EmergencyMappings() {
         }
     }
     return count;
+}
+
+// The number of the first line of a source file of the system that holds Text; 0 when none
+// does. File is relative to the source folder.
+inline std::uint32_t SourceLineOf(const std::string& file, const std::string& text) {
+    std::ifstream source(std::string(VELKORAN_SOURCE_DIR) + "/" + file);
+    std::uint32_t number = 0;
+    for (std::string line; std::getline(source, line);) {
+        ++number;
+        if (line.find(text) != std::string::npos) {
+            return number;
+        }
+    }
+    return 0;
 }
 
 }  // namespace velkoran::test

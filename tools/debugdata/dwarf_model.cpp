@@ -43,6 +43,8 @@ struct TDwarfRoutine {
     std::string Name;
     bool FixedName = false;  // a linkage name, or a symbol's own name
     Dwarf_Addr FirstRangeStart = 0;
+    // Inlined code: the found routine it was inlined into.
+    std::optional<std::uint32_t> Caller;
 };
 
 class TModelBuilder {
@@ -58,7 +60,7 @@ class TModelBuilder {
             Dwarf_Die unit;
             if (dwarf_offdie(dwarf_, offset + headerSize, &unit) != nullptr) {
                 ReadLines(&unit);
-                WalkChildren(&unit, 0, 0);
+                WalkChildren(&unit, 0, 0, std::nullopt);
             }
             offset = next;
         }
@@ -127,8 +129,10 @@ class TModelBuilder {
         }
     }
 
-    // ScopeLine: the declaration line of the nearest scope around the children that has one.
-    void WalkChildren(Dwarf_Die* parent, int depth, std::uint32_t scopeLine) {
+    // ScopeLine: the declaration line of the nearest scope around the children that has one;
+    // Routine: the found routine whose code holds theirs.
+    void WalkChildren(Dwarf_Die* parent, int depth, std::uint32_t scopeLine,
+                      std::optional<std::uint32_t> routine) {
         Dwarf_Die child;
         if (dwarf_child(parent, &child) != 0) {
             return;
@@ -141,9 +145,11 @@ class TModelBuilder {
             }
             const std::uint32_t inner = line != 0 ? line : scopeLine;
             if (tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine) {
-                WalkChildren(&child, AddRoutine(&child, depth) ? depth + 1 : depth, inner);
+                const std::optional<std::uint32_t> added = AddRoutine(
+                    &child, depth, tag == DW_TAG_inlined_subroutine ? routine : std::nullopt);
+                WalkChildren(&child, added ? depth + 1 : depth, inner, added ? added : routine);
             } else if (dwarf_haschildren(&child) > 0) {
-                WalkChildren(&child, depth, inner);
+                WalkChildren(&child, depth, inner, routine);
             }
         } while (dwarf_siblingof(&child, &child) == 0);
     }
@@ -181,8 +187,35 @@ class TModelBuilder {
         scopeLines_.clear();
     }
 
-    // Records a routine that has code; false for declarations and abstract instances.
-    bool AddRoutine(Dwarf_Die* die, int depth) {
+    // The source file an inlined routine's call stands in.
+    std::uint32_t CallUnit(Dwarf_Die* die) {
+        Dwarf_Attribute attribute;
+        Dwarf_Word file = 0;
+        Dwarf_Die unit;
+        Dwarf_Files* files = nullptr;
+        std::size_t count = 0;
+        if (dwarf_attr(die, DW_AT_call_file, &attribute) == nullptr ||
+            dwarf_formudata(&attribute, &file) != 0 ||
+            dwarf_diecu(die, &unit, nullptr, nullptr) == nullptr ||
+            dwarf_getsrcfiles(&unit, &files, &count) != 0 || file >= count) {
+            return Unit(std::string());
+        }
+        return Unit(BaseName(dwarf_filesrc(files, file, nullptr, nullptr)));
+    }
+
+    static std::uint32_t CallLine(Dwarf_Die* die) {
+        Dwarf_Attribute attribute;
+        Dwarf_Word line = 0;
+        return dwarf_attr(die, DW_AT_call_line, &attribute) != nullptr &&
+                       dwarf_formudata(&attribute, &line) == 0 && line <= UINT32_MAX
+                   ? static_cast<std::uint32_t>(line)
+                   : 0;
+    }
+
+    // Records a routine that has code, inlined into Caller when one is given; its found
+    // index, or none for declarations and abstract instances.
+    std::optional<std::uint32_t> AddRoutine(Dwarf_Die* die, int depth,
+                                            std::optional<std::uint32_t> caller) {
         std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
         Dwarf_Addr base = 0;
         Dwarf_Addr start = 0;
@@ -193,9 +226,14 @@ class TModelBuilder {
             }
         }
         if (pieces.empty()) {
-            return false;
+            return std::nullopt;
         }
         TDwarfRoutine routine;
+        if (caller) {
+            routine.Caller = caller;
+            routine.Record.CallLine = CallLine(die);
+            routine.Record.CallUnit = CallUnit(die);
+        }
         routine.Record.FirstLine = DeclarationLine(die);
         if (routine.Record.FirstLine == 0) {
             withoutLine_.emplace_back(static_cast<std::uint32_t>(found_.size()),
@@ -205,8 +243,7 @@ class TModelBuilder {
         routine.Record.Start = EntryAddress(die, pieces.front().first);
         routine.Name = RoutineName(die, routine.FixedName);
         routine.FirstRangeStart = pieces.front().first;
-        AddPieces(std::move(routine), pieces, depth);
-        return true;
+        return AddPieces(std::move(routine), pieces, depth);
     }
 
     // Code that only the symbol table names (no DWARF routine covers it) lies below every
@@ -226,8 +263,9 @@ class TModelBuilder {
         }
     }
 
-    void AddPieces(TDwarfRoutine routine,
-                   const std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>>& pieces, int depth) {
+    std::uint32_t AddPieces(TDwarfRoutine routine,
+                            const std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>>& pieces,
+                            int depth) {
         const auto index = static_cast<std::uint32_t>(found_.size());
         found_.push_back(std::move(routine));
         for (const auto& [low, high] : pieces) {
@@ -236,16 +274,22 @@ class TModelBuilder {
                 routineStarts_.insert(low);
             }
         }
+        return index;
     }
 
     // The stored routine of a found routine whose code starts (lowest) at an address. A
     // routine known by its linkage name keeps it. Any other takes, like addr2line, the name
     // of the function symbol that holds its lowest code when that symbol starts where the
     // routine's first range starts (a compiler-made copy, "[clone .constprop.0]"), else its
-    // DWARF name.
+    // DWARF name. The routine that inlined code was inlined into is stored with it, also when
+    // no code of its own is left outside the inlined code.
     std::uint32_t StoredRoutine(std::uint32_t found, Dwarf_Addr lowest) {
         if (stored_[found] != kNotStored) {
             return stored_[found];
+        }
+        std::optional<std::uint32_t> caller;
+        if (const auto inlinedInto = found_[found].Caller) {
+            caller = StoredRoutine(*inlinedInto, found_[*inlinedInto].FirstRangeStart);
         }
         const TDwarfRoutine& routine = found_[found];
         std::string name = routine.Name;
@@ -259,6 +303,7 @@ class TModelBuilder {
         const TQualifiedName split = SplitQualifiedName(name);
         record.ClassName = split.ClassName;
         record.ProcName = split.ProcName;
+        record.Caller = caller;
         stored_[found] = static_cast<std::uint32_t>(model_.Routines.size());
         model_.Routines.push_back(std::move(record));
         return stored_[found];

@@ -137,6 +137,17 @@ std::string TStoredDebugData::UnitName(std::uint32_t unit) const {
                : std::string();
 }
 
+TStoredLocation TStoredDebugData::RoutineAt(std::uint32_t routine, std::uint32_t& unit) const {
+    const std::size_t routineAt = routines_ + std::size_t{routine} * kRoutineRecordSize;
+    TStoredLocation location;
+    location.RoutineStart = Get<std::uint64_t>(block_.Bytes(), routineAt);
+    location.ClassName = NameAt(Get<std::uint32_t>(block_.Bytes(), routineAt + 8));
+    location.ProcName = NameAt(Get<std::uint32_t>(block_.Bytes(), routineAt + 12));
+    location.FirstLine = Get<std::uint32_t>(block_.Bytes(), routineAt + 16);
+    unit = Get<std::uint32_t>(block_.Bytes(), routineAt + 20);
+    return location;
+}
+
 std::optional<TStoredLocation> TStoredDebugData::Lookup(std::uint64_t address) const {
     const auto range =
         LastAtOrBelow(block_.Bytes(), ranges_, rangeCount_, kRangeRecordSize, address);
@@ -145,18 +156,13 @@ std::optional<TStoredLocation> TStoredDebugData::Lookup(std::uint64_t address) c
     }
     const std::size_t rangeAt = ranges_ + *range * kRangeRecordSize;
     const std::uint64_t rangeStart = Get<std::uint64_t>(block_.Bytes(), rangeAt);
-    const std::uint32_t routine = Get<std::uint32_t>(block_.Bytes(), rangeAt + 12);
+    std::uint32_t routine = Get<std::uint32_t>(block_.Bytes(), rangeAt + 12);
     if (address - rangeStart >= Get<std::uint32_t>(block_.Bytes(), rangeAt + 8) ||
         routine >= routineCount_) {
         return std::nullopt;
     }
-    const std::size_t routineAt = routines_ + std::size_t{routine} * kRoutineRecordSize;
-    TStoredLocation location;
-    location.RoutineStart = Get<std::uint64_t>(block_.Bytes(), routineAt);
-    location.ClassName = NameAt(Get<std::uint32_t>(block_.Bytes(), routineAt + 8));
-    location.ProcName = NameAt(Get<std::uint32_t>(block_.Bytes(), routineAt + 12));
-    location.FirstLine = Get<std::uint32_t>(block_.Bytes(), routineAt + 16);
-    std::uint32_t unit = Get<std::uint32_t>(block_.Bytes(), routineAt + 20);
+    std::uint32_t unit = 0;
+    TStoredLocation location = RoutineAt(routine, unit);
     if (const auto row =
             LastAtOrBelow(block_.Bytes(), lines_, lineCount_, kLineRecordSize, address)) {
         const std::size_t rowAt = lines_ + *row * kLineRecordSize;
@@ -166,6 +172,23 @@ std::optional<TStoredLocation> TStoredDebugData::Lookup(std::uint64_t address) c
         }
     }
     location.UnitName = UnitName(unit);
+    // Each step goes to a routine further out; damaged data that loop are cut after as many
+    // steps as there are routines.
+    for (std::uint32_t step = 0; step < routineCount_; ++step) {
+        const std::size_t routineAt = routines_ + std::size_t{routine} * kRoutineRecordSize;
+        const std::uint32_t caller = Get<std::uint32_t>(block_.Bytes(), routineAt + 24);
+        if (caller == 0 || caller > routineCount_) {
+            break;
+        }
+        routine = caller - 1;
+        TStoredLocation outer = RoutineAt(routine, unit);
+        outer.Line = Get<std::uint32_t>(block_.Bytes(), routineAt + 28);
+        outer.UnitName = UnitName(Get<std::uint32_t>(block_.Bytes(), routineAt + 32));
+        if (outer.UnitName.empty()) {
+            outer.UnitName = UnitName(unit);
+        }
+        location.InlinedInto.push_back(std::move(outer));
+    }
     return location;
 }
 

@@ -25,6 +25,9 @@ struct TStoredLocation {
     std::string ProcName;
     std::uint32_t Line = 0;  // 0 when the code has no line
     std::uint32_t FirstLine = 0;
+    // For inlined code, the routines it was inlined into, innermost first, each at the line of
+    // the call that the compiler replaced by the code of the routine before it.
+    std::vector<TStoredLocation> InlinedInto;
 };
 
 // A module's stored-data block (layout in stored_data_format.h), checked once when it is
@@ -50,7 +53,8 @@ class TStoredDebugData {
     bool NamesEnciphered() const { return namesEnciphered_; }
     const std::string& PassPhrase() const { return passPhrase_; }
 
-    // The innermost routine holding the link-time address, with its source line.
+    // The innermost routine holding the link-time address, with its source line, and the
+    // routines it was inlined into.
     std::optional<TStoredLocation> Lookup(std::uint64_t address) const;
 
     // The name at an offset of the name area: deciphered when the block carries the pass
@@ -61,6 +65,8 @@ class TStoredDebugData {
     TStoredDebugData() = default;
     bool ParseDebugData(std::size_t start, std::size_t size);
     std::string UnitName(std::uint32_t unit) const;
+    // Routine and unit of a routine record; the rest is the caller's to fill.
+    TStoredLocation RoutineAt(std::uint32_t routine, std::uint32_t& unit) const;
 
     TByteBlock block_;
     std::uint16_t version_ = 0;

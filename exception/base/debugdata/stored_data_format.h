@@ -19,7 +19,9 @@
 // Debug data:
 //   u32 counts of units, routines, ranges and line rows, u32 size of the name area;
 //   units: u32 name;
-//   routines: u64 start, u32 class name, u32 routine name, u32 first line, u32 unit;
+//   routines: u64 start, u32 class name, u32 routine name, u32 first line, u32 unit, u32
+//   the routine inlined code was inlined into (its index plus one; 0 for a routine that was
+//   not inlined), u32 line and u32 unit of that call;
 //   ranges, sorted and disjoint: u64 start, u32 size, u32 routine (the innermost routine
 //   that covers the range, inlined code included);
 //   line rows, sorted by address: u64 address, u32 line (0 where code without a line
@@ -36,7 +38,7 @@ inline constexpr std::string_view kStoredDataSection = "ELDATA";
 inline constexpr std::uint16_t kStoredDataMinVersion = 6000;
 
 inline constexpr std::size_t kUnitRecordSize = 4;
-inline constexpr std::size_t kRoutineRecordSize = 24;
+inline constexpr std::size_t kRoutineRecordSize = 36;
 inline constexpr std::size_t kRangeRecordSize = 16;
 inline constexpr std::size_t kLineRecordSize = 16;
 

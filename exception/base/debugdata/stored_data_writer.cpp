@@ -88,6 +88,9 @@ std::vector<std::uint8_t> DebugData(const TStoredDebugModel& model, const std::s
         records.U32(names.Add(routine.ProcName));
         records.U32(routine.FirstLine);
         records.U32(routine.Unit);
+        records.U32(routine.Caller ? *routine.Caller + 1 : 0);
+        records.U32(routine.CallLine);
+        records.U32(routine.CallUnit);
     }
     for (const TStoredRange& range : model.Ranges) {
         records.U64(range.Start);

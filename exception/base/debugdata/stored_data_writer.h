@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct TStoredRoutine {
     std::string ProcName;
     std::uint32_t FirstLine = 0;
     std::uint32_t Unit = 0;
+    // Inlined code: the routine it was inlined into, and the line and source file of the call
+    // there.
+    std::optional<std::uint32_t> Caller;
+    std::uint32_t CallLine = 0;
+    std::uint32_t CallUnit = 0;
 };
 
 // The innermost routine of a piece of code.

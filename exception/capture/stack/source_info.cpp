@@ -56,19 +56,35 @@ bool FillFromDottedName(std::string_view name, TZivovaDuvAddressInfo& info) {
     return true;
 }
 
+void FillFromLocation(const TZivovaDuvModuleInfo& module, const TStoredLocation& location,
+                      TZivovaDuvAddressInfo& info) {
+    info.Kind = kAddressLine;
+    info.Address = module.LoadBias + location.RoutineStart;
+    info.UnitName = location.UnitName;
+    info.ClassName = location.ClassName;
+    info.ProcName = location.ProcName;
+    info.Line = location.Line;
+    info.LineOffset = LineOffset(info.Line, location.FirstLine, info.ProcName, info.Address);
+}
+
+// The routines further out when the code was inlined.
 bool FillFromStoredData(const TZivovaDuvModuleInfo& module, std::uintptr_t address,
-                        TZivovaDuvAddressInfo& info) {
+                        TZivovaDuvAddressInfo& info,
+                        std::vector<TZivovaDuvAddressInfo>* inlinedInto = nullptr) {
     const auto location = module.DebugData->Lookup(address - module.LoadBias);
     if (!location) {
         return false;
     }
-    info.Kind = kAddressLine;
-    info.Address = module.LoadBias + location->RoutineStart;
-    info.UnitName = location->UnitName;
-    info.ClassName = location->ClassName;
-    info.ProcName = location->ProcName;
-    info.Line = location->Line;
-    info.LineOffset = LineOffset(info.Line, location->FirstLine, info.ProcName, info.Address);
+    FillFromLocation(module, *location, info);
+    if (inlinedInto != nullptr) {
+        for (const TStoredLocation& outer : location->InlinedInto) {
+            TZivovaDuvAddressInfo item;
+            item.Module = info.Module;
+            item.ThreadID = info.ThreadID;
+            FillFromLocation(module, outer, item);
+            inlinedInto->push_back(std::move(item));
+        }
+    }
     return true;
 }
 
@@ -163,15 +179,18 @@ bool FillFromFunctionName(std::string_view name, TZivovaDuvAddressInfo& info) {
     return false;
 }
 
-bool GetSourceInfo(std::uintptr_t address, std::uint32_t threadId, TZivovaDuvAddressInfo& info,
-                   bool flag2, bool flag1) {
+namespace {
+
+bool ResolveSource(std::uintptr_t address, std::uint32_t threadId, TZivovaDuvAddressInfo& info,
+                   bool flag2, bool flag1, std::vector<TZivovaDuvAddressInfo>* inlinedInto) {
     info = TZivovaDuvAddressInfo();
     info.Module = FindModuleInfoByAddr(address);
     info.ThreadID = threadId;
     info.Flag1 = flag1 ? 1 : 0;
     info.Flag2 = flag2 ? 1 : 0;
     const TZivovaDuvModuleInfo* module = info.Module.get();
-    if (module != nullptr && module->DebugData && FillFromStoredData(*module, address, info)) {
+    if (module != nullptr && module->DebugData &&
+        FillFromStoredData(*module, address, info, inlinedInto)) {
         return true;
     }
     if (module != nullptr && module->DebugSource && FillFromDebugSource(*module, address, info)) {
@@ -189,6 +208,23 @@ bool GetSourceInfo(std::uintptr_t address, std::uint32_t threadId, TZivovaDuvAdd
         return false;
     }
     return FillFromFunctionName(function->Name, info);
+}
+
+}  // namespace
+
+bool GetSourceInfo(std::uintptr_t address, std::uint32_t threadId, TZivovaDuvAddressInfo& info,
+                   bool flag2, bool flag1) {
+    return ResolveSource(address, threadId, info, flag2, flag1, nullptr);
+}
+
+std::vector<TZivovaDuvAddressInfo> GetSourceItems(std::uintptr_t address, std::uint32_t threadId,
+                                                  bool flag2, bool flag1) {
+    std::vector<TZivovaDuvAddressInfo> items(1);
+    std::vector<TZivovaDuvAddressInfo> inlinedInto;
+    ResolveSource(address, threadId, items.front(), flag2, flag1, &inlinedInto);
+    items.insert(items.end(), std::make_move_iterator(inlinedInto.begin()),
+                 std::make_move_iterator(inlinedInto.end()));
+    return items;
 }
 
 }  // namespace zivovaduv

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exception/capture/stack/address_info.h"
 
@@ -14,6 +15,13 @@ namespace zivovaduv {
 // raises for a bad address.
 bool GetSourceInfo(std::uintptr_t address, std::uint32_t threadId, TZivovaDuvAddressInfo& info,
                    bool flag2, bool flag1);
+
+// The items of an address as a debugger lists them: what GetSourceInfo gives, then, for code
+// the compiler inlined, each routine it was inlined into, innermost first, at the line of the
+// call there. The routines further out carry the first item's module and thread and
+// neither flag.
+std::vector<TZivovaDuvAddressInfo> GetSourceItems(std::uintptr_t address, std::uint32_t threadId,
+                                                  bool flag2, bool flag1);
 
 // Lines from a routine's first line to Line, never negative. The first line counts one less
 // for "Finalization", and for any routine but "Initialization" whose code does not start

@@ -114,23 +114,32 @@ class TWalker {
 
     bool Full() const { return walk_.MaxCount != 0 && added_ >= walk_.MaxCount; }
 
+    // The address's item and, for inlined code, the items of the routines it was inlined
+    // into.
     void AddStackItem(std::uintptr_t address, bool raisedHere) {
         if (Full()) {
             return;
         }
         const bool first = added_ == 0;
-        TZivovaDuvAddressInfo info;
         if (walk_.DebugInfo) {
-            GetSourceInfo(address, walk_.ThreadID, info, first, raisedHere);
-        } else {
-            info.Kind = kAddressModule;
-            info.ThreadID = walk_.ThreadID;
-            info.Flag1 = raisedHere ? 1 : 0;
-            info.Flag2 = first ? 1 : 0;
-            info.Address = address;
-            info.Module = FindModuleInfoByAddr(address);
+            for (TZivovaDuvAddressInfo& info :
+                 GetSourceItems(address, walk_.ThreadID, first, raisedHere)) {
+                Keep(std::move(info));
+            }
+            return;
         }
-        if (info.Kind > 7 || (walk_.Flags & (1u << info.Kind)) == 0) {
+        TZivovaDuvAddressInfo info;
+        info.Kind = kAddressModule;
+        info.ThreadID = walk_.ThreadID;
+        info.Flag1 = raisedHere ? 1 : 0;
+        info.Flag2 = first ? 1 : 0;
+        info.Address = address;
+        info.Module = FindModuleInfoByAddr(address);
+        Keep(std::move(info));
+    }
+
+    void Keep(TZivovaDuvAddressInfo info) {
+        if (Full() || info.Kind > 7 || (walk_.Flags & (1u << info.Kind)) == 0) {
             return;
         }
         if (skipped_ < walk_.FirstItem) {

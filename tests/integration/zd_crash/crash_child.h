@@ -221,6 +221,8 @@ struct TLoggedReport {
     struct TRow {
         std::string Module;
         std::string Procedure;
+        std::string Unit;
+        std::string Line;  // "71[3]": the line and its offset in the routine
     };
     std::vector<TRow> ExceptionThreadRows;
     pid_t ExceptionThread = 0;
@@ -286,7 +288,7 @@ inline std::vector<TLoggedReport> LoggedReports(const std::string& log) {
                 if (line.rfind('|', 0) != 0 || cells.size() != 6) {
                     break;
                 }
-                report.ExceptionThreadRows.push_back({cells[1], cells[4]});
+                report.ExceptionThreadRows.push_back({cells[1], cells[4], cells[2], cells[5]});
             }
         }
         reports.push_back(report);

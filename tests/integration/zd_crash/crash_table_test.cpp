@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/integration/zd_crash/crash_child.h"
+#include "tests/support/file_text.h"
 #include "tests/support/sanitizer_build.h"
 
 namespace zivovaduv::crash {
@@ -25,12 +26,22 @@ constexpr char kCaptureTimeout[] = "CaptureTimeout=1";
 constexpr char kLateAnswer[] = "wait:2500;click:ctl1001";
 constexpr auto kRunLimit = std::chrono::seconds(40);
 
+// A row of the program's own code: its routine, source file and line.
+struct TOwnRow {
+    std::string Routine;
+    std::string Unit;
+    std::uint32_t Line = 0;
+};
+
 struct TCrashCase {
     std::string Fault;
     std::string Where;
     int Status;
     std::string Class;
     std::string Routine;  // the first routine of the program's own code in the report
+    // For a fault in inlined code, the first rows of the program's own code: the inlined
+    // routine, then each routine it was inlined into, at the line of its call.
+    std::vector<TOwnRow> InlineChain = {};
 };
 
 // The program's faults, each in its own routine, in each place they can happen.
@@ -91,6 +102,17 @@ std::vector<TCrashCase> Cases() {
         cases.push_back({"framework_null_read", "main", kAborted, "EAccessViolation", "Close"});
         cases.push_back({"broken_message", "main", kSegmentationFault, "EBrokenMessage",
                          "ThrowWithBrokenMessage"});
+        cases.push_back(
+            {"inlined_null_read",
+             "main",
+             kAborted,
+             "EAccessViolation",
+             "Active",
+             {{"Active", "client_dataset.h",
+               velkoran::test::SourceLineOf("framework/client_dataset.h",
+                                            "bool Active() const override")},
+              {"SearchFoundItems", "shown_order.cpp",
+               velkoran::test::SourceLineOf("data/rules/shown_order.cpp", "DM->ITENS.Active()")}}});
     }
     // The C library faults while it holds the lock of the standard output.
     cases.push_back({"locked_output", "main", kSegmentationFault, "EAccessViolation",
@@ -172,6 +194,25 @@ bool NamesTheFaultingRoutine(const TCrashCase& crash, const std::vector<std::str
     return !routines.empty() && names(routines.front());
 }
 
+// The program's first rows, of the inlined routine and of those it was inlined into, name
+// each routine with its file and line.
+bool ShowsTheInlineChain(const TCrashCase& crash, const TLoggedReport& report) {
+    std::vector<TOwnRow> rows;
+    for (const TLoggedReport::TRow& row : report.ExceptionThreadRows) {
+        if (row.Module == "velkoran" && rows.size() < crash.InlineChain.size()) {
+            rows.push_back(
+                {row.Procedure, row.Unit, static_cast<std::uint32_t>(std::atoi(row.Line.c_str()))});
+        }
+    }
+    return rows.size() == crash.InlineChain.size() &&
+           std::equal(rows.begin(), rows.end(), crash.InlineChain.begin(),
+                      [](const TOwnRow& shown, const TOwnRow& expected) {
+                          return shown.Routine.find(expected.Routine) != std::string::npos &&
+                                 shown.Unit == expected.Unit && shown.Line == expected.Line &&
+                                 expected.Line != 0;
+                      });
+}
+
 class CrashTable : public testing::TestWithParam<bool> {};
 
 TEST_P(CrashTable, EveryFaultEndsInTimeWithOneReportOfIt) {
@@ -206,6 +247,9 @@ TEST_P(CrashTable, EveryFaultEndsInTimeWithOneReportOfIt) {
         EXPECT_EQ(report.ExceptionThread, FailingThread(outcome.Output)) << report.Text;
         EXPECT_TRUE(NamesTheFaultingRoutine(crash, OwnRoutines(report, outcome.Program)))
             << report.Text;
+        if (!crash.InlineChain.empty()) {
+            EXPECT_TRUE(ShowsTheInlineChain(crash, report)) << report.Text;
+        }
         // Only a failure of the library itself goes to its internal-error log, and there it
         // names the exception it was reporting. Memory that ran out may fail the full report
         // too; its minimal report stands then.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "exception/base/debugdata/stored_data.h"
 #include "exception/base/debuginfo/byte_block.h"
 #include "exception/base/debuginfo/elf_section.h"
+#include "tests/support/file_text.h"
 #include "tests/unit/zd_debuginfo/temp_folder.h"
 
 namespace zivovaduv {
@@ -204,15 +204,7 @@ TEST(StoredDebugData, AgreesWithAddr2LineOnEveryLineTableAddressAlsoAfterStrip) 
 
 // The number of the first line of the fixture's source that holds Text; 0 when none does.
 std::uint32_t FixtureLineOf(const std::string& text) {
-    std::ifstream source(VELKORAN_SOURCE_DIR "/tests/unit/zd_debugdata/fixture/lines_fixture.cpp");
-    std::uint32_t number = 0;
-    for (std::string line; std::getline(source, line);) {
-        ++number;
-        if (line.find(text) != std::string::npos) {
-            return number;
-        }
-    }
-    return 0;
+    return velkoran::test::SourceLineOf("tests/unit/zd_debugdata/fixture/lines_fixture.cpp", text);
 }
 
 // A lambda's call operator has no declaration line of its own in the DWARF data; its routine

@@ -15,15 +15,15 @@
 namespace zivovaduv {
 namespace {
 
-// Two routines: "Post" at 0x1000-0x1040 with an inlined "Check" at 0x1010-0x1018, and a
-// routine with a 300-character name at 0x2000-0x2010. Lines start at 0x1000 (10), 0x1010
-// (30, in the header) and 0x1020 (12); 0x1030 has no line.
+// Two routines: "Post" at 0x1000-0x1040 with an inlined "Check" at 0x1010-0x1018 (called
+// on line 11), and a routine with a 300-character name at 0x2000-0x2010. Lines start at
+// 0x1000 (10), 0x1010 (30, in the header) and 0x1020 (12); 0x1030 has no line.
 TStoredDebugModel Model() {
     TStoredDebugModel model;
     model.Units = {"orders.cpp", "orders.h"};
-    model.Routines = {{0x1000, "velkoran::TOrders", "Post(int)", 9, 0},
-                      {0x1010, "velkoran::TOrders", "Check() const", 28, 1},
-                      {0x2000, "", std::string(300, 'x'), 40, 0}};
+    model.Routines = {{0x1000, "velkoran::TOrders", "Post(int)", 9, 0, std::nullopt, 0, 0},
+                      {0x1010, "velkoran::TOrders", "Check() const", 28, 1, 0, 11, 0},
+                      {0x2000, "", std::string(300, 'x'), 40, 0, std::nullopt, 0, 0}};
     model.Ranges = {{0x1000, 0x10, 0}, {0x1010, 0x8, 1}, {0x1018, 0x28, 0}, {0x2000, 0x10, 2}};
     model.Lines = {{0x1000, 10, 0}, {0x1010, 30, 1}, {0x1020, 12, 0}, {0x1030, 0, 0}};
     return model;
@@ -38,7 +38,7 @@ TStoredDebugData Parse(bool storePassPhrase) {
     return std::move(*data);
 }
 
-TEST(StoredDebugData, LooksUpTheInnermostRoutineAndItsLine) {
+TEST(StoredDebugData, LooksUpTheInnermostRoutineItsLineAndTheRoutineItWasInlinedInto) {
     const TStoredDebugData data = Parse(true);
     struct TCase {
         std::uint64_t Address;
@@ -46,16 +46,17 @@ TEST(StoredDebugData, LooksUpTheInnermostRoutineAndItsLine) {
         const char* Unit;
         std::uint32_t Line;
         std::uint64_t Start;
+        std::uint32_t CallLine;  // the line of the routine inlined into; 0 when not inlined
     };
     const TCase cases[] = {
-        {0x0FFF, nullptr, "", 0, 0},
-        {0x1000, "Post(int)", "orders.cpp", 10, 0x1000},
-        {0x1012, "Check() const", "orders.h", 30, 0x1010},
-        {0x1018, "Post(int)", "orders.h", 30, 0x1000},
-        {0x1024, "Post(int)", "orders.cpp", 12, 0x1000},
-        {0x1033, "Post(int)", "orders.cpp", 0, 0x1000},
-        {0x1040, nullptr, "", 0, 0},
-        {0x2010, nullptr, "", 0, 0},
+        {0x0FFF, nullptr, "", 0, 0, 0},
+        {0x1000, "Post(int)", "orders.cpp", 10, 0x1000, 0},
+        {0x1012, "Check() const", "orders.h", 30, 0x1010, 11},
+        {0x1018, "Post(int)", "orders.h", 30, 0x1000, 0},
+        {0x1024, "Post(int)", "orders.cpp", 12, 0x1000, 0},
+        {0x1033, "Post(int)", "orders.cpp", 0, 0x1000, 0},
+        {0x1040, nullptr, "", 0, 0, 0},
+        {0x2010, nullptr, "", 0, 0, 0},
     };
     for (const TCase& test : cases) {
         const auto location = data.Lookup(test.Address);
@@ -69,6 +70,17 @@ TEST(StoredDebugData, LooksUpTheInnermostRoutineAndItsLine) {
         EXPECT_EQ(location->UnitName, test.Unit) << std::hex << test.Address;
         EXPECT_EQ(location->Line, test.Line) << std::hex << test.Address;
         EXPECT_EQ(location->RoutineStart, test.Start);
+        if (test.CallLine == 0) {
+            EXPECT_TRUE(location->InlinedInto.empty()) << std::hex << test.Address;
+            continue;
+        }
+        ASSERT_EQ(location->InlinedInto.size(), 1u) << std::hex << test.Address;
+        const TStoredLocation& caller = location->InlinedInto.front();
+        EXPECT_EQ(caller.ProcName, "Post(int)");
+        EXPECT_EQ(caller.UnitName, "orders.cpp");
+        EXPECT_EQ(caller.Line, test.CallLine);
+        EXPECT_EQ(caller.RoutineStart, 0x1000u);
+        EXPECT_EQ(caller.FirstLine, 9u);
     }
     EXPECT_EQ(data.Lookup(0x2004)->ProcName, std::string(300, 'x'));
     EXPECT_EQ(data.DataVersion(), 6006);

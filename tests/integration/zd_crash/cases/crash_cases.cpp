@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "app/startup/program_start.h"
+#include "data/modules/tdm.h"
 #include "data/rules/close_order_click.h"
+#include "data/rules/shown_order.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/zivovaduv_component.h"
 #include "framework/client_dataset.h"
@@ -193,6 +195,13 @@ void NullReadInFramework() {
                            QStringLiteral("select 1 from RDB$DATABASE"), velkoran::TParams());
 }
 
+// The program's data module is an object that is not there; the fault lies in a dataset's
+// accessor that the compiler inlined into the routine that asks it.
+void NullReadInlinedInData() {
+    velkoran::DM = reinterpret_cast<velkoran::TDM*>(const_cast<char*>(badText));
+    sink = velkoran::SearchFoundItems() ? 1 : 0;
+}
+
 // The program's handler of the report's notify event fails in its own way.
 __attribute__((noinline)) void NotifyHandlerThrows() {
     const std::string order = "pedido";
@@ -229,6 +238,7 @@ const std::map<std::string, std::function<void()>> kFaults = {
     {"ui_null_read", NullReadInUi},
     {"data_null_read", NullReadInData},
     {"framework_null_read", NullReadInFramework},
+    {"inlined_null_read", NullReadInlinedInData},
 };
 
 class TCaseThread : public QThread {
