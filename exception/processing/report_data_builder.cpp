@@ -22,6 +22,7 @@
 #include "exception/base/utils/mail_date.h"
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/stack/source_info.h"
+#include "exception/capture/stack/stack_walker.h"
 #include "exception/report/gui/gui_adapter.h"
 #include "exception/report/sysinfo/application_info.h"
 #include "exception/report/sysinfo/computer_info.h"
@@ -255,6 +256,22 @@ std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& sna
         const bool isReturn = i > 0 || addressIsReturn;
         const std::uintptr_t address = snapshot.ProgramCounters[i] - (isReturn ? 1 : 0);
         AddResolvedAddress(*list, address, snapshot.ThreadID, i == 0, i == 0);
+    }
+    // The snapshot ends at the frame that handles the exception. Made on the raising thread
+    // while that handler runs, the frames outside it are still on the stack, as they are:
+    // the stack is scanned on from there, as any thread's is.
+    if (count > 0 && snapshot.ThreadID == CurrentThreadID()) {
+        const std::uintptr_t handler = snapshot.FrameAddresses[count - 1];
+        const auto bounds = CurrentThreadStackBounds();
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (bounds && handler > here && handler < bounds->High) {
+            TStackWalk walk;
+            // The handler's own return address lies right below its frame address.
+            walk.StackPointer = reinterpret_cast<const void*>(handler - sizeof(std::uintptr_t));
+            walk.StackTop = reinterpret_cast<const void*>(bounds->High);
+            walk.ThreadID = static_cast<std::uint32_t>(snapshot.ThreadID);
+            GetStackList(*list, walk);
+        }
     }
     FilterStackList(*list);
     return list;

@@ -46,7 +46,9 @@ TReportThreadInfo ReportThreadInfo(pid_t thread, const void* threadObject);
 void AddThreadCallStack(TZivovaDuvStackList& list, const TZivovaDuvThreadRecord& thread);
 
 // The call stack of a raise snapshot: the raising code, then each return address outwards.
-// A handled exception is reported after its frames unwound; its snapshot still has them.
+// A handled exception is reported after its frames unwound; its snapshot still has them, up
+// to the frame that handles it. Made on the raising thread inside that handler, the stack
+// goes on with the frames outside the handler, scanned from its frame.
 std::unique_ptr<TZivovaDuvStackList> SnapshotCallStack(const TRaiseSnapshot& snapshot,
                                                        bool addressIsReturn);
 

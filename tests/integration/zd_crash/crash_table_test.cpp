@@ -247,6 +247,13 @@ TEST_P(CrashTable, EveryFaultEndsInTimeWithOneReportOfIt) {
         EXPECT_EQ(report.ExceptionThread, FailingThread(outcome.Output)) << report.Text;
         EXPECT_TRUE(NamesTheFaultingRoutine(crash, OwnRoutines(report, outcome.Program)))
             << report.Text;
+        // A fault the event loop's handler reports and the program survives lists its stack
+        // past that handler, down to main.
+        if (crash.Status == 0) {
+            const std::vector<std::string> routines = OwnRoutines(report, outcome.Program);
+            EXPECT_NE(std::find(routines.begin(), routines.end(), "main"), routines.end())
+                << report.Text;
+        }
         if (!crash.InlineChain.empty()) {
             EXPECT_TRUE(ShowsTheInlineChain(crash, report)) << report.Text;
         }
