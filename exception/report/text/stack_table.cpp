@@ -77,17 +77,21 @@ std::vector<TStackLine> ShownStackLines(const TZivovaDuvModuleOptions& options,
     std::vector<TStackLine> lines;
     const TReportStackItem* previous = nullptr;
     bool exceptionThreadSeen = false;
+    bool inLeak = false;
     for (const TReportStackItem& item : data.CallStack) {
         if (!IsStackItemShown(options, item) ||
             (forDialog && item.Kind == 3 && item.ModuleType == kModuleTypeProgram)) {
             continue;
         }
-        const bool exceptionThread = !exceptionThreadSeen && !item.Leak && item.RunningThread &&
+        const bool sameGroup = previous != nullptr && item.ThreadID == previous->ThreadID &&
+                               item.RunningThread == previous->RunningThread;
+        // Only the first item of a leak is marked; the rest of its stack follows it in the
+        // same thread and stays under the leak's header.
+        inLeak = item.Leak.has_value() || (inLeak && sameGroup);
+        const bool exceptionThread = !exceptionThreadSeen && !inLeak && item.RunningThread &&
                                      item.ThreadID == data.ExceptionThreadID;
         exceptionThreadSeen = exceptionThreadSeen || exceptionThread;
-        const bool opens = previous == nullptr || item.ThreadID != previous->ThreadID ||
-                           item.RunningThread != previous->RunningThread || exceptionThread ||
-                           item.Leak.has_value();
+        const bool opens = !sameGroup || exceptionThread || item.Leak.has_value();
         lines.push_back({&item, opens, exceptionThread});
         previous = &item;
     }

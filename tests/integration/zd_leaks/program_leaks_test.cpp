@@ -39,6 +39,9 @@ TEST(ProgramLeaks, TheLeaksOfTheRunAreLoggedGroupedFoldedAndResolvedToTheirLines
     EXPECT_TRUE(std::regex_search(
         log, std::regex(R"(\|\+Memory Leak: Type=[^;]*TLeakyOrder; Total size=116; Count=1)")))
         << log;
+    // Each leak's stack stays whole under its header: the report has no stack of an
+    // exception thread to head.
+    EXPECT_EQ(log.find("Exception Thread:"), std::string::npos) << log;
     // Each leak's stack names the program's allocating routine and line.
     EXPECT_TRUE(std::regex_search(
         log, std::regex(R"(\|leaky_program\.cpp *\|[^|]*\|[^|]*RememberItems[^|]*\|\d+\[\d+\])")))
