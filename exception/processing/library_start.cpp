@@ -407,6 +407,9 @@ void ActivateZivovaDuv() {
     SetReportDispatcher(DispatchDetectorReport);
     if (options != nullptr) {
         SetLeakTexts(*options);
+        if (const auto leakOptions = options->LeakOptions()) {
+            SetSiteLeakOptions(*leakOptions);
+        }
     }
     SetReportSendStep(&SendStep());
     if (switchedOn) {

@@ -55,6 +55,11 @@ void TZivovaDuvModuleOptions::SetCaptureTimeout(std::int32_t value) {
     Changed();
 }
 
+void TZivovaDuvModuleOptions::SetLeakOptions(std::uint8_t value) {
+    LeakOptions_ = value;
+    Changed();
+}
+
 void TZivovaDuvModuleOptions::SetModuleFileName(const std::string& value) {
     ModuleFileName_ = value;
 }
@@ -101,6 +106,7 @@ void TZivovaDuvModuleOptions::Assign(const TZivovaDuvModuleOptions* source) {
     SetFreezeActivate(source->FreezeActivate());
     SetErrorsNumber(source->ErrorsNumber());
     SetCaptureTimeout(source->CaptureTimeout());
+    LeakOptions_ = source->LeakOptions_;
     Reserved3_ = source->Reserved3_;
     EndUpdate();
     Changed();
@@ -114,6 +120,7 @@ void TZivovaDuvModuleOptions::SetDefaults() {
     FreezeActivate_ = false;
     ErrorsNumber_ = 32;
     CaptureTimeout_ = kDefaultCaptureTimeout;
+    LeakOptions_.reset();
     Reserved3_ = 30;
     const TZivovaDuvTexts& texts = DefaultCustomizedTexts();
     std::copy(texts.begin(), texts.end(), CustomizedTexts_.begin());

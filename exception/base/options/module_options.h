@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,6 +117,12 @@ class TZivovaDuvModuleOptions {
         return CaptureTimeout_;
     }
     void SetCaptureTimeout(std::int32_t value);
+    // What the leak catcher does (its option bits), when a site says so; else what the build
+    // stored in the program. Not part of the options image: the library's INI file sets it.
+    std::optional<std::uint8_t> LeakOptions() const {
+        return LeakOptions_;
+    }
+    void SetLeakOptions(std::uint8_t value);
     // Kept and streamed only; it has no setter.
     std::uint8_t Reserved3() const {
         return Reserved3_;
@@ -191,6 +198,7 @@ class TZivovaDuvModuleOptions {
     bool FreezeActivate_ = false;
     std::int32_t ErrorsNumber_ = 32;
     std::int32_t CaptureTimeout_ = kDefaultCaptureTimeout;
+    std::optional<std::uint8_t> LeakOptions_;
     std::uint8_t Reserved3_ = 30;
     TZivovaDuvExceptionsFilters ExceptionsFilters_{*this};
     std::array<std::string, kCustomizedTextCount> CustomizedTexts_;

@@ -154,6 +154,7 @@ constexpr TSettingEntry kSettings[] = {
     ZD_TEXT(WebPassword),
     ZD_FLAG(Activated),
     ZD_NUMBER(CaptureTimeout, std::int32_t, 1, 86400),
+    ZD_NUMBER(LeakOptions, std::uint8_t, 0, 31),
 };
 
 #undef ZD_TEXT

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -130,30 +131,218 @@ std::vector<std::uintptr_t> CallSites(const TLeakedBlock& block) {
     return sites;
 }
 
-// The leak a block stands for, when the program's own code allocated it.
-std::optional<TLeak> ToLeak(const TLeakedBlock& block) {
+// Who allocated a block: the program's own code, a library on the program's behalf (the
+// program's code lies below the library's frames on its stack), or neither.
+enum class TAllocator { Program, LibraryForProgram, Other };
+
+struct TClassifiedBlock {
+    TAllocator Allocator = TAllocator::Other;
+    TLeak Leak;
+};
+
+TClassifiedBlock Classify(const TLeakedBlock& block) {
     const std::vector<std::uintptr_t> sites = CallSites(block);
     std::size_t first = 0;
     while (first < sites.size() && ModuleOf(sites[first]).Name.starts_with(kStandardLibrary)) {
         ++first;
     }
-    if (first == sites.size() || IsSuppressed(ModuleOf(sites[first]).Name)) {
-        return std::nullopt;
+    std::size_t own = first;
+    while (own < sites.size() && ModuleOf(sites[own]).Base != ExecutableBase()) {
+        ++own;
     }
-    TLeak leak;
-    bool ownCode = false;
-    for (std::size_t frame = first; frame < sites.size(); ++frame) {
-        leak.Stack.push_back(sites[frame]);
-        ownCode = ownCode || ModuleOf(sites[frame]).Base == ExecutableBase();
+    TClassifiedBlock classified;
+    if (own == sites.size()) {
+        return classified;
     }
-    if (!ownCode) {
-        return std::nullopt;
-    }
-    leak.ClassName = BlockClassName(block);
+    // Made inside a suppressed library: its stack starts at the program's call into it, so
+    // that leaks of one line of the program group together.
+    const bool library = IsSuppressed(ModuleOf(sites[first]).Name);
+    classified.Allocator = library ? TAllocator::LibraryForProgram : TAllocator::Program;
+    TLeak& leak = classified.Leak;
+    leak.Stack.assign(sites.begin() + static_cast<std::ptrdiff_t>(library ? own : first),
+                      sites.end());
+    leak.ClassName = library ? "Data" : BlockClassName(block);
     leak.IsObject = leak.ClassName != "Data";
     leak.Size = block.Size;
     leak.Sequence = block.Sequence;
-    return leak;
+    return classified;
+}
+
+// Which of a set of blocks the words of some memory reach, directly or through the blocks
+// reached, and from which memory each was reached first.
+class TReach {
+  public:
+    explicit TReach(const std::vector<const TLeakedBlock*>& targets)
+        : targets_(targets), reached_(targets.size(), false), source_(targets.size(), 0) {
+        order_.resize(targets.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            order_[i] = i;
+        }
+        std::sort(order_.begin(), order_.end(),
+                  [&](std::size_t a, std::size_t b) { return Start(a) < Start(b); });
+    }
+
+    // Source names the memory for ReachedFrom.
+    void From(const void* data, std::size_t size, std::size_t source = 0) {
+        current_ = source;
+        Scan(data, size);
+        while (!pending_.empty()) {
+            const TLeakedBlock* block = pending_.back();
+            pending_.pop_back();
+            Scan(block->Data, block->Size);
+        }
+    }
+
+    const std::vector<bool>& Reached() const { return reached_; }
+    std::size_t ReachedFrom(std::size_t target) const { return source_[target]; }
+
+  private:
+    std::uintptr_t Start(std::size_t i) const {
+        return reinterpret_cast<std::uintptr_t>(targets_[i]->Data);
+    }
+
+    void Scan(const void* data, std::size_t size) {
+        constexpr std::size_t kChunk = 512;
+        std::uintptr_t words[kChunk];
+        const auto from = reinterpret_cast<std::uintptr_t>(data);
+        for (std::size_t at = 0; at + sizeof(std::uintptr_t) <= size;) {
+            const std::size_t count = std::min(kChunk, (size - at) / sizeof(std::uintptr_t));
+            if (!SafeRead(reinterpret_cast<const void*>(from + at), words,
+                          count * sizeof(std::uintptr_t))) {
+                return;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                Mark(words[i]);
+            }
+            at += count * sizeof(std::uintptr_t);
+        }
+    }
+
+    // The block that starts last at or below the word, when the word lies inside it.
+    void Mark(std::uintptr_t word) {
+        const auto after =
+            std::upper_bound(order_.begin(), order_.end(), word,
+                             [&](std::uintptr_t value, std::size_t i) { return value < Start(i); });
+        if (after == order_.begin()) {
+            return;
+        }
+        const std::size_t found = *std::prev(after);
+        if (!reached_[found] &&
+            word - Start(found) < std::max<std::size_t>(targets_[found]->Size, 1)) {
+            reached_[found] = true;
+            source_[found] = current_;
+            pending_.push_back(targets_[found]);
+        }
+    }
+
+    const std::vector<const TLeakedBlock*>& targets_;
+    std::vector<std::size_t> order_;
+    std::vector<bool> reached_;
+    std::vector<std::size_t> source_;
+    std::size_t current_ = 0;
+    std::vector<const TLeakedBlock*> pending_;
+};
+
+// The writable data of every loaded library: what a library keeps for the whole run hangs
+// from its own variables.
+// The program itself is listed first, without a name.
+int ScanLibraryData(dl_phdr_info* info, std::size_t, void* reach) {
+    if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') {
+        return 0;
+    }
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0) {
+            static_cast<TReach*>(reach)->From(
+                reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr), segment.p_memsz);
+        }
+    }
+    return 0;
+}
+
+// Of the blocks a library allocated for the program, those the program lost with its leaks:
+// a leak of the program refers to them, directly or through one another (a leaked object's
+// string, the strings of its list), and nothing else does. A library's block that its own
+// variables or its other blocks still refer to is the library's, kept for the whole run (its
+// caches, what it makes once), even where a leak of the program refers to it too. For each
+// library block, the program leak it was lost with, if it was.
+std::vector<std::optional<std::size_t>> LostWithProgramLeaks(
+    const std::vector<const TLeakedBlock*>& programLeaks,
+    const std::vector<const TLeakedBlock*>& libraryBlocks,
+    const std::vector<TLeakedBlock>& allBlocks) {
+    TReach held(libraryBlocks);
+    for (std::size_t leak = 0; leak < programLeaks.size(); ++leak) {
+        held.From(programLeaks[leak]->Data, programLeaks[leak]->Size, leak);
+    }
+    std::vector<const TLeakedBlock*> candidates;
+    for (std::size_t i = 0; i < libraryBlocks.size(); ++i) {
+        if (held.Reached()[i]) {
+            candidates.push_back(libraryBlocks[i]);
+        }
+    }
+    std::vector<std::optional<std::size_t>> lost(libraryBlocks.size());
+    if (candidates.empty()) {
+        return lost;
+    }
+    TReach kept(candidates);
+    dl_iterate_phdr(ScanLibraryData, &kept);
+    std::vector<const void*> inside;
+    for (const TLeakedBlock* block : programLeaks) {
+        inside.push_back(block->Data);
+    }
+    for (const TLeakedBlock* block : candidates) {
+        inside.push_back(block->Data);
+    }
+    std::sort(inside.begin(), inside.end());
+    for (const TLeakedBlock& block : allBlocks) {
+        if (!std::binary_search(inside.begin(), inside.end(), block.Data)) {
+            kept.From(block.Data, block.Size);
+        }
+    }
+    for (std::size_t i = 0, candidate = 0; i < libraryBlocks.size(); ++i) {
+        if (held.Reached()[i] && !kept.Reached()[candidate++]) {
+            lost[i] = held.ReachedFrom(i);
+        }
+    }
+    return lost;
+}
+
+// The leaks of the program among the blocks still allocated. A library's block lost with a
+// leaked object is one of the blocks that object owns: with kLeakFoldOwnedBlocks it is
+// counted in the object's size.
+std::vector<TLeak> ProgramLeaks(const std::vector<TLeakedBlock>& blocks,
+                                const std::vector<const void*>& started, std::uint8_t options) {
+    std::vector<TLeak> leaks;
+    std::vector<const TLeakedBlock*> programBlocks;
+    std::vector<const TLeakedBlock*> libraryBlocks;
+    std::vector<TLeak> libraryLeaks;
+    for (const TLeakedBlock& block : blocks) {
+        if (std::binary_search(started.begin(), started.end(), block.Data)) {
+            continue;
+        }
+        TClassifiedBlock classified = Classify(block);
+        if (classified.Allocator == TAllocator::Program) {
+            programBlocks.push_back(&block);
+            leaks.push_back(std::move(classified.Leak));
+        } else if (classified.Allocator == TAllocator::LibraryForProgram) {
+            libraryBlocks.push_back(&block);
+            libraryLeaks.push_back(std::move(classified.Leak));
+        }
+    }
+    const std::vector<std::optional<std::size_t>> lostWith =
+        LostWithProgramLeaks(programBlocks, libraryBlocks, blocks);
+    for (std::size_t i = 0; i < libraryLeaks.size(); ++i) {
+        if (!lostWith[i]) {
+            continue;
+        }
+        if (TLeak& holder = leaks[*lostWith[i]];
+            holder.IsObject && (options & kLeakFoldOwnedBlocks) != 0) {
+            holder.Size += libraryLeaks[i].Size;
+        } else {
+            leaks.push_back(std::move(libraryLeaks[i]));
+        }
+    }
+    return leaks;
 }
 
 // Of two call instructions.
@@ -183,16 +372,7 @@ void LeakCatcherFinalise() noexcept {
         if (!MainReturned()) {
             return;
         }
-        const std::vector<const void*> started = LiveThreadStartBlocks();
-        std::vector<TLeak> leaks;
-        for (const TLeakedBlock& block : blocks) {
-            if (std::binary_search(started.begin(), started.end(), block.Data)) {
-                continue;
-            }
-            if (std::optional<TLeak> leak = ToLeak(block)) {
-                leaks.push_back(std::move(*leak));
-            }
-        }
+        std::vector<TLeak> leaks = ProgramLeaks(blocks, LiveThreadStartBlocks(), LeakOptions());
         leaks = GroupLeaks(std::move(leaks), LeakOptions(), SameRoutine);
         if (!leaks.empty()) {
             DispatchCapturedReport(BuildLeakReport(leaks, static_cast<pid_t>(syscall(SYS_gettid))));

@@ -90,7 +90,7 @@ constexpr std::size_t kQuarantineBytes = 1024 * 1024;
 // A caller outside the program (the C++ library making a string's buffer) hides the program
 // frame that called it when it keeps no frame pointer; the words above the allocator's
 // frame are searched this far for that frame's return address.
-constexpr std::size_t kHiddenFrameSearch = 16;
+constexpr std::size_t kHiddenFrameSearch = 32;
 
 struct TQuarantine {
     std::uint16_t First = 0;
@@ -116,6 +116,8 @@ struct alignas(64) TBlockList {
 
 constinit TBlockList lists[kListCount];
 constinit std::atomic<std::uint8_t> leakOptions{0};
+// None until a site sets them.
+constinit std::atomic<int> siteLeakOptions{-1};
 constinit std::atomic<bool> watching{false};
 constinit std::atomic<bool> mainReturned{false};
 constinit std::atomic<bool> finalised{false};
@@ -303,6 +305,34 @@ bool HasProgramFrame(const std::uintptr_t* stack, int frames) noexcept {
     return false;
 }
 
+// Behind a foreign caller that keeps no frame pointer: the return address into the program
+// among the words from Low up, kept in Stack, and the program's frame record just above it
+// (its saved frame pointer, then its return address), from which the chain goes on. The
+// foreign code may have used the frame-pointer register for anything, so Next, the value it
+// holds, bounds nothing; it is what the chain goes on from when no program frame shows.
+std::uintptr_t FindHiddenProgramFrame(std::uintptr_t low, std::uintptr_t high,
+                                      std::uintptr_t* stack, int& count,
+                                      std::uintptr_t next) noexcept {
+    constexpr std::size_t kWordSize = sizeof(std::uintptr_t);
+    const std::uintptr_t end =
+        high - low > kHiddenFrameSearch * kWordSize ? low + kHiddenFrameSearch * kWordSize : high;
+    for (std::uintptr_t at = low; at + kWordSize <= end; at += kWordSize) {
+        if (!InProgram(*reinterpret_cast<const std::uintptr_t*>(at))) {
+            continue;
+        }
+        stack[count++] = *reinterpret_cast<const std::uintptr_t*>(at);
+        for (std::uintptr_t record = at + kWordSize; record + 2 * kWordSize <= end;
+             record += kWordSize) {
+            const auto* words = reinterpret_cast<const std::uintptr_t*>(record);
+            if (words[0] > record && words[0] < high && InProgram(words[1])) {
+                return record;
+            }
+        }
+        return next;
+    }
+    return next;
+}
+
 // The return addresses of the allocation: the entry's own, then along the saved frame
 // pointers while each lies above the last one and inside this thread's stack. Code without
 // frame pointers is passed over by the chain; the program frame hidden behind a foreign
@@ -329,18 +359,9 @@ int CaptureFrames(const void* entryFrame, std::uintptr_t* stack) noexcept {
         const auto* frame = reinterpret_cast<const std::uintptr_t*>(fp);
         stack[count++] = frame[1];
         low = fp + 16;
-        const std::uintptr_t next = frame[0];
+        std::uintptr_t next = frame[0];
         if (count == 1 && !InProgram(frame[1])) {
-            const std::uintptr_t end = next > low && next < high ? next : high;
-            for (std::uintptr_t at = low; at + sizeof(std::uintptr_t) <= end &&
-                                          at < low + kHiddenFrameSearch * sizeof(std::uintptr_t);
-                 at += sizeof(std::uintptr_t)) {
-                const std::uintptr_t word = *reinterpret_cast<const std::uintptr_t*>(at);
-                if (InProgram(word)) {
-                    stack[count++] = word;
-                    break;
-                }
-            }
+            next = FindHiddenProgramFrame(low, high, stack, count, next);
         }
         fp = next;
     }
@@ -365,6 +386,10 @@ std::uint8_t LeakOptions() noexcept {
     return leakOptions;
 }
 
+void SetSiteLeakOptions(std::uint8_t options) noexcept {
+    siteLeakOptions = options;
+}
+
 TUnwatchedAllocations::TUnwatchedAllocations() noexcept {
     ++unwatchedDepth;
 }
@@ -377,8 +402,10 @@ void LeakCatcherMainStarted() noexcept {
     insideCatcher = true;
     dl_iterate_phdr(FindProgramCode, nullptr);
     LearnMainStackBounds();
+    const int site = siteLeakOptions.load();
     try {
-        SetLeakOptions(ProgramLeakOptions().value_or(0));
+        SetLeakOptions(site >= 0 ? static_cast<std::uint8_t>(site)
+                                 : ProgramLeakOptions().value_or(0));
     } catch (...) {
         SetLeakOptions(0);
     }

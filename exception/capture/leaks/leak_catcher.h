@@ -24,6 +24,9 @@ inline constexpr std::uint8_t kDefaultLeakOptions =
 
 void SetLeakOptions(std::uint8_t options) noexcept;
 std::uint8_t LeakOptions() noexcept;
+// The options a site set in the library's INI file: when main begins they take the place of
+// those the program's stored data give.
+void SetSiteLeakOptions(std::uint8_t options) noexcept;
 
 enum class TBlockKind : std::uint8_t {
     Data = 0,
@@ -41,8 +44,9 @@ void LeakCatcherFree(void* block, std::uintptr_t caller) noexcept;
 void* LeakCatcherReallocate(void* block, std::size_t size, const void* entryFrame) noexcept;
 std::size_t LeakCatcherUsableSize(void* block) noexcept;
 
-// From now on blocks count: the program's own code is running. Takes the leak options from
-// the program's stored data; without them, or without their catch bit, nothing is watched.
+// From now on blocks count: the program's own code is running. Takes the leak options the
+// site set, else those of the program's stored data; without them, or without their catch
+// bit, nothing is watched.
 void LeakCatcherMainStarted() noexcept;
 // The program's main returned: what its frames owned is gone, and what is left is leaked.
 void LeakCatcherMainReturned() noexcept;

@@ -1,7 +1,9 @@
 // The program's start-up, as the pharmacy's program makes it (ProgramStart and the thread that
 // waits for the end signals), followed by a run that leaves memory behind: two equal blocks
-// from one line, and an order that owns a buffer it allocated. An exception caught on the way
-// leaves nothing.
+// from one line, an order that owns a buffer it allocated, and a customer's note whose text
+// the toolkit allocated. An exception caught on the way leaves nothing.
+#include <QString>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -19,8 +21,13 @@ class TLeakyOrder {
     char* patient_;
 };
 
+struct TCustomerNote {
+    QString Text;
+};
+
 void* volatile kept[2];
 TLeakyOrder* volatile order;
+TCustomerNote* volatile note;
 // A count the compiler cannot see, so that the loop keeps its one allocating line.
 volatile int count = 2;
 
@@ -31,6 +38,15 @@ __attribute__((noinline)) void RememberItems() {
 
 __attribute__((noinline)) void OpenOrder() {
     order = new TLeakyOrder;
+}
+
+__attribute__((noinline)) void NoteCustomer() {
+    note = new TCustomerNote;
+}
+
+// The note's text is a block the toolkit allocates for the program.
+__attribute__((noinline)) void WriteNote() {
+    note->Text.reserve(200 + count);
 }
 
 }  // namespace
@@ -44,5 +60,7 @@ int main(int argc, char** argv) {
     }
     RememberItems();
     OpenOrder();
+    NoteCustomer();
+    WriteNote();
     return 0;
 }
