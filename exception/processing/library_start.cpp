@@ -49,6 +49,7 @@
 #include "exception/processing/terminate_handler.h"
 #include "exception/processing/viewer_report_ui.h"
 #include "exception/report/mail/desktop_mail.h"
+#include "exception/report/net/dns_servers.h"
 #include "exception/report/send/report_sender.h"
 #include "exception/report/send_viewer/viewer_message_box.h"
 #include "exception/report/send_viewer/viewer_send_dialogs.h"
@@ -380,6 +381,7 @@ void ActivateZivovaDuv() {
     // Made now, before the program's own code runs: the state lives as long as the process,
     // and made by the first report it would be counted among the program's leaks.
     ProcessingState();
+    DNSSettings();
     // Started by a web server, the program answers with an error page, not a dialog.
     if (IsWebApplication()) {
         library.ProgramKind = TProgramKind::WebServer;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -201,11 +202,10 @@ std::string ResolveDataFilePath(std::string_view fileName, bool readOnly) {
 
 namespace {
 
-std::string& TempFolder() {
-    static std::string folder;
-    return folder;
-}
-
+// Plain storage, never destroyed: a report made after the static objects are gone (the
+// leaks') still asks for the folder.
+constinit char tempFolder[PATH_MAX] = {};
+constinit std::mutex tempFolderLock;
 // The process that made the folder; a forked child leaves its parent's alone.
 pid_t tempFolderOwner = 0;
 std::atomic<bool> tempFolderMade{false};
@@ -213,30 +213,36 @@ std::atomic<bool> tempFolderMade{false};
 }  // namespace
 
 std::string GetTempFolder() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    std::lock_guard lock(tempFolderLock);
+    if (!tempFolderMade.load(std::memory_order_acquire)) {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern =
             IncludeTrailingPathDelimiter(tmp != nullptr && tmp[0] == PathDelim ? tmp : "/tmp") +
             "zivovaduv-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
+        if (pattern.size() + 1 >= sizeof tempFolder || mkdtemp(pattern.data()) == nullptr) {
+            return {};
         }
-        TempFolder() = pattern + PathDelim;
+        pattern += PathDelim;
+        std::memcpy(tempFolder, pattern.c_str(), pattern.size() + 1);
         tempFolderOwner = getpid();
         tempFolderMade.store(true, std::memory_order_release);
         // The folder goes with the process, also when it ends by a quick exit (a program
-        // that ends at once on a termination request).
-        std::atexit(RemoveTempFolder);
-        std::at_quick_exit(RemoveTempFolder);
-    });
-    return TempFolder();
+        // that ends at once on a termination request). Made again after that, by a report
+        // of the program's very end, it is removed by the one who asked for it.
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            std::atexit(RemoveTempFolder);
+            std::at_quick_exit(RemoveTempFolder);
+        });
+    }
+    return tempFolder;
 }
 
 void RemoveTempFolder() {
     if (tempFolderMade.load(std::memory_order_acquire) && getpid() == tempFolderOwner) {
         std::error_code ignored;
-        std::filesystem::remove_all(TempFolder(), ignored);
+        std::filesystem::remove_all(tempFolder, ignored);
+        tempFolderMade.store(false, std::memory_order_release);
     }
 }
 

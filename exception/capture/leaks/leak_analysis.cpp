@@ -13,6 +13,7 @@
 
 #include "exception/base/utils/class_names.h"
 #include "exception/base/utils/memory_probe.h"
+#include "exception/base/utils/paths.h"
 #include "exception/capture/leaks/leak_blocks.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/leaks/leak_report.h"
@@ -376,6 +377,9 @@ void LeakCatcherFinalise() noexcept {
         leaks = GroupLeaks(std::move(leaks), LeakOptions(), SameRoutine);
         if (!leaks.empty()) {
             DispatchCapturedReport(BuildLeakReport(leaks, static_cast<pid_t>(syscall(SYS_gettid))));
+            // The exit handlers removed the temporary folder already; the report made it
+            // again.
+            RemoveTempFolder();
         }
     } catch (...) {
         // Out of memory at the very end of the run: the leaks go unreported.

@@ -10,8 +10,10 @@
 namespace zivovaduv {
 
 TZivovaDuvDNSSettings& DNSSettings() {
-    static TZivovaDuvDNSSettings settings;
-    return settings;
+    // Never destroyed: the report of the program's leaks is sent after the static objects
+    // are gone.
+    static auto* settings = new TZivovaDuvDNSSettings;
+    return *settings;
 }
 
 std::vector<std::string> GetDNSServers() {

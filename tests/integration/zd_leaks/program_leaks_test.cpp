@@ -8,7 +8,9 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "tests/support/closed_port.h"
 #include "tests/support/file_text.h"
 
 namespace {
@@ -21,27 +23,40 @@ struct TLeakyRun {
     int Status = -1;
     std::string Output;
     std::string Log;
+    // The library's own log: the settings it took, its sends that failed, its own failures.
+    std::string LibraryLog;
+    // What the run left in its temporary folder.
+    std::vector<std::string> LeftInTemp;
 };
 
 // One run of the program, with Settings as its section of the library's INI file.
-TLeakyRun RunLeakyProgram(const std::string& settings = {}) {
+TLeakyRun RunLeakyProgram(const std::string& settings = {}, const std::string& argument = {}) {
     const fs::path folder = fs::temp_directory_path() / ("zd_leaky_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "data" / "ZivovaDuv");
+    fs::create_directories(folder / "tmp");
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
     if (!settings.empty()) {
         std::ofstream(folder / "data" / "ZivovaDuv" / "ZivovaDuv.ini", std::ios::binary)
             << "[leaky_program]\r\n"
             << settings << "\r\n";
     }
     const std::string command =
-        "env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=" + (folder / "data").string() +
-        " XDG_CONFIG_HOME=" + (folder / "config").string() + " timeout 60 " LEAKY_PROGRAM " > " +
-        (folder / "out.txt").string() + " 2>&1";
+        "env QT_QPA_PLATFORM=offscreen TMPDIR=" + (folder / "tmp").string() +
+        " XDG_RUNTIME_DIR=" + (folder / "runtime").string() +
+        " XDG_DATA_HOME=" + (folder / "data").string() +
+        " XDG_CONFIG_HOME=" + (folder / "config").string() + " timeout 60 " LEAKY_PROGRAM " " +
+        argument + " > " + (folder / "out.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     TLeakyRun run;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.Output = ReadText(folder / "out.txt");
     run.Log = ReadText(folder / "data" / "ZivovaDuv" / "leaky_program.zdl");
+    run.LibraryLog = ReadText(folder / "data" / "ZivovaDuv" / "leaky_program.log");
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "tmp")) {
+        run.LeftInTemp.push_back(entry.path().filename().string());
+    }
     fs::remove_all(folder);
     return run;
 }
@@ -77,6 +92,24 @@ TEST(ProgramLeaks, TheLeaksOfTheRunAreLoggedGroupedFoldedAndResolvedToTheirLines
             << routine << "\n"
             << log;
     }
+}
+
+// The leaks' report is made after every static object is gone and every exit handler ran,
+// also those of a report made earlier in the run: sent by mail (to a server that is not
+// there), it still makes its files in a temporary folder, tries the server as the earlier
+// report did, and leaves nothing behind.
+TEST(ProgramLeaks, TheLeaksReportSentAtTheVeryEndLeavesNothingBehind) {
+    const TLeakyRun run = RunLeakyProgram(
+        "EmailSendMode=2\r\nEmailRecipients=suporte@velkoran.local\r\nSMTPHost=127.0.0.1\r\n"
+        "SMTPPort=" +
+            std::to_string(velkoran::testing::ClosedLoopbackPort()),
+        "report");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(Occurrences(run.Log, "2.5 Type"), 2u) << run.Log;
+    EXPECT_NE(run.Log.find("EMemoryLeak"), std::string::npos) << run.Log;
+    EXPECT_EQ(Occurrences(run.LibraryLog, "Connection refused"), 2u) << run.LibraryLog;
+    EXPECT_EQ(run.LibraryLog.find("Critical error"), std::string::npos) << run.LibraryLog;
+    EXPECT_TRUE(run.LeftInTemp.empty()) << run.LeftInTemp.front();
 }
 
 // The site switches leak catching off, or on with other bits than the build stored.

@@ -1,7 +1,8 @@
 // The program's start-up, as the pharmacy's program makes it (ProgramStart and the thread that
 // waits for the end signals), followed by a run that leaves memory behind: two equal blocks
 // from one line, an order that owns a buffer it allocated, and a customer's note whose text
-// the toolkit allocated. An exception caught on the way leaves nothing.
+// the toolkit allocated. An exception caught on the way leaves nothing; with the argument
+// "report" the program has it reported.
 #include <QString>
 
 #include <cstring>
@@ -9,6 +10,8 @@
 
 #include "app/startup/program_start.h"
 #include "app/startup/termination_request.h"
+#include "exception/processing/dispatch.h"
+#include "exception/processing/library_state.h"
 
 namespace {
 
@@ -57,6 +60,11 @@ int main(int argc, char** argv) {
     try {
         throw std::runtime_error("out of stock");
     } catch (const std::exception&) {
+        // Asked to, the program reports the error it handled, as its event loop's handler
+        // does.
+        if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+            ExceptionManager(nullptr, 0, 1, zivovaduv::RunningModuleHandle());
+        }
     }
     RememberItems();
     OpenOrder();
