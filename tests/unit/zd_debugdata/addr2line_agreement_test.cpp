@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -70,10 +71,11 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// addr2line's first answer for each address: the innermost routine and its line.
-std::map<Dwarf_Addr, TAnswer> Addr2Line(const std::string& program,
-                                        const std::set<Dwarf_Addr>& addresses,
-                                        const fixtures::TTempFolder& folder) {
+// addr2line's answers for each address: the innermost routine and its line, then each routine
+// it was inlined into, at the line of the call.
+std::map<Dwarf_Addr, std::vector<TAnswer>> Addr2Line(const std::string& program,
+                                                     const std::set<Dwarf_Addr>& addresses,
+                                                     const fixtures::TTempFolder& folder) {
     // addr2line settles the name of a routine that has no linkage name at its first lookup;
     // the second round of the same addresses gives the settled names.
     std::ostringstream list;
@@ -85,7 +87,7 @@ std::map<Dwarf_Addr, TAnswer> Addr2Line(const std::string& program,
     const std::string input = folder.Write("addresses", list.str());
     const std::string command = "addr2line -a -f -C -i -e '" + program + "' < '" + input + "'";
     FILE* pipe = popen(command.c_str(), "r");
-    std::map<Dwarf_Addr, TAnswer> answers;
+    std::map<Dwarf_Addr, std::vector<TAnswer>> answers;
     std::vector<std::string> lines;
     char buffer[4096];
     while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
@@ -101,27 +103,40 @@ std::map<Dwarf_Addr, TAnswer> Addr2Line(const std::string& program,
             continue;
         }
         const Dwarf_Addr address = std::stoull(lines[i], nullptr, 16);
-        std::string where = lines[i + 2];
-        where = where.substr(0, where.find(" (discriminator"));
-        const size_t colon = where.rfind(':');
-        answers[address] = {lines[i + 1], BaseName(where.substr(0, colon)),
-                            where.substr(colon + 1)};
+        std::vector<TAnswer> chain;
+        for (size_t at = i + 1; at + 1 < lines.size() && lines[at].rfind("0x", 0) != 0; at += 2) {
+            std::string where = lines[at + 1];
+            where = where.substr(0, where.find(" (discriminator"));
+            const size_t colon = where.rfind(':');
+            chain.push_back({lines[at], BaseName(where.substr(0, colon)), where.substr(colon + 1)});
+        }
+        answers[address] = chain;
     }
     return answers;
 }
 
-TAnswer StoredAnswer(const TStoredDebugData& data, Dwarf_Addr address) {
-    const auto location = data.Lookup(address);
-    if (!location) {
-        return {"??", "??", "0"};
-    }
-    const std::string function = location->ClassName.empty()
-                                     ? location->ProcName
-                                     : location->ClassName + "::" + location->ProcName;
-    if (location->Line == 0) {
+TAnswer AnswerOf(const TStoredLocation& location) {
+    const std::string function = location.ClassName.empty()
+                                     ? location.ProcName
+                                     : location.ClassName + "::" + location.ProcName;
+    if (location.Line == 0) {
         return {function.empty() ? "??" : function, "??", "?"};
     }
-    return {function.empty() ? "??" : function, location->UnitName, std::to_string(location->Line)};
+    return {function.empty() ? "??" : function, location.UnitName, std::to_string(location.Line)};
+}
+
+// The stored data's answers as addr2line gives them: the innermost routine, then each one it
+// was inlined into.
+std::vector<TAnswer> StoredAnswers(const TStoredDebugData& data, Dwarf_Addr address) {
+    const auto location = data.Lookup(address);
+    if (!location) {
+        return {{"??", "??", "0"}};
+    }
+    std::vector<TAnswer> answers = {AnswerOf(*location)};
+    for (const TStoredLocation& caller : location->InlinedInto) {
+        answers.push_back(AnswerOf(caller));
+    }
+    return answers;
 }
 
 // libdw's source file of the address. addr2line names the unit's main file instead of the
@@ -152,15 +167,26 @@ class TLineTable {
     Dwarf* dwarf_;
 };
 
-void ExpectAgreement(const std::string& program, const std::map<Dwarf_Addr, TAnswer>& expected) {
+// The part of a routine the compiler moved out of line (its cleanups, when a trapping
+// instruction may throw) is the routine's own code; addr2line names it by its symbol.
+bool SameRoutine(const std::string& given, const std::string& kept) {
+    constexpr std::string_view kColdPart = ".cold";
+    return given == kept ||
+           (given.ends_with(kColdPart) && given.substr(0, given.size() - kColdPart.size()) == kept);
+}
+
+void ExpectAgreement(const std::string& program,
+                     const std::map<Dwarf_Addr, std::vector<TAnswer>>& expected) {
     const TLineTable lineTable(LINES_FIXTURE);
     const auto block = ReadElfSection(program, "ELDATA");
     ASSERT_TRUE(block.has_value()) << program;
     const auto data = TStoredDebugData::Parse(TByteBlock(*block));
     ASSERT_TRUE(data.has_value());
     size_t mismatches = 0;
-    for (const auto& [address, answer] : expected) {
-        const TAnswer stored = StoredAnswer(*data, address);
+    for (const auto& [address, chain] : expected) {
+        const std::vector<TAnswer> storedChain = StoredAnswers(*data, address);
+        const TAnswer& answer = chain.front();
+        const TAnswer& stored = storedChain.front();
         TAnswer settled = answer;
         if (settled.File != stored.File && lineTable.FileAt(address) == stored.File) {
             settled.File = stored.File;
@@ -170,17 +196,26 @@ void ExpectAgreement(const std::string& program, const std::map<Dwarf_Addr, TAns
         if (settled.Line == "?") {
             settled.File = "??";
         }
-        // The part of a routine the compiler moved out of line (its cleanups, when a trapping
-        // instruction may throw) is the routine's own code; addr2line names it by its symbol.
-        constexpr std::string_view kColdPart = ".cold";
-        if (settled.Function.ends_with(kColdPart) &&
-            settled.Function.substr(0, settled.Function.size() - kColdPart.size()) ==
-                stored.Function) {
+        if (SameRoutine(settled.Function, stored.Function)) {
             settled.Function = stored.Function;
         }
         if (stored != settled && ++mismatches <= 20) {
             ADD_FAILURE() << std::hex << "0x" << address << ": addr2line " << answer
                           << ", stored data " << stored;
+        }
+        // The routines the code was inlined into, each at the line of its call.
+        if (stored == settled &&
+            !std::equal(chain.begin() + 1, chain.end(), storedChain.begin() + 1, storedChain.end(),
+                        [](const TAnswer& given, const TAnswer& kept) {
+                            return SameRoutine(given.Function, kept.Function) &&
+                                   given.File == kept.File && given.Line == kept.Line;
+                        }) &&
+            ++mismatches <= 20) {
+            ADD_FAILURE() << std::hex << "0x" << address << ": addr2line inlined into "
+                          << (chain.size() > 1 ? chain.back() : TAnswer{}) << " ("
+                          << chain.size() - 1 << " levels), stored data "
+                          << (storedChain.size() > 1 ? storedChain.back() : TAnswer{}) << " ("
+                          << storedChain.size() - 1 << " levels)";
         }
     }
     EXPECT_EQ(mismatches, 0u) << "of " << expected.size() << " addresses";
