@@ -15,6 +15,7 @@
 #include "exception/capture/leaks/leak_blocks.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/leaks/leak_report.h"
+#include "exception/capture/leaks/leak_steps.h"
 #include "exception/capture/stack/call_site.h"
 #include "exception/capture/threads/thread_start.h"
 
@@ -176,29 +177,41 @@ std::vector<const void*> LiveThreadStartBlocks() {
 }  // namespace
 
 void LeakCatcherFinalise() noexcept {
-    try {
-        const std::vector<TLeakedBlock> blocks = TakeLeakedBlocks();
-        // Ended through exit while main still ran (the toolkit does so when the display goes
-        // away), the objects main's frames own were never destroyed: no leaks of the program.
-        if (!MainReturned()) {
-            return;
-        }
+    std::vector<TLeakedBlock> blocks;
+    if (!RunLeakStep("PurgeInvalidLeaks", [&] { blocks = TakeLeakedBlocks(); })) {
+        return;
+    }
+    // Ended through exit while main still ran (the toolkit does so when the display goes
+    // away), the objects main's frames own were never destroyed: no leaks of the program.
+    if (!MainReturned()) {
+        return;
+    }
+    const auto removeExtraLeaks = [&] {
         const std::vector<const void*> started = LiveThreadStartBlocks();
-        std::vector<TLeak> leaks;
+        std::erase_if(blocks, [&](const TLeakedBlock& block) {
+            return std::binary_search(started.begin(), started.end(), block.Data);
+        });
+    };
+    std::vector<TLeak> leaks;
+    const auto purgeCallStacks = [&] {
         for (const TLeakedBlock& block : blocks) {
-            if (std::binary_search(started.begin(), started.end(), block.Data)) {
-                continue;
-            }
             if (std::optional<TLeak> leak = ToLeak(block)) {
                 leaks.push_back(std::move(*leak));
             }
         }
+    };
+    const auto countAllLeaks = [&] {
         leaks = GroupLeaks(std::move(leaks), LeakOptions(), SameRoutine);
+    };
+    const auto handleAnyLeak = [&] {
         if (!leaks.empty()) {
             DispatchCapturedReport(BuildLeakReport(leaks, static_cast<pid_t>(syscall(SYS_gettid))));
         }
-    } catch (...) {
-        // Out of memory at the very end of the run: the leaks go unreported.
+    };
+    if (RunLeakStep("RemoveExtraLeaks", removeExtraLeaks) &&
+        RunLeakStep("PurgeCallStacks", purgeCallStacks) &&
+        RunLeakStep("CountAllLeaks", countAllLeaks)) {
+        RunLeakStep("HandleAnyLeak", handleAnyLeak);
     }
 }
 
