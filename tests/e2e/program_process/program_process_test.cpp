@@ -266,6 +266,9 @@ TEST_F(ProgramProcessTest, TwoCopiesOnOneMachineBothReachTheirLoginPanels) {
 // which the shell around it lists once the login panel is up and again after the program's
 // end; a termination request reaches the program through that shell.
 TEST_F(ProgramProcessTest, TheRunningMarkGoesWithTheProgram) {
+    if (QProcess::execute("unshare", {"-rm", "sh", "-c", "mount -t tmpfs tmpfs /dev/shm"}) != 0)
+        GTEST_SKIP() << "this machine gives no process a shared-memory folder of its own "
+                        "(unshare -rm: user namespaces)";
     const QString script = QStringLiteral(
         "mount -t tmpfs tmpfs /dev/shm || exit 90\n"
         "\"$0\" & program=$!\n"
