@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHash>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -121,6 +122,16 @@ void ConnectEnterExit(QWidget* control, std::function<void()> onEnter,
                       std::function<void()> onExit) {
     control->installEventFilter(
         new EnterExitFilter(control, std::move(onEnter), std::move(onExit)));
+}
+
+void ColourEntered(QWidget* control, bool entered) {
+    static const QColor kInfoBackground(0xFF, 0xFF, 0xE1);
+    const QPalette standard;
+    QPalette colours = control->palette();
+    colours.setColor(QPalette::Base, entered ? kInfoBackground : standard.color(QPalette::Base));
+    colours.setColor(QPalette::Button,
+                     entered ? kInfoBackground : standard.color(QPalette::Button));
+    control->setPalette(colours);
 }
 
 }  // namespace velkoran

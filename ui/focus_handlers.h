@@ -16,6 +16,11 @@ namespace velkoran {
 void ConnectEnterExit(QWidget* control, std::function<void()> onEnter,
                       std::function<void()> onExit);
 
+// A control the clerk is in takes the colour of tooltips (clInfoBk), and the window's colour
+// (clWindow) again when the clerk leaves it; a combo without an edit box paints its face in
+// the button colour, which changes with it.
+void ColourEntered(QWidget* control, bool entered);
+
 // A panel of the window that hides with the focus inside gives the focus to the window itself,
 // as the focus would go nowhere on Windows: Qt would hand it to the next control of the chain
 // and run that control's entry handler for nothing. Covers the panels made before and after.

@@ -9,12 +9,6 @@ class TClientDataSet;
 // The setting value that leaves closed orders editable.
 inline constexpr char kNoEditLock[] = "Nao bloquear";
 
-// The setting value under which no supervisor code lifts the lock.
-inline constexpr char kCompleteEditLock[] = "Bloquear completamente";
-inline bool EditLockComplete(const QString& lockSetting) {
-    return lockSetting == QLatin1String(kCompleteEditLock);
-}
-
 // A closed order (character 2 of VETF is "1") may not be edited while the lock setting is on,
 // unless it is a quotation or a supervisor has unlocked the screen.
 bool OrderEditLocked(const QString& lockSetting, const QString& vetf, const QString& orderType,

@@ -68,9 +68,12 @@ void RestampDates(TClientDataSet& orders) {
         Column(orders, "DATAPAGAMENTO").SetAsDateTime(QDateTime(today, QTime(0, 0)));
 }
 
-// A confirmed order has been closed or has a pre-sale document.
+// A confirmed order has a pre-sale document or a flags field of just "1", or has been
+// closed: a closed order's stock has left its batches, and as a quote, which moves no stock and
+// is cancelled without a reversal, it would keep that stock for good.
 bool Confirmed(const TClientDataSet& orders) {
-    return Column(orders, "NPED").AsInteger() > 0 || OrderClosed(orders);
+    return Column(orders, "NPED").AsInteger() > 0 ||
+           Column(orders, "VETF").AsString().left(4) == QLatin1String("1") || OrderClosed(orders);
 }
 
 }  // namespace

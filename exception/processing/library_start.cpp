@@ -3,14 +3,17 @@
 
 #include <pthread.h>
 #include <sys/ucontext.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "exception/base/debugdata/stored_data.h"
 #include "exception/base/debugdata/stored_data_format.h"
@@ -48,6 +51,7 @@
 #include "exception/processing/report_data_builder.h"
 #include "exception/processing/terminate_handler.h"
 #include "exception/processing/viewer_report_ui.h"
+#include "exception/report/files/report_files.h"
 #include "exception/report/mail/desktop_mail.h"
 #include "exception/report/net/dns_servers.h"
 #include "exception/report/send/report_sender.h"
@@ -297,6 +301,34 @@ constinit const TZivovaDuvServices kRunningLibraryServices{
     .SetLibrarySwitch = SetLibrarySwitch,
 };
 
+// The module's options image in the run's temporary folder, named at start-up so that its
+// end finds it without building the name again.
+std::string& OptionsImageFileName() {
+    static std::string fileName;
+    return fileName;
+}
+
+void WriteOptionsImage(const TZivovaDuvModuleOptions& options) {
+    if (GetTempFolder().empty()) {
+        return;
+    }
+    std::vector<std::uint8_t> image;
+    options.SaveToStream(image);
+    // Only a copy: the library runs on the options it holds, written or not.
+    const std::string fileName = GetTempBinFileName(RunningModuleId());
+    if (WriteTextFile(fileName, std::string_view(reinterpret_cast<const char*>(image.data()),
+                                                 image.size()))) {
+        OptionsImageFileName() = fileName;
+    }
+}
+
+void DeleteOptionsImage() {
+    if (!OptionsImageFileName().empty()) {
+        unlink(OptionsImageFileName().c_str());
+        OptionsImageFileName().clear();
+    }
+}
+
 // The child of a fork runs the forking thread alone, with capture of its own: its faults are
 // its own reports, never its parent's, and the parent's viewer stays the parent's.
 void ContinueInForkedChild() {
@@ -311,6 +343,8 @@ void ContinueInForkedChild() {
     ViewerUi().Channel().AbandonInChild();
     ForgetFreezeThreadInChild();
     RestartFaultSignalsInChild();
+    // The image is the parent's, which deletes it at its own end.
+    OptionsImageFileName().clear();
 }
 
 // The process ends while a report is made (its dialog waits, say): the report will not reach
@@ -348,6 +382,7 @@ void FinalizeActiveLibrary() {
     UninstallThreadCaptureSignal();
     UninstallThreadHoldSignal();
     TracedThreads().RemoveCurrentThread();
+    DeleteOptionsImage();
     ProcessingState().Log.CloseLogFile();
     UseServices(StandaloneServices());
     FreeSharedBlock(ModuleBlock());
@@ -411,6 +446,9 @@ void ActivateZivovaDuv() {
         SetLeakTexts(*options);
         if (const auto leakOptions = options->LeakOptions()) {
             SetSiteLeakOptions(*leakOptions);
+        }
+        if (switchedOn) {
+            WriteOptionsImage(*options);
         }
     }
     SetReportSendStep(&SendStep());

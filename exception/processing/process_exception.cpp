@@ -198,8 +198,9 @@ class TProcessing {
             options_.ExceptionsFilters()[static_cast<std::size_t>(index)];
         afterReportAction_ = filter.FilterTerminateType;
         handling_ = filter.FilterActionType;
+        // 1 and any value past the list keep the dialog the options configure.
         static constexpr int kDialogOfFilter[] = {0, -1, 1, 2, 3};
-        dialogType_ = filter.FilterDialogType < 5 ? kDialogOfFilter[filter.FilterDialogType] : 0;
+        dialogType_ = filter.FilterDialogType < 5 ? kDialogOfFilter[filter.FilterDialogType] : -1;
         if (dialogType_ < 0) {
             dialogType_ = options_.DialogType();
         }

@@ -79,8 +79,8 @@ void AddModuleRows(const TReportData& report, std::vector<TViewerRow>& rows) {
                         false,
                         0,
                         {Hex(module.Handle), FileNameOnly(module.FileName), module.Description,
-                         module.Version, std::to_string(module.Size), FileDateText(module.FileDate),
-                         ExtractFolder(module.FileName)}});
+                         VersionToMask(module.Version), SizeToKbText(module.Size),
+                         FileDateText(module.FileDate), ExtractFolder(module.FileName)}});
     }
 }
 
@@ -90,9 +90,9 @@ void AddProcessRows(const TReportData& report, std::vector<TViewerRow>& rows) {
                         false,
                         0,
                         {std::to_string(process.ProcessID), FileNameOnly(process.FileName),
-                         process.Description, process.Version, std::to_string(process.Memory),
-                         process.Priority, IntToStrOrUnknown(process.Threads),
-                         ExtractFolder(process.FileName)}});
+                         process.Description, VersionToMask(process.Version),
+                         SizeToKbText(process.Memory), process.Priority,
+                         IntToStrOrUnknown(process.Threads), ExtractFolder(process.FileName)}});
     }
 }
 

@@ -14,25 +14,10 @@ namespace zivovaduv {
 
 namespace {
 
-struct TComponentList {
-    std::mutex Lock;
-    std::vector<TZivovaDuv*> Items;
-};
-
-TComponentList& Components() {
-    static auto* list = new TComponentList;
-    return *list;
-}
-
 // The components from the last created to the first, then the global procedures.
 template <typename Call>
 void FireLocally(Call call) {
-    std::vector<TZivovaDuv*> items;
-    {
-        TComponentList& list = Components();
-        std::lock_guard guard(list.Lock);
-        items = list.Items;
-    }
+    const std::vector<TZivovaDuv*> items = ZivovaDuvList().Items();
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
         call(static_cast<TZivovaDuvEvents&>(**item));
     }
@@ -116,15 +101,32 @@ TZivovaDuv::TZivovaDuv() {
             "\", without activate ZivovaDuv.\nTo activate ZivovaDuv use the new IDE "
             "\"Project/ZivovaDuv Options...\" menu.");
     }
-    TComponentList& list = Components();
-    std::lock_guard guard(list.Lock);
-    list.Items.push_back(this);
+    ZivovaDuvList().Add(this);
 }
 
 TZivovaDuv::~TZivovaDuv() {
-    TComponentList& list = Components();
-    std::lock_guard guard(list.Lock);
-    std::erase(list.Items, this);
+    ZivovaDuvList().Remove(this);
+}
+
+std::vector<TZivovaDuv*> TZivovaDuvList::Items() const {
+    std::lock_guard guard(lock_);
+    return items_;
+}
+
+void TZivovaDuvList::Add(TZivovaDuv* component) {
+    std::lock_guard guard(lock_);
+    items_.push_back(component);
+}
+
+void TZivovaDuvList::Remove(TZivovaDuv* component) {
+    std::lock_guard guard(lock_);
+    std::erase(items_, component);
+}
+
+TZivovaDuvList& ZivovaDuvList() {
+    // Made once and never destroyed: components of static lifetime leave it at the very end.
+    static auto* list = new TZivovaDuvList;
+    return *list;
 }
 
 TZivovaDuvEvents& GlobalEvents() {

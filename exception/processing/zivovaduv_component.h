@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,24 @@ class TZivovaDuv : public TZivovaDuvEvents {
     TZivovaDuv(const TZivovaDuv&) = delete;
     TZivovaDuv& operator=(const TZivovaDuv&) = delete;
 };
+
+// The module's living components in the order they were created: each adds itself when it is
+// made and leaves when it goes.
+class TZivovaDuvList {
+  public:
+    // The components as they stand now.
+    std::vector<TZivovaDuv*> Items() const;
+
+  private:
+    friend class TZivovaDuv;
+    void Add(TZivovaDuv* component);
+    void Remove(TZivovaDuv* component);
+
+    mutable std::mutex lock_;
+    std::vector<TZivovaDuv*> items_;
+};
+
+TZivovaDuvList& ZivovaDuvList();
 
 // The global event procedures, called after the components.
 TZivovaDuvEvents& GlobalEvents();

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,7 +16,8 @@
 // ZIVOVADUV_VIEWER_SCRIPT ("set:ctl111=a@b.c;wait:500;click:ctl1000") names the controls to
 // set and click; steps naming a control the dialog lacks do nothing, so one script can answer
 // several kinds of dialog. "note:FILE" appends a line to FILE telling what the dialog shows:
-// its caption and the page its tabs stand on.
+// its caption and the page its tabs stand on. "rows:FILE" appends the rows of the lists the
+// dialog shows, a row's cells joined by "|".
 namespace velkoran::testing {
 
 inline void PlayScript(QWidget* dialog) {
@@ -47,6 +49,21 @@ inline void PlayScript(QWidget* dialog) {
                 QFile file(rest);
                 if (file.open(QIODevice::Append)) {
                     file.write((line + "\n").toUtf8());
+                }
+            } else if (verb == "rows") {
+                QFile file(rest);
+                if (!file.open(QIODevice::Append)) {
+                    return;
+                }
+                for (const QTableWidget* list : dialog->findChildren<QTableWidget*>()) {
+                    for (int row = 0; row < list->rowCount(); ++row) {
+                        QStringList cells;
+                        for (int column = 0; column < list->columnCount(); ++column) {
+                            const QTableWidgetItem* item = list->item(row, column);
+                            cells << (item != nullptr ? item->text() : QString());
+                        }
+                        file.write((cells.join('|') + "\n").toUtf8());
+                    }
                 }
             } else if (verb == "click") {
                 if (auto* button = dialog->findChild<QAbstractButton*>(rest)) {

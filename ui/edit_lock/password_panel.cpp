@@ -4,7 +4,6 @@
 #include "data/rules/edit_lock.h"
 #include "data/rules/supervisor_code.h"
 #include "data/session/site_values.h"
-#include "data/settings/site_settings.h"
 #include "platform/delphi_strings.h"
 #include "platform/prompts.h"
 #include "ui/clerk_input.h"
@@ -73,13 +72,7 @@ void TPainelSenha::AskForCode() {
 }
 
 void TPainelSenha::CheckCode() {
-    if (EditLockComplete(Settings().LockOrderAfterPrint)) {
-        // Where closed orders are locked completely, no code lifts the lock.
-        ShowMessage(QStringLiteral(
-            "Este pedido já foi fechado e não pode ser alterado: a alteração de pedidos fechados "
-            "está bloqueada completamente."));
-        OrderEditUnlocked = false;
-    } else if (SupervisorCodeAccepted(Edit1->text(), SupervisorKeyNumber)) {
+    if (SupervisorCodeAccepted(Edit1->text(), SupervisorKeyNumber)) {
         OrderEditUnlocked = true;
     } else {
         ShowMessage(QStringLiteral("Senha incorreta"));

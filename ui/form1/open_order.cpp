@@ -70,8 +70,10 @@ void OpenProductEntry(TForm1& form) {
             QStringLiteral("Este é um pedido de Fórmulas Manipuladas. Para abrir a venda "
                            "de produtos prontos, tecle <ALT><A> ou dê um clique no botão "
                            "\"Abrir Venda\"."));
+        form.productEntry.Refused = true;
         return;
     }
+    form.productEntry.Refused = false;
     form.productEntry.PainelPesqItem->setGeometry(kProductEntryGeometry);
     form.productEntry.PainelPesqItem->show();
     form.DisableOrderButtons();

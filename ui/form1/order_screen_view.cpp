@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
+#include <utility>
+
 namespace velkoran {
 
 OrderScreenView::OrderScreenView(TForm1& form) : form_(form) {
@@ -37,6 +39,7 @@ OrderScreenView::OrderScreenView(TForm1& form) : form_(form) {
         form_.EnableOrderFields();
     };
     events.NewItemNeedsProduct = [this] { OpenProductEntry(form_); };
+    events.StockReversal = [this](bool running) { ShowReversal(running); };
 
     OrderControls& controls = TheOrderControls();
     controls.EnableOrderButtons = [this] { form_.EnableOrderButtons(); };
@@ -57,6 +60,10 @@ ClerkActivity OrderScreenView::Activity() const {
     clerk.ViewingStock =
         form_.order.DBGridItens->hasFocus() && form_.stock.Painel_Estoque->isVisible();
     clerk.HealthUnitFromList = Form3 != nullptr && Form3->Values.ChosenFromList;
+    // A refusal answers for the one item being added: the first question after it takes it,
+    // so no later item (the half of a split, an item a restored order brings) meets it.
+    clerk.ProductRefused = std::exchange(form_.productEntry.Refused, false);
+    clerk.Attendant = form_.order.DBEdit18->currentText();
     return clerk;
 }
 
@@ -73,6 +80,18 @@ void OrderScreenView::ShowHeading(const OrderHeading& heading) {
     form_.order.LabelNumPedido->setText(heading.Number);
     form_.order.LabelNumPedido->setVisible(!heading.Number.isEmpty());
     form_.order.Label23->setVisible(!heading.Number.isEmpty());
+}
+
+void OrderScreenView::ShowReversal(bool running) {
+    QFrame* panel = form_.reversalWait.PainelFazendoEstorno;
+    if (!running) {
+        panel->hide();
+        return;
+    }
+    panel->setGeometry(152, 152, 465, 105);
+    panel->show();
+    panel->raise();
+    panel->repaint();
 }
 
 void OrderScreenView::ShowOrderWithFields() {

@@ -19,6 +19,8 @@ class OrderScreenView {
   private:
     ClerkActivity Activity() const;
     void ShowHeading(const OrderHeading& heading);
+    // The panel that says an item's stock is being put back, while that runs.
+    void ShowReversal(bool running);
     // The state of the current order, its fields open or closed to the clerk's changes.
     void ShowOrderWithFields();
 

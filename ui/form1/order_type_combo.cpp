@@ -44,8 +44,15 @@ void ConnectOrderTypeChange(TForm1& form) {
     if (DM2 != nullptr)
         new DataSourceWatch(combo, DM2->DS_PEDIDOS, [combo] { ShowOrderType(*combo); });
     ConnectEnterExit(
-        combo, [&form, combo] { form.typeChange.Enter(combo->currentText()); },
-        [&form, combo] { form.typeChange.Exit(*DM2, combo->currentText()); });
+        combo,
+        [&form, combo] {
+            ColourEntered(combo, true);
+            form.typeChange.Enter(combo->currentText());
+        },
+        [&form, combo] {
+            ColourEntered(combo, false);
+            form.typeChange.Exit(*DM2, combo->currentText());
+        });
     // activated, not currentIndexChanged: only the clerk's choice is a change of the order.
     QObject::connect(combo, &QComboBox::activated, &form, [&form, combo] {
         // Choosing the type the order already holds changes nothing.

@@ -13,25 +13,11 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPalette>
 #include <memory>
 
 namespace velkoran {
 
 namespace {
-
-// The colour of tooltips, which entered fields of the order screen take.
-const QColor kInfoBackground(0xFF, 0xFF, 0xE1);
-
-void ColourEntered(QWidget* control, bool entered) {
-    const QPalette standard;
-    QPalette colours = control->palette();
-    colours.setColor(QPalette::Base, entered ? kInfoBackground : standard.color(QPalette::Base));
-    // A combo without an edit box paints its face in the button colour.
-    colours.setColor(QPalette::Button,
-                     entered ? kInfoBackground : standard.color(QPalette::Button));
-    control->setPalette(colours);
-}
 
 QString TextOf(const QWidget* control) {
     if (const auto* combo = qobject_cast<const QComboBox*>(control))

@@ -111,6 +111,19 @@ ClosingWaitPanel buildClosingWaitPanel(QWidget* form) {
     return p;
 }
 
+ReversalWaitPanel buildReversalWaitPanel(QWidget* form) {
+    ReversalWaitPanel p;
+    p.PainelFazendoEstorno = hiddenPanel(form, "PainelFazendoEstorno", {152, 152, 465, 105});
+    p.PainelFazendoEstorno->setAutoFillBackground(true);
+    QLabel* label = makeLabel(p.PainelFazendoEstorno, QStringLiteral("LabelFazendoEstorno"),
+                              QStringLiteral("Fazendo o estorno do item no estoque. Aguarde..."),
+                              {16, 42, 433, 20});
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return p;
+}
+
 ProductEntryPanel buildProductEntryPanel(QWidget* form) {
     auto* panel = new ItemEntryPanel(form);
     return {panel, panel->EditCodProd};

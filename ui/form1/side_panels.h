@@ -79,10 +79,19 @@ struct ClosingWaitPanel {
 };
 ClosingWaitPanel buildClosingWaitPanel(QWidget* form);
 
+// The stock of a deleted item is being put back.
+struct ReversalWaitPanel {
+    QFrame* PainelFazendoEstorno = nullptr;
+};
+ReversalWaitPanel buildReversalWaitPanel(QWidget* form);
+
 // Product entry for a new item.
 struct ProductEntryPanel {
     ItemEntryPanel* PainelPesqItem = nullptr;
     QLineEdit* EditCodProd = nullptr;
+    // The opening for the item being added refused it: the order is one of compounded
+    // formulas.
+    bool Refused = false;
 };
 ProductEntryPanel buildProductEntryPanel(QWidget* form);
 

@@ -57,6 +57,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     print = new PrintScreen(client, buttons.BotMontarOM, buttons.ImprimirPedido, buttons.BitBtn2,
                             stock.Painel_Estoque, insufficientStock);
     closingWait = buildClosingWaitPanel(client);
+    reversalWait = buildReversalWaitPanel(client);
     login = buildLoginPanel(client);
     // Until the login panel shows, Esc leaves the program as "Sai&r" does. Nothing of the
     // order screen can be used before a login, whatever stops the start-up before it.

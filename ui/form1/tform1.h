@@ -66,6 +66,7 @@ class TForm1 : public QMainWindow {
     PrintScreen* print = nullptr;  // the printout's preview and the FAO import
     InsufficientStockPanel* insufficientStock = nullptr;  // the items a close finds short
     ClosingWaitPanel closingWait;
+    ReversalWaitPanel reversalWait;
     SearchPanels* searchPanels = nullptr;  // the item search, the open orders, small panels
     ClientHeader* client = nullptr;        // health unit, patient, order date and responsible
     DeliveryChoice* delivery = nullptr;    // where the order is handed over

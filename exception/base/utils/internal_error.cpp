@@ -141,7 +141,7 @@ void CallProtected(const std::function<void()>& step, std::string_view stepName)
         const std::string callStack = CallStackOfFailure();
         std::string message = kGeneralError;
         try {
-            message = ExceptionMessage(std::current_exception());
+            message = CurrentExceptionMessage();
             if (const std::uintptr_t address = Services().CurrentExceptionAddress()) {
                 message += " (Address: " + IntToHex(address, 16) + ")";
             }
@@ -152,6 +152,10 @@ void CallProtected(const std::function<void()>& step, std::string_view stepName)
             ReportWithCallStack(stepName, callStack);
         }
     }
+}
+
+std::string CurrentExceptionMessage() {
+    return ExceptionMessage(std::current_exception());
 }
 
 void ReportInternalError(std::string_view section) noexcept {

@@ -21,6 +21,10 @@ void CallProtected(const std::function<void()>& step, std::string_view stepName)
 // whether to mail the log to the library's support.
 void ReportInternalError(std::string_view section) noexcept;
 
+// The message of the exception being handled, or "General internal error." for one that is no
+// standard exception; call it inside a catch block.
+std::string CurrentExceptionMessage();
+
 // Where the internal-error log goes; empty when no place can be written.
 std::string InternalErrorLogFileName();
 

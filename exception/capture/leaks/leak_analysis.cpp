@@ -17,6 +17,7 @@
 #include "exception/capture/leaks/leak_blocks.h"
 #include "exception/capture/leaks/leak_catcher.h"
 #include "exception/capture/leaks/leak_report.h"
+#include "exception/capture/leaks/leak_steps.h"
 #include "exception/capture/stack/call_site.h"
 #include "exception/capture/threads/thread_start.h"
 
@@ -366,23 +367,38 @@ std::vector<const void*> LiveThreadStartBlocks() {
 }  // namespace
 
 void LeakCatcherFinalise() noexcept {
-    try {
-        const std::vector<TLeakedBlock> blocks = TakeLeakedBlocks();
-        // Ended through exit while main still ran (the toolkit does so when the display goes
-        // away), the objects main's frames own were never destroyed: no leaks of the program.
-        if (!MainReturned()) {
-            return;
-        }
-        std::vector<TLeak> leaks = ProgramLeaks(blocks, LiveThreadStartBlocks(), LeakOptions());
+    std::vector<TLeakedBlock> blocks;
+    if (!RunLeakStep("PurgeInvalidLeaks", [&] { blocks = TakeLeakedBlocks(); })) {
+        return;
+    }
+    // Ended through exit while main still ran (the toolkit does so when the display goes
+    // away), the objects main's frames own were never destroyed: no leaks of the program.
+    if (!MainReturned()) {
+        return;
+    }
+    const auto removeExtraLeaks = [&] {
+        const std::vector<const void*> started = LiveThreadStartBlocks();
+        std::erase_if(blocks, [&](const TLeakedBlock& block) {
+            return std::binary_search(started.begin(), started.end(), block.Data);
+        });
+    };
+    std::vector<TLeak> leaks;
+    const auto purgeCallStacks = [&] { leaks = ProgramLeaks(blocks, {}, LeakOptions()); };
+    const auto countAllLeaks = [&] {
         leaks = GroupLeaks(std::move(leaks), LeakOptions(), SameRoutine);
+    };
+    const auto handleAnyLeak = [&] {
         if (!leaks.empty()) {
             DispatchCapturedReport(BuildLeakReport(leaks, static_cast<pid_t>(syscall(SYS_gettid))));
             // The exit handlers removed the temporary folder already; the report made it
             // again.
             RemoveTempFolder();
         }
-    } catch (...) {
-        // Out of memory at the very end of the run: the leaks go unreported.
+    };
+    if (RunLeakStep("RemoveExtraLeaks", removeExtraLeaks) &&
+        RunLeakStep("PurgeCallStacks", purgeCallStacks) &&
+        RunLeakStep("CountAllLeaks", countAllLeaks)) {
+        RunLeakStep("HandleAnyLeak", handleAnyLeak);
     }
 }
 

@@ -13,6 +13,28 @@
 
 namespace zivovaduv {
 
+std::string SizeToKbText(std::uint64_t bytes) {
+    if (bytes == 0) {
+        return std::string();
+    }
+    std::uint64_t kb = bytes / 1024;
+    const std::uint64_t rest = bytes % 1024;
+    if (rest > 512 || (rest == 512 && kb % 2 == 1)) {
+        ++kb;
+    }
+    return std::to_string(kb) + " Kb";
+}
+
+std::string VersionToMask(std::string_view version) {
+    const std::size_t first = version.find('.');
+    const std::size_t second =
+        first == std::string_view::npos ? first : version.find('.', first + 1);
+    if (second == std::string_view::npos) {
+        return std::string(version);
+    }
+    return std::string(version.substr(0, second + 1)) + "x";
+}
+
 std::string PriorityClassToText(std::uint32_t priorityClass) {
     switch (priorityClass) {
         case kIdlePriorityClass:

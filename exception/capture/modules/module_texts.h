@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// The text forms the report gives priorities, folders and numbers that may be unknown.
+// The text forms the report gives sizes, versions, priorities, folders and numbers that may be
+// unknown.
 namespace zivovaduv {
 
 // Windows priority classes, the values the report's processes table shows.
@@ -14,6 +15,13 @@ inline constexpr std::uint32_t kNormalPriorityClass = 32;
 inline constexpr std::uint32_t kAboveNormalPriorityClass = 32768;
 inline constexpr std::uint32_t kHighPriorityClass = 128;
 inline constexpr std::uint32_t kRealtimePriorityClass = 256;
+
+// Bytes / 1024 rounded to the nearest whole number (halves to the even one) and " Kb";
+// empty for 0.
+std::string SizeToKbText(std::uint64_t bytes);
+
+// The text up to and including its second ".", then "x"; unchanged with fewer dots.
+std::string VersionToMask(std::string_view version);
 
 std::string PriorityClassToText(std::uint32_t priorityClass);
 

@@ -62,6 +62,11 @@ std::string GetZipFileName(const std::string& folder) {
     return folder + "BugReport.zip";
 }
 
+std::string GetTempBinFileName(std::uint32_t moduleId) {
+    return GetTempFolder() + IntToHex(static_cast<std::uint64_t>(getpid()), 8) +
+           IntToHex(moduleId, 8) + ".bin";
+}
+
 void SetScreenshotTaken(bool taken) {
     screenshotTaken = taken;
 }
@@ -94,6 +99,13 @@ void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view t
     }
 }
 
+std::string LoadTextFile(const std::string& fileName) {
+    if (fileName.empty()) {
+        return {};
+    }
+    return ReadWholeFile(fileName).value_or(std::string());
+}
+
 void SplitToStrings(std::string_view text, std::vector<std::string>& list,
                     std::string_view separators) {
     for (const std::string& piece : SplitString(text, separators)) {
@@ -102,6 +114,11 @@ void SplitToStrings(std::string_view text, std::vector<std::string>& list,
             list.push_back(std::move(trimmed));
         }
     }
+}
+
+std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options,
+                                        const TReportFilesPlace& place) {
+    return place.HTMLPageCaptured ? GetLastHTMLPageFileName(options, place.Folder) : std::string();
 }
 
 std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModuleOptions& options,
@@ -113,8 +130,7 @@ std::vector<std::string> GetAttachmentsList(bool forEmail, const TZivovaDuvModul
     }
     for (const std::string& name :
          {place.ScreenshotTaken ? GetScreenshotFileName(options, place.Folder) : std::string(),
-          place.HTMLPageCaptured ? GetLastHTMLPageFileName(options, place.Folder) : std::string(),
-          GetXMLFileName(options, place.Folder)}) {
+          GetCapturedHTMLPageFileName(options, place), GetXMLFileName(options, place.Folder)}) {
         if (!name.empty()) {
             list.push_back(name);
         }

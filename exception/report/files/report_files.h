@@ -31,6 +31,9 @@ std::string GetLastHTMLPageFileName(const TZivovaDuvModuleOptions& options,
 std::string GetXMLFileName(const TZivovaDuvModuleOptions& options,
                            const std::string& folder = GetTempFolder());
 std::string GetZipFileName(const std::string& folder = GetTempFolder());
+// The process id and ModuleId, each in eight hexadecimal digits, then ".bin": the module's
+// options image for the run.
+std::string GetTempBinFileName(std::uint32_t moduleId);
 
 // Deletes the screenshot saved for the exception in hand, once its sends took their own
 // copies: it shows the user's screen and must not outlive its report.
@@ -49,6 +52,8 @@ std::string MakeUniqueFileName(std::string_view fileName, std::uint16_t attachOp
 // Writes Text to the last-HTML-page file when that has a name; failures are swallowed.
 void SaveLastHTMLPage(const TZivovaDuvModuleOptions& options, std::string_view text,
                       const std::string& folder = GetTempFolder());
+// The whole text of an existing file; empty when it is missing or cannot be read.
+std::string LoadTextFile(const std::string& fileName);
 // Adds the trimmed, non-empty pieces of Text cut at any of Separators.
 void SplitToStrings(std::string_view text, std::vector<std::string>& list,
                     std::string_view separators);
@@ -59,6 +64,9 @@ struct TReportFilesPlace {
     bool ScreenshotTaken = false;
     bool HTMLPageCaptured = false;
 };
+// The last HTML page's name in the send's folder when a page was captured for it.
+std::string GetCapturedHTMLPageFileName(const TZivovaDuvModuleOptions& options,
+                                        const TReportFilesPlace& place);
 // The files to attach: the options' AdditionalFiles, the log copy (not for an e-mail that
 // carries the report in its text), then the taken screenshot, the captured page and the XML
 // log when they have names.

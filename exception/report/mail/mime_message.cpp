@@ -1,12 +1,11 @@
 #include "exception/report/mail/mime_message.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "exception/base/crypto/base64.h"
 #include "exception/base/utils/paths.h"
 #include "exception/base/utils/strings.h"
+#include "exception/report/files/report_files.h"
 
 namespace zivovaduv {
 
@@ -60,16 +59,7 @@ std::string HeaderText(std::string_view text) {
 }  // namespace
 
 std::string EncodeFileBase64Lines(const std::string& fileName) {
-    if (fileName.empty()) {
-        return {};
-    }
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        return {};
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    const std::string encoded = Base64EncodeString(bytes);
+    const std::string encoded = Base64EncodeString(LoadTextFile(fileName));
     std::string lines;
     lines.reserve(encoded.size() + encoded.size() / kBase64LineLength * 2);
     for (std::size_t at = 0; at < encoded.size(); at += kBase64LineLength) {

@@ -9,6 +9,7 @@
 #include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <ostream>
 
 namespace velkoran::testing {
@@ -83,6 +85,21 @@ TEST_F(LoginTest, EnterMovesFromTheNameToThePasswordAndUpperCasesTheName) {
     EXPECT_EQ(QApplication::focusWidget(), panel.EditSenhaU);
     EXPECT_EQ(panel.EditNome->text(), "JOÃO D'ÁVILA");
     EXPECT_TRUE(prompts_.texts().isEmpty());
+}
+
+// A password shows one "#" for each character typed, at the login and in the supervisor's code
+// over a closed order alike.
+TEST_F(LoginTest, PasswordFieldsShowAHashForEachCharacter) {
+    StartAtLoginPanel();
+    QLineEdit* login = program_->form1->login.EditSenhaU;
+    login->setFocus();
+    QTest::keyClicks(login, "1234");
+    EXPECT_EQ(login->displayText(), "####");
+    login->clear();
+    TypeLogin("maria", "1234");
+    QLineEdit* code = program_->form1->password->Edit1;
+    QTest::keyClicks(code, "987");
+    EXPECT_EQ(code->displayText(), "###");
 }
 
 // Each refusal keeps the login panel up with the focus on the field to correct; nothing is

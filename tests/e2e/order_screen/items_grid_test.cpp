@@ -364,9 +364,9 @@ TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
     EXPECT_EQ(StoredItems(), both.mid(0, 1));
 }
 
-// Where closed orders are locked completely, not even the supervisor's code of the day opens
-// one: the clerk is told so, and the order stays locked.
-TEST_F(ItemsGridTest, ACompleteLockTakesNoCode) {
+// Where closed orders are locked completely, the lock is the ordinary one: the supervisor's
+// code of the day opens the order.
+TEST_F(ItemsGridTest, ACompleteLockIsLiftedByTheCodeOfTheDay) {
     WriteSettings({{"BLOQUEIO DA ALTERACAO DO PEDIDO APOS IMPRESSAO.:", "Bloquear completamente"}});
     OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"}}, "01");
     const QRect cell = Grid().visualRect(Grid().model()->index(0, kItemQuantity));
@@ -378,9 +378,8 @@ TEST_F(ItemsGridTest, ACompleteLockTakesNoCode) {
     Form().password->Edit1->setText(QString::number(1112 + key));
     QTest::keyClick(Form().password->Edit1, Qt::Key_Return);
 
-    ASSERT_EQ(prompts_.texts().size(), 1);
-    EXPECT_TRUE(prompts_.texts()[0].contains("bloqueada completamente"));
-    EXPECT_FALSE(OrderEditUnlocked);
+    EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    EXPECT_TRUE(OrderEditUnlocked);
     EXPECT_FALSE(Form().password->isVisible());
 }
 

@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPalette>
+#include <QPushButton>
 
 namespace velkoran::testing {
 namespace {
@@ -116,6 +118,23 @@ TEST_F(OrderTypeTest, AnOpenOrderBecomesAQuoteOrIsCancelledWithoutReversal) {
     DM2->PEDIDOS.Locate("NPEDIDO", {4});
     EXPECT_EQ(Combo().currentText(), "Orçam");
     EXPECT_TRUE(Choices().contains("Pedido"));
+}
+
+// Like the other fields of the order's header, the type box has the colour of tooltips while
+// the clerk is in it, and the window's colour again once the clerk leaves it.
+TEST_F(OrderTypeTest, TheTypeBoxIsColouredWhileTheClerkIsInIt) {
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 4, "MARIA", "Pedido", "000", "R");
+    TypeLogin("maria", "1234");
+    ShowAndActivate();
+    const QColor window = QPalette().color(QPalette::Base);
+    Combo().setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Combo().palette().color(QPalette::Button), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_EQ(Combo().palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE1));
+    Form().buttons.BitBtn7->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Combo().palette().color(QPalette::Base), window);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class ProgramProcessTest : public ::testing::Test {
         }
     }
 
-    QProcess& Start(const QString& viewerScript = {}) {
+    QProcess& Start(const QString& viewerScript = {}, const QStringList& wrapper = {}) {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (!viewerScript.isEmpty()) {
@@ -62,7 +62,10 @@ class ProgramProcessTest : public ::testing::Test {
         environment.insert("QT_QPA_PLATFORM", "xcb");
         program->setProcessEnvironment(environment);
         program->setWorkingDirectory(folder_.path());
-        program->start(folder_.filePath("velkoran"), {});
+        if (wrapper.isEmpty())
+            program->start(folder_.filePath("velkoran"), {});
+        else
+            program->start(wrapper.first(), wrapper.mid(1) << folder_.filePath("velkoran"));
         EXPECT_TRUE(program->waitForStarted());
         programs_.push_back(std::move(program));
         return *programs_.back();
@@ -256,6 +259,39 @@ TEST_F(ProgramProcessTest, TwoCopiesOnOneMachineBothReachTheirLoginPanels) {
         EXPECT_TRUE(Ended(*program, 10));
         EXPECT_EQ(program->exitCode(), 0);
     }
+}
+
+// The mark that a copy of the program runs, a named semaphore in the machine's shared memory,
+// lasts as long as the program. The program runs here over a shared-memory folder of its own,
+// which the shell around it lists once the login panel is up and again after the program's
+// end; a termination request reaches the program through that shell.
+TEST_F(ProgramProcessTest, TheRunningMarkGoesWithTheProgram) {
+    if (QProcess::execute("unshare", {"-rm", "sh", "-c", "mount -t tmpfs tmpfs /dev/shm"}) != 0)
+        GTEST_SKIP() << "this machine gives no process a shared-memory folder of its own "
+                        "(unshare -rm: user namespaces)";
+    const QString script = QStringLiteral(
+        "mount -t tmpfs tmpfs /dev/shm || exit 90\n"
+        "\"$0\" & program=$!\n"
+        "trap 'kill -TERM $program' TERM\n"
+        "until [ -e DiagIni.txt ] || ! kill -0 $program 2>/dev/null; do sleep 0.1; done\n"
+        "ls /dev/shm > shm-running.txt\n"
+        "wait $program; status=$?\n"
+        "if kill -0 $program 2>/dev/null; then wait $program; status=$?; fi\n"
+        "ls /dev/shm > shm-ended.txt\n"
+        "exit $status\n");
+    QProcess& program = Start({}, {"unshare", "-rm", "sh", "-c", script});
+    ASSERT_TRUE(WaitForLoginPanel(1));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(folder_.filePath("shm-running.txt")); }, 10));
+    EXPECT_TRUE(readAllLines(folder_.filePath("shm-running.txt"))
+                    .value_or(QStringList())
+                    .contains("sem.InstanciaIniciada"));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(Ended(program, 10)) << "the program did not end";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(folder_.filePath("shm-ended.txt")));
+    EXPECT_FALSE(readAllLines(folder_.filePath("shm-ended.txt"))
+                     .value_or(QStringList())
+                     .contains("sem.InstanciaIniciada"));
 }
 
 }  // namespace

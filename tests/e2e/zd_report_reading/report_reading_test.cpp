@@ -253,8 +253,11 @@ TEST_F(ReportReading, AReportLeavesNoTemporaryFileNotEvenWhenTheProgramIsEndedDu
     OpenOrder();
     ASSERT_TRUE(WaitUntil([&] { return Reports() == 1 && !mail_.Message(1).empty(); }, 90));
     QThread::msleep(500);
+    // The private folder, with only the program's options image, which lasts as long as the
+    // program.
     const QStringList afterReport = TemporaryFiles();
-    ASSERT_EQ(afterReport.size(), 1) << afterReport.join(' ').toStdString();
+    ASSERT_EQ(afterReport.size(), 2) << afterReport.join(' ').toStdString();
+    EXPECT_TRUE(afterReport[1].endsWith(".bin")) << afterReport[1].toStdString();
     struct stat status {};
     ASSERT_EQ(
         stat(QDir(TemporaryFolder()).filePath(afterReport[0]).toLocal8Bit().constData(), &status),

@@ -389,6 +389,46 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ReportDialogChoice,
                              return std::string(info.param.Button);
                          });
 
+// While the program runs, the module's options image lies in its temporary folder under the
+// process id and the module; it goes with the program.
+TEST_F(ChildProcess, TheOptionsImageLastsAsLongAsTheRun) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetEmailRecipients("suporte@farmacia.test");
+    });
+    fs::create_directories(folder_ / "tmp");
+    const TRun run = Run("temporary", "TMPDIR=" + (folder_ / "tmp").string());
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_TRUE(std::regex_search(run.Out, std::regex("file [0-9A-F]{16}\\.bin\n"))) << run.Out;
+    EXPECT_NE(run.Out.find("recipients suporte@farmacia.test\n"), std::string::npos) << run.Out;
+    EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
+}
+
+// The detailed dialog's modules page lists a library the program loaded with its size in
+// kilobytes, as the viewer shows it.
+TEST_F(ChildProcess, TheDetailedDialogListsAModulesSizeInKilobytes) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(3);
+        options.SetDetailsStartPage(2);
+    });
+    const fs::path rows = folder_ / "rows.txt";
+    const TRun run =
+        Run(std::string("module ") + TINY_MODULE,
+            "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" + (folder_ / "config").string() +
+                " ZIVOVADUV_VIEWER=" VIEWER " ZIVOVADUV_VIEWER_SCRIPT='rows:" + rows.string() +
+                ";wait:300;click:ctl2'");
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    const std::string shown = ReadText(rows);
+    std::string module;
+    std::istringstream lines(shown);
+    for (std::string row; std::getline(lines, row);) {
+        if (row.find("|libzd_tiny_module.so|") != std::string::npos) {
+            module = row;
+        }
+    }
+    EXPECT_NE(module.find("|3 Kb|"), std::string::npos) << shown;
+}
+
 // The CPU block of a fault's report, laid out for 64-bit registers and addresses: every dump
 // line as wide as the rules above it, the memory half starting at the exception address.
 void ExpectCPUBlockOfA64BitFault(const std::string& log) {

@@ -72,6 +72,9 @@ const TResultCase kResultCases[] = {
     {"filter: reported without a dialog",
      [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(2, 0)); },
      false, kHandlerNormal, false, true, false, true},
+    {"filter: a dialog type past the list keeps the configured dialog",
+     [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(2, 5)); },
+     false, kHandlerNormal, false, true, true, true},
     {"filter ignored for the framework thread procedure",
      [](TZivovaDuvModuleOptions& o, ProcessingTest&) { o.ExceptionsFilters().Add(Filter(1)); },
      false, kHandlerFrameworkThread, false, false, false, false},
@@ -355,6 +358,16 @@ TEST(ZivovaDuvComponent, TheComponentCreatedLastIsCalledFirst) {
     ExceptionNotify(record, false, handled);
     GlobalEvents() = TZivovaDuvEvents{};
     EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
+}
+
+TEST(ZivovaDuvComponent, TheListHoldsTheLivingComponentsInTheOrderMade) {
+    ActivateZivovaDuv();
+    TZivovaDuv first;
+    {
+        TZivovaDuv second;
+        EXPECT_EQ(ZivovaDuvList().Items(), (std::vector<TZivovaDuv*>{&first, &second}));
+    }
+    EXPECT_EQ(ZivovaDuvList().Items(), std::vector<TZivovaDuv*>{&first});
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(ViewerShowRequest, ModulesFillTheColumnsOfTheModulesPage) {
     const auto& rows = fixture.Build().Lists[kListModules];
     ASSERT_EQ(rows.size(), 2u);
     const std::vector<std::string> program = {
-        "00007F0000400000",       "velkoran",     "Pedidos", "2.1.0", "4096",
+        "00007F0000400000",       "velkoran",     "Pedidos", "2.1.x", "4 Kb",
         FileDateText(1765000000), "/opt/velkoran"};
     EXPECT_EQ(rows[0].Texts, program);
     EXPECT_EQ(rows[0].Image, 2);

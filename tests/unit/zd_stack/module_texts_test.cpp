@@ -6,6 +6,27 @@
 namespace zivovaduv {
 namespace {
 
+TEST(ModuleTexts, SizeToKbTextRoundsHalvesToEven) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, ""},        {1, "0 Kb"},    {511, "0 Kb"},  {512, "0 Kb"},
+        {513, "1 Kb"},  {1024, "1 Kb"}, {1536, "2 Kb"}, {2560, "2 Kb"},
+        {2561, "3 Kb"}, {3072, "3 Kb"}, {3584, "4 Kb"}, {1048576, "1024 Kb"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(SizeToKbText(bytes), text) << bytes;
+    }
+}
+
+TEST(ModuleTexts, VersionToMaskKeepsTwoParts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.2.3.4", "1.2.x"}, {"6.4.2", "6.4.x"}, {"1.2.", "1.2.x"},
+        {"1.2", "1.2"},       {"12", "12"},       {"", ""},
+    };
+    for (const auto& [version, mask] : cases) {
+        EXPECT_EQ(VersionToMask(version), mask) << version;
+    }
+}
+
 TEST(ModuleTexts, PriorityClassesByValueAndByNice) {
     const std::pair<std::uint32_t, const char*> texts[] = {
         {64, "Low"},   {16384, "Below-Normal"}, {32, "Normal"}, {32768, "Above-Normal"},

@@ -1,5 +1,6 @@
 // The cases of the processing run as child processes: the first argument names the case,
 // the environment variable ZD_CASE the one case that raises in a static initialiser.
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include "exception/base/errors.h"
+#include "exception/base/options/module_options.h"
+#include "exception/base/utils/paths.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/library_start.h"
 #include "exception/processing/zivovaduv_component.h"
@@ -101,6 +104,29 @@ int main(int argc, char** argv) {
         zivovaduv::SetProgramKind(zivovaduv::TProgramKind::GUI);
         Report(CloseOrder, 1);
         std::puts("after the report");
+        return 0;
+    }
+    if (which == "module" && argc > 2) {
+        // A library loaded by the program before the report, named by the second argument.
+        if (dlopen(argv[2], RTLD_NOW) == nullptr) {
+            std::puts(dlerror());
+            return 4;
+        }
+        zivovaduv::SetProgramKind(zivovaduv::TProgramKind::GUI);
+        Report(CloseOrder, 1);
+        return 0;
+    }
+    if (which == "temporary") {
+        // The files of the run's temporary folder, and the mail recipients of an options image.
+        for (const auto& entry : std::filesystem::directory_iterator(zivovaduv::GetTempFolder())) {
+            std::printf("file %s\n", entry.path().filename().c_str());
+            if (entry.path().extension() == ".bin") {
+                zivovaduv::TZivovaDuvModuleOptions image("", false);
+                image.LoadFromFile(entry.path().string());
+                std::printf("recipients %s\n", image.EmailRecipients().c_str());
+            }
+        }
+        std::printf("folder %s\n", zivovaduv::GetTempFolder().c_str());
         return 0;
     }
     if (which == "identifiers") {

@@ -1,0 +1,3 @@
+int tiny_module_value(void) {
+    return 3072;
+}
