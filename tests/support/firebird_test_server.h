@@ -7,8 +7,8 @@
 namespace velkoran::testing {
 
 // A private Firebird server on 127.0.0.1 for tests that need a real server: its own root folder
-// in a temporary directory (firebird.conf with a free RemoteServicePort, databases.conf with the
-// aliases dados, interfac, bkpped, local and tutorial, its own security database where SYSDBA's
+// in a temporary directory (firebird.conf with a RemoteServicePort held for it, databases.conf with
+// the aliases dados, interfac, bkpped, local and tutorial, its own security database where SYSDBA's
 // password is "quillfern", its own lock folder). The system-wide service is never touched.
 //
 //   FirebirdTestServer server;
@@ -43,6 +43,7 @@ class FirebirdTestServer {
 
     QTemporaryDir root_;
     int port_ = 0;
+    int reservation_ = -1;  // the port, bound while the server lives
     QProcess server_;
 };
 
