@@ -26,23 +26,6 @@ sockaddr_in Loopback(int port) {
     return address;
 }
 
-// A loopback port kept bound, not listening, with SO_REUSEADDR until the server ends: no other
-// program is handed it meanwhile, while the server, which binds its listener with SO_REUSEADDR
-// too, takes it over. The bound socket, and the port in Port.
-int ReserveLoopbackPort(int& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int reuse = 1;
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("no free port on 127.0.0.1");
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
 bool Accepts(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = Loopback(port);
@@ -60,11 +43,10 @@ void WriteFile(const QString& path, const QString& text) {
 
 }  // namespace
 
-FirebirdTestServer::FirebirdTestServer() : reservation_(ReserveLoopbackPort(port_)) {}
+FirebirdTestServer::FirebirdTestServer() : port_(reservation_.Port()) {}
 
 FirebirdTestServer::~FirebirdTestServer() {
     Stop();
-    close(reservation_);
 }
 
 QString FirebirdTestServer::ServerSetting() const {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "tests/support/spawned_peer.h"
+
 namespace velkoran::testing {
 
 // A private Firebird server on 127.0.0.1 for tests that need a real server: its own root folder
@@ -42,8 +44,8 @@ class FirebirdTestServer {
     void WaitUntilListening() const;
 
     QTemporaryDir root_;
+    velkoran::test::ReservedLoopbackPort reservation_;  // bound while the server lives
     int port_ = 0;
-    int reservation_ = -1;  // the port, bound while the server lives
     QProcess server_;
 };
 
