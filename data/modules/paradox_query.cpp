@@ -138,52 +138,76 @@ quint32 LittleEndian(const QByteArray& bytes, int at, int size) {
 }
 
 // The engine walks the blocks and records a table's header announces, seeking wherever it
-// says and following the chain of data blocks to its end: a table whose header or chain
-// promises more than the file holds, or whose chain runs in a circle, is refused before the
-// engine sees it. The header starts with the record size and the header size (two bytes
-// each), the file type and the block size in kilobytes (one byte each), the record count (four
-// bytes), then the next block, the count of blocks in use and the first block (two bytes
-// each); every data block starts with the number of the next one (blocks count from 1).
-bool TableFitsItsFile(const QString& path) {
+// says and following the chain of data blocks to its end, and copies the names of the header up
+// to their terminating zeros: a table whose header or chain promises more than the file holds,
+// whose chain runs in a circle, or whose names do not end inside the header is refused before
+// the engine sees it (what the engine would read there is no part of the table). The header
+// starts with the record size and the header size (two bytes each), the file type and the block
+// size in kilobytes (one byte each), the record count (four bytes), then the next block, the
+// count of blocks in use and the first block (two bytes each); every data block starts with the
+// number of the next one (blocks count from 1). The damage found, or nothing.
+QString TableDamage(const QString& path) {
+    const QString blocksDamage = QStringLiteral("its blocks do not fit the file");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return blocksDamage;
     const QByteArray bytes = file.readAll();
     const qint64 size = bytes.size();
     if (size < 0x78)
-        return false;
+        return blocksDamage;
     const qint64 recordSize = LittleEndian(bytes, 0, 2);
     const qint64 headerSize = LittleEndian(bytes, 2, 2);
     const qint64 blockSize = qint64(LittleEndian(bytes, 5, 1)) * 1024;
     const qint64 records = static_cast<qint32>(LittleEndian(bytes, 6, 4));
     const qint64 blocks = LittleEndian(bytes, 12, 2);
+    const qint64 firstBlock = LittleEndian(bytes, 14, 2);
     if (recordSize <= 0 || headerSize <= 0 || headerSize > size || blockSize <= 0 ||
         headerSize + blocks * blockSize > size || records < 0 || records * recordSize > size)
-        return false;
+        return blocksDamage;
+    if (records > 0 && firstBlock == 0)
+        return QStringLiteral("it announces records but no data block");
     // The field descriptors (type and length, a byte each) follow the header proper, which is
     // longer from the file version 4.0 on; their lengths make up the record.
     const int fieldCount = static_cast<int>(LittleEndian(bytes, 0x21, 2));
-    const int descriptors = static_cast<quint8>(bytes[0x39]) >= 5 ? 0x78 : 0x58;
+    const int version = static_cast<quint8>(bytes[0x39]);
+    const int descriptors = version >= 5 ? 0x78 : 0x58;
     if (fieldCount <= 0 || descriptors + 2 * fieldCount > headerSize)
-        return false;
+        return blocksDamage;
     qint64 fieldBytes = 0;
     for (int i = 0; i < fieldCount; ++i) {
         const int type = static_cast<quint8>(bytes[descriptors + 2 * i]);
         const int length = static_cast<quint8>(bytes[descriptors + 2 * i + 1]);
         if (type < pxfAlpha || type > pxfBytes || length == 0)
-            return false;
+            return blocksDamage;
         fieldBytes += length;
     }
     if (fieldBytes != recordSize)
-        return false;
+        return blocksDamage;
+    // After the descriptors: a pointer to the table's name and one to each field's name (four
+    // bytes each), the table's name in a field of its own (longer from the file version 7.0
+    // on), then the fields' names one after the other.
+    const QString namesDamage = QStringLiteral("its names do not end inside its header");
+    const qint64 tableName = descriptors + 2 * fieldCount + 4 + 4 * qint64(fieldCount);
+    const qint64 tableNameSize = version >= 0x0C ? 261 : 79;
+    const qint64 tableNameEnd = bytes.indexOf('\0', tableName);
+    if (tableName + tableNameSize > headerSize || tableNameEnd < 0 ||
+        tableNameEnd >= tableName + tableNameSize)
+        return namesDamage;
+    qint64 name = tableName + tableNameSize;
+    for (int i = 0; i < fieldCount; ++i) {
+        const qint64 end = bytes.indexOf('\0', name);
+        if (end < 0 || end >= headerSize)
+            return namesDamage;
+        name = end + 1;
+    }
     std::vector<bool> seen(static_cast<size_t>(blocks) + 1, false);
-    for (qint64 block = LittleEndian(bytes, 14, 2); block != 0;) {
+    for (qint64 block = firstBlock; block != 0;) {
         if (block > blocks || seen[static_cast<size_t>(block)])
-            return false;
+            return blocksDamage;
         seen[static_cast<size_t>(block)] = true;
         block = LittleEndian(bytes, static_cast<int>(headerSize + (block - 1) * blockSize), 2);
     }
-    return true;
+    return {};
 }
 
 // The table's file as the engine reads it, with a budget while the engine opens it: a damaged
@@ -250,10 +274,9 @@ void TParadoxQuery::Open() {
     const QString path = findFileIgnoringCase(wanted);
     if (path.isEmpty() || !QFile::exists(path))
         DatabaseError(QStringLiteral("Table does not exist: %1").arg(wanted));
-    if (!TableFitsItsFile(path))
-        DatabaseError(QStringLiteral("The Paradox table %1 is damaged: its blocks do not fit "
-                                     "the file")
-                          .arg(path));
+    const QString damage = TableDamage(path);
+    if (!damage.isEmpty())
+        DatabaseError(QStringLiteral("The Paradox table %1 is damaged: %2").arg(path, damage));
     // The file outlives the engine's document, which may still touch it when it closes.
     BoundedFile bounded(path);
     Document document;

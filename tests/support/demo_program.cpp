@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <csignal>
@@ -16,6 +17,22 @@ namespace velkoran::testing {
 namespace {
 
 constexpr int kIsqlSeconds = 30;
+
+// The rows isql listed ("set list on") for a column named R, each as text ("" for NULL), or
+// {"ERROR: ..."} when it wrote an error.
+QStringList ListedRows(const QByteArray& output, const QByteArray& errorOutput) {
+    const QString errors = QString::fromUtf8(errorOutput).trimmed();
+    if (!errors.isEmpty())
+        return {QStringLiteral("ERROR: ") + errors};
+    QStringList rows;
+    for (const QString& line : QString::fromUtf8(output).split('\n')) {
+        if (!line.startsWith(QLatin1String("R ")))
+            continue;
+        const QString value = line.mid(2).trimmed();
+        rows << (value == QLatin1String("<null>") ? QString() : value);
+    }
+    return rows;
+}
 const QString kMessageBoxes =
     QStringLiteral("^(VELKORAN - PedidosK|Confirm|Warning|Error|Information)$");
 const QString kNothingCopied = QStringLiteral("<nothing copied>");
@@ -252,17 +269,42 @@ QStringList DemoProgram::Rows(const QString& database, const QString& select) co
     isql.write(("set list on;\n" + select + ";\n").toUtf8());
     isql.closeWriteChannel();
     isql.waitForFinished(kIsqlSeconds * 1000);
-    const QString errors = QString::fromUtf8(isql.readAllStandardError()).trimmed();
-    if (!errors.isEmpty())
-        return {QStringLiteral("ERROR: ") + errors};
-    QStringList rows;
-    for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split('\n')) {
-        if (!line.startsWith(QLatin1String("R ")))
-            continue;
-        const QString value = line.mid(2).trimmed();
-        rows << (value == QLatin1String("<null>") ? QString() : value);
+    return ListedRows(isql.readAllStandardOutput(), isql.readAllStandardError());
+}
+
+DemoProgram::Session::Session(const DemoProgram& program, const QString& database) {
+    isql_.setProcessEnvironment(program.EngineEnvironment());
+    isql_.start(QStringLiteral("isql-fb"),
+                {"-user", "sysdba", "-ch", "UTF8", "-q", program.DatabaseFile(database)});
+    isql_.waitForStarted();
+    isql_.write("set list on;\n");
+}
+
+DemoProgram::Session::~Session() {
+    isql_.write("quit;\n");
+    isql_.closeWriteChannel();
+    if (!isql_.waitForFinished(kIsqlSeconds * 1000)) {
+        isql_.kill();
+        isql_.waitForFinished();
     }
-    return rows;
+}
+
+QStringList DemoProgram::Session::Rows(const QString& select) {
+    // The answer ends where the marker's row comes.
+    isql_.write((select + ";\ncommit;\nselect 'END' as E from RDB$DATABASE;\n").toUtf8());
+    QByteArray output;
+    QByteArray errors;
+    WaitUntil(
+        [&] {
+            isql_.waitForReadyRead(100);
+            output += isql_.readAllStandardOutput();
+            errors += isql_.readAllStandardError();
+            return QRegularExpression(QStringLiteral("(^|\\n)E +END"))
+                .match(QString::fromUtf8(output))
+                .hasMatch();
+        },
+        kIsqlSeconds);
+    return ListedRows(output, errors);
 }
 
 QString DemoProgram::Value(const QString& database, const QString& select) const {

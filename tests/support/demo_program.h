@@ -109,6 +109,21 @@ class DemoProgram {
         QProcess isql_;
     };
 
+    // A connection to a demo database kept open between queries, for a test that looks often
+    // while the program waits: each query is a transaction of its own, and sees its moment.
+    class Session {
+      public:
+        Session(const DemoProgram& program, const QString& database);
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+        // As DemoProgram::Rows.
+        QStringList Rows(const QString& select);
+
+      private:
+        QProcess isql_;
+    };
+
     // What the exception library logged: empty while nothing reached it.
     QString ReportLog() const;
 

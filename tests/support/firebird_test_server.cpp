@@ -26,18 +26,6 @@ sockaddr_in Loopback(int port) {
     return address;
 }
 
-int FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("no free port on 127.0.0.1");
-    }
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool Accepts(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = Loopback(port);
@@ -55,7 +43,7 @@ void WriteFile(const QString& path, const QString& text) {
 
 }  // namespace
 
-FirebirdTestServer::FirebirdTestServer() : port_(FreeLoopbackPort()) {}
+FirebirdTestServer::FirebirdTestServer() : port_(reservation_.Port()) {}
 
 FirebirdTestServer::~FirebirdTestServer() {
     Stop();

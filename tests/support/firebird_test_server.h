@@ -4,11 +4,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "tests/support/spawned_peer.h"
+
 namespace velkoran::testing {
 
 // A private Firebird server on 127.0.0.1 for tests that need a real server: its own root folder
-// in a temporary directory (firebird.conf with a free RemoteServicePort, databases.conf with the
-// aliases dados, interfac, bkpped, local and tutorial, its own security database where SYSDBA's
+// in a temporary directory (firebird.conf with a RemoteServicePort held for it, databases.conf with
+// the aliases dados, interfac, bkpped, local and tutorial, its own security database where SYSDBA's
 // password is "quillfern", its own lock folder). The system-wide service is never touched.
 //
 //   FirebirdTestServer server;
@@ -42,6 +44,7 @@ class FirebirdTestServer {
     void WaitUntilListening() const;
 
     QTemporaryDir root_;
+    velkoran::test::ReservedLoopbackPort reservation_;  // bound while the server lives
     int port_ = 0;
     QProcess server_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -99,25 +100,71 @@ class SpawnedPeer {
     std::string buffered_;
 };
 
-// A loopback port no one uses now for both TCP and UDP.
-inline std::uint16_t FreeLoopbackPort() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+// A loopback port for both TCP and UDP, kept bound while the object lives: no other program is
+// handed it meanwhile, while the server a test starts on it, which binds with SO_REUSEADDR as
+// servers do, takes it over. Until then nothing answers there. Both sockets are bound with
+// SO_REUSEADDR and the TCP one does not listen; the UDP one is connected to the discard port,
+// so that it takes no datagram meant for the server.
+class ReservedLoopbackPort {
+  public:
+    ReservedLoopbackPort() {
+        for (int attempt = 0; attempt < 50 && port_ == 0; ++attempt) {
+            Close();
+            udp_ = Bound(SOCK_DGRAM, 0);
+            sockaddr_in address{};
+            socklen_t size = sizeof address;
+            getsockname(udp_, reinterpret_cast<sockaddr*>(&address), &size);
+            tcp_ = Bound(SOCK_STREAM, ntohs(address.sin_port));
+            if (tcp_ >= 0) {
+                sockaddr_in discard = Loopback(9);
+                connect(udp_, reinterpret_cast<sockaddr*>(&discard), sizeof discard);
+                port_ = ntohs(address.sin_port);
+            }
+        }
+        if (port_ == 0) {
+            Close();
+            throw std::runtime_error("no free loopback port");
+        }
+    }
+    ~ReservedLoopbackPort() { Close(); }
+    ReservedLoopbackPort(const ReservedLoopbackPort&) = delete;
+    ReservedLoopbackPort& operator=(const ReservedLoopbackPort&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+
+  private:
+    static sockaddr_in Loopback(std::uint16_t port) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(udp, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(udp, reinterpret_cast<sockaddr*>(&address), &size);
-        const int tcp = socket(AF_INET, SOCK_STREAM, 0);
-        const bool free = bind(tcp, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(tcp);
-        close(udp);
-        if (free) {
-            return ntohs(address.sin_port);
+        address.sin_port = htons(port);
+        return address;
+    }
+    // A socket of Type bound to the loopback port (0: any), or -1.
+    static int Bound(int type, std::uint16_t port) {
+        const int handle = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        const int reuse = 1;
+        sockaddr_in address = Loopback(port);
+        if (handle >= 0 &&
+            (setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
+             bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)) {
+            close(handle);
+            return -1;
+        }
+        return handle;
+    }
+    void Close() {
+        for (int* handle : {&udp_, &tcp_}) {
+            if (*handle >= 0) {
+                close(*handle);
+            }
+            *handle = -1;
         }
     }
-    throw std::runtime_error("no free loopback port");
-}
+
+    int udp_ = -1;
+    int tcp_ = -1;
+    std::uint16_t port_ = 0;
+};
 
 }  // namespace velkoran::test

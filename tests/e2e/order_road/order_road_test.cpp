@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPoint>
 #include <QThread>
@@ -549,23 +548,36 @@ TEST_F(OrderRoadTest, TheNameBeingTypedIsKeptWhenTheSessionEnds) {
     EXPECT_EQ(Local("select PACIENTE as R from PEDIDOS"), QStringList{"JOSE TESTE"});
 }
 
-// Another station holds the central copy of the order being closed again: the close gives up
-// within the lock time-out with its message, the order stays whole in the work area, and once
-// the row is free the close goes through.
+// Another station holds the central copy of the order being closed again: the close waits for
+// the row no longer than the program's lock time-out of five seconds, gives up with its
+// message, the order stays whole in the work area, and once the row is free the close goes
+// through.
 TEST_F(OrderRoadTest, AHeldCentralRowFailsTheCloseInTimeAndTheRetryCloses) {
     AddClosedOrder(P(), 20);
     LogIn();
     DemoProgram::HeldTransaction other(P(), "dados",
                                        "update PEDIDOS set OBS1 = 'OUTRA ESTACAO' where NPEDIDO "
                                        "= 20;");
-    QElapsedTimer clock;
-    clock.start();
+    DemoProgram::Session monitor(P(), "dados");
     P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
     // "Já existe o pedido 01.20 no banco de dados. Deseja substituí-lo?"
     EXPECT_TRUE(Next());
+    // The engine itself ends the wait: the statement that waits for the row runs in a
+    // transaction whose lock time-out is five seconds.
+    const QString waiting =
+        "select coalesce(max(t.MON$LOCK_TIMEOUT), -2) as R from MON$STATEMENTS s join "
+        "MON$TRANSACTIONS t on t.MON$TRANSACTION_ID = s.MON$TRANSACTION_ID where s.MON$STATE = 1 "
+        "and s.MON$ATTACHMENT_ID <> current_connection";
+    QString lockTimeout;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            lockTimeout = monitor.Rows(waiting).value(0);
+            return lockTimeout == "5" || P().MessageShown();
+        },
+        30));
+    EXPECT_EQ(lockTimeout, "5") << "the close's wait for the row";
     // "IMPORTANTE: Não foi possível salvar o pedido ..."
     EXPECT_TRUE(P().Acknowledge("Return", 30));
-    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(Local("select NPEDIDO || ' ' || VETF as R from PEDIDOS"), QStringList{"20 010"});
     EXPECT_EQ(Local("select CODPROD as R from ITENS"), QStringList{kDipyrone});
     EXPECT_EQ(Central("select count(*) as R from MOVEST where NPEDIDO = 20"), QStringList{"1"});

@@ -107,11 +107,20 @@ TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
         Xdotool({"search", "--name", "MARIA"}).section('\n', 0, 0).toULong();
     ASSERT_NE(mainWindow, 0u);
 
-    Xdotool({"key", "alt+a"});
-    ASSERT_TRUE(WaitUntil([&] { return program_.WindowShown("Error occurred"); }, 30))
-        << "no report dialog";
+    // Timed from the last look that did not see the dialog yet, so that no earlier than it
+    // appeared: the first look that sees it may come well after.
     QElapsedTimer shown;
     shown.start();
+    Xdotool({"key", "alt+a"});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (program_.WindowShown("Error occurred"))
+                return true;
+            shown.start();
+            return false;
+        },
+        30))
+        << "no report dialog";
     const std::vector<unsigned long> order = zivovaduv::StackingOrder(connection);
     const auto at = [&](unsigned long window) {
         return std::find(order.begin(), order.end(), window) - order.begin();

@@ -61,13 +61,18 @@ Bytes mutate(Bytes input, std::mt19937& random) {
 
 }  // namespace
 
+// fuzz_<target> [corpus folder] [-runs=N]: N generated inputs after the seeds (20000 unless
+// given), as libFuzzer's own flag counts them; -runs=0 replays the seeds alone.
 int main(int argc, char** argv) {
     std::vector<Bytes> seeds = argc > 1 ? readCorpus(argv[1]) : std::vector<Bytes>{};
     for (const Bytes& seed : seeds) {
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     }
     std::mt19937 random(20261212);
-    const int rounds = 20000;
+    const std::string runsFlag = "-runs=";
+    const int rounds = argc > 2 && std::string(argv[2]).starts_with(runsFlag)
+                           ? std::stoi(std::string(argv[2]).substr(runsFlag.size()))
+                           : 20000;
     for (int round = 0; round < rounds; ++round) {
         Bytes input;
         if (seeds.empty() || random() % 4 == 0) {

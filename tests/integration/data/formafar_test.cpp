@@ -147,3 +147,44 @@ TEST(FormaFar, AFixedSizeFieldDeclaredWithAnotherLengthIsRefused) {
         ExpectRefusedAsDamaged(dm.qryFormaFar, path);
     }
 }
+
+// A header that promises what the file does not hold is refused as damaged before the engine
+// reads it: records announced without a first data block, or a table's or field's name whose
+// terminating zero is not inside the header (the engine would read on past it).
+TEST(FormaFar, AHeaderWhoseRecordsOrNamesLeadOutsideTheTableIsRefused) {
+    struct Patch {
+        const char* what;
+        qint64 at;
+        QByteArray bytes;
+    };
+    // The table below has two fields and is of the file version 7.0: its descriptors start at
+    // 0x78, its table name's field of 261 bytes after the two descriptors and the pointers to
+    // the three names, its fields' names after that; its header is 2048 bytes long.
+    const qint64 tableName = 0x78 + 2 * 2 + 4 + 4 * 2;
+    const qint64 fieldNames = tableName + 261;
+    const Patch patches[] = {
+        {"no first data block", 14, QByteArray(2, '\0')},
+        {"a table name without its zero", tableName, QByteArray(261, 'T')},
+        {"field names running to the end of the header", fieldNames,
+         QByteArray(2048 - fieldNames, 'F')},
+    };
+    for (const Patch& patch : patches) {
+        SCOPED_TRACE(patch.what);
+        velkoran::testing::EmbeddedDataFolder folder;
+        SetAliasFolder("VLKRDADOS", folder.Path());
+        const QString path = QDir(folder.Path()).filePath("FORMAFAR.DB");
+        pxdoc_t* doc = CreateTable(path, {{"FormaFarma", pxfAlpha, 15}, {"Dias", pxfShort, 2}});
+        char record[17] = "Pomada";
+        ASSERT_GE(PX_put_record(doc, record), 0);
+        PX_close(doc);
+        PX_delete(doc);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.read(0x40).at(0x39), '\x0c') << "the layout above is of the version 7.0";
+        ASSERT_TRUE(file.seek(patch.at));
+        ASSERT_EQ(file.write(patch.bytes), patch.bytes.size());
+        file.close();
+        TDM dm({});
+        ExpectRefusedAsDamaged(dm.qryFormaFar, path);
+    }
+}

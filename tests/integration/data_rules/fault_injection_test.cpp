@@ -39,11 +39,20 @@ class FaultTest : public RulesTest {
                 Count(database, QString("select count(*) from %1").arg(table)));
         return counts.join(' ');
     }
-    static void DeleteIgnoringItsError(TClientDataSet& dataSet) {
+    // The delete fails, and for the injected refusal, not for another reason (a wrong
+    // statement would leave the data as before too): the refusal comes as the delete's error
+    // or, where the data module's reconcile handler takes it, in the message shown for it.
+    void DeleteRefusedByTheTrigger(TClientDataSet& dataSet) {
+        const qsizetype shown = prompts_.texts().size();
         try {
             dataSet.Delete();
-        } catch (const Exception&) {
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message().contains("falha injetada")) << error.what();
+            return;
         }
+        const QString messages = prompts_.texts().mid(shown).join('\n');
+        EXPECT_TRUE(messages.contains("falha injetada"))
+            << "the delete went through, or failed unsaid: " << messages.toStdString();
     }
 };
 
@@ -78,7 +87,7 @@ TEST_F(FaultTest, ACentralOrderIsDeletedWholeOrNotAtAll) {
         dm_->SQLDS_Pedidos.SetCommandText("select " + DesignedColumns("TDM", dm_->SQLDS_Pedidos) +
                                           " from PEDIDOS order by NPEDIDO");
         dm_->PEDIDOS.Open();
-        DeleteIgnoringItsError(dm_->PEDIDOS);
+        DeleteRefusedByTheTrigger(dm_->PEDIDOS);
         EXPECT_EQ(Snapshot(kCentral, tables), before);
         EXPECT_EQ(dm_->PEDIDOS.RecordCount(), 1);
         EXPECT_FALSE(dm_->SQLConnection1.InTransaction());
@@ -110,7 +119,7 @@ TEST_F(FaultTest, AReceivableIsDeletedWithItsInstalmentsOrNotAtAll) {
             kCentral, failing, "delete",
             QLatin1String(failing) == QLatin1String("PARCELAS") ? "old.CODIGOPARC = 2" : "1 = 1");
         dm_->CONTASPR.Open();
-        DeleteIgnoringItsError(dm_->CONTASPR);
+        DeleteRefusedByTheTrigger(dm_->CONTASPR);
         EXPECT_EQ(Snapshot(kCentral, {"CONTASPR", "PARCELAS"}), "CONTASPR=1 PARCELAS=2");
         EXPECT_EQ(dm_->CONTASPR.RecordCount(), 1);
         dm_->CONTASPR.Close();
@@ -140,7 +149,7 @@ TEST_F(FaultTest, AWorkAreaOrderIsDeletedWithItsItemsAndDeliveryOrNotAtAll) {
                QLatin1String(failing) == QLatin1String("ITENS") ? "old.CODPROD = 'B'" : "1 = 1");
         OpenWorkAreaOrders();
         ASSERT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 7);
-        DeleteIgnoringItsError(dm2_->PEDIDOS);
+        DeleteRefusedByTheTrigger(dm2_->PEDIDOS);
         EXPECT_EQ(Snapshot(kInterface, tables), "PEDIDOS=2 ITENS=2 ENTREGAR=1");
         EXPECT_EQ(dm2_->PEDIDOS.RecordCount(), 2);
         EXPECT_FALSE(dm2_->SQLConnection1.InTransaction());

@@ -372,9 +372,9 @@ TEST(EventHandlers, AnExceptionInTheMessagePumpIsDroppedAndNoted) {
 TEST(OtherThreads, ThreadsInSignalHandlersOfTheirOwnAreListedAsNotCaptured) {
     TCrashChild child("threads_in_handlers", {"DialogType=0", "EmailSendMode=0"});
     ASSERT_TRUE(child.Start({"threads_in_handlers", "main"}));
-    EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGABRT);
-    // The handlers sleep six seconds.
-    EXPECT_LT(child.Elapsed(), seconds(5));
+    EXPECT_EQ(child.Wait(seconds(60)), 128 + SIGABRT);
+    // The handlers sleep two minutes.
+    EXPECT_LT(child.Elapsed(), seconds(30));
     const std::string log = child.Log();
     const auto listed = [&](const char* label, const std::string& reason) {
         const std::size_t at = child.Output().find(label);

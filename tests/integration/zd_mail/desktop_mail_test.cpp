@@ -163,7 +163,8 @@ TEST_F(EmailReport, SMTPModeOpensTheProgressDialogAndSendsTheReportInTheBody) {
     EXPECT_TRUE(programs.Calls("xdg-email").empty());
 
     // SMTP modes have no fallback, and a background send opens the dialog with flag 0.
-    host.options.SetSMTPPort(velkoran::test::FreeLoopbackPort());
+    const velkoran::test::ReservedLoopbackPort closed;
+    host.options.SetSMTPPort(closed.Port());
     host.options.SetAttachOptions(host.options.AttachOptions() | 128);
     EXPECT_FALSE(SendEmailReport(host));
     EXPECT_EQ(host.window.shown, (std::vector<int>{1, 0}));

@@ -200,8 +200,8 @@ TEST_F(SMTPDelivery, OneRecipientThroughIsSuccessAndEachFailureIsRecorded) {
     message.Recipients = "refuse@example.test";
     EXPECT_FALSE(SendSMTPMessages(message, host));
 
-    std::uint16_t closed = velkoran::test::FreeLoopbackPort();
-    message.Port = closed;
+    const velkoran::test::ReservedLoopbackPort closed;
+    message.Port = closed.Port();
     message.Recipients = "first@example.test";
     EXPECT_FALSE(SendSMTPMessages(message, host));
     EXPECT_EQ(LastZivovaDuvError().Message,
@@ -209,7 +209,8 @@ TEST_F(SMTPDelivery, OneRecipientThroughIsSuccessAndEachFailureIsRecorded) {
 }
 
 TEST_F(SMTPDelivery, DirectModeFindsEachExchangeAndNeverLogsIn) {
-    const std::uint16_t dnsPort = velkoran::test::FreeLoopbackPort();
+    const velkoran::test::ReservedLoopbackPort reserved;
+    const std::uint16_t dnsPort = reserved.Port();
     velkoran::test::SpawnedPeer dnsmasq(
         {"dnsmasq", "-k", "--conf-file=/dev/null", "--port=" + std::to_string(dnsPort),
          "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts",

@@ -91,20 +91,22 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
         milliseconds within;
     };
     const Case cases[] = {
-        {"accepts and never answers", [](ScriptedConnection& peer) { peer.Pause(1500); },
-         "[SMTP] Socket timeout.", milliseconds(1500)},
+        {"accepts and never answers", [](ScriptedConnection& peer) { peer.Pause(kPeerWaitMs); },
+         "[SMTP] Socket timeout.", kWithinTheDeadline},
         {"answers the greeting, then nothing",
          [](ScriptedConnection& peer) {
              peer.Send("220 mail.test ready\r\n");
-             peer.Pause(1500);
+             peer.Pause(kPeerWaitMs);
          },
-         "[SMTP] Socket timeout.", milliseconds(1500)},
+         "[SMTP] Socket timeout.", kWithinTheDeadline},
         {"stops reading the message",
          [](ScriptedConnection& peer) {
              AcceptUpToData(peer);
-             peer.Pause(2000);
+             // The client's hang-up waits behind the message this peer no longer reads, so
+             // its wait runs whole: only as far past the bound as a clear answer needs.
+             peer.Pause(static_cast<int>(kWithinTheDeadline.count()) * 3 / 2);
          },
-         "[SMTP] Error into \"send\": \"Connection timed out\"", milliseconds(2000)},
+         "[SMTP] Error into \"send\": \"Connection timed out\"", kWithinTheDeadline},
         {"refuses the message once it has it",
          [](ScriptedConnection& peer) {
              AcceptUpToData(peer);
@@ -123,7 +125,7 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
              for (int i = 0; i < 1000 && peer.Send("250-" + std::string(96, 'x') + "\r\n"); ++i) {
              }
          },
-         "[SMTP] Error into \"recv\": \"Message too long\"", milliseconds(1500)},
+         "[SMTP] Error into \"recv\": \"Message too long\"", kWithinTheDeadline},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,14 +148,14 @@ TEST_F(SMTPPeerFaults, APeerThatClosesMidMessageIsNamedAsTheCause) {
         AcceptUpToData(peer);
         peer.ReadLine();
     });
-    EXPECT_LT(Send(server.Port()), milliseconds(1500));
+    EXPECT_LT(Send(server.Port()), kWithinTheDeadline);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Error. [SMTP] Error into \"", 0), 0u) << boxes[0];
 }
 
 TEST_F(SMTPPeerFaults, AConnectThatNeverCompletesIsGivenUp) {
     FullBacklogListener listener;
-    EXPECT_LT(Send(listener.Port()), milliseconds(1500));
+    EXPECT_LT(Send(listener.Port()), kWithinTheDeadline);
     EXPECT_EQ(boxes,
               std::vector<std::string>{"Error. [SMTP] Connection error: \"Connection timed out\""});
 }
@@ -164,13 +166,13 @@ TEST_F(SMTPPeerFaults, AReplyTrickledLineByLineEndsAtTheReplyDeadline) {
     ScriptedTCPServer server([](ScriptedConnection& peer) {
         peer.Send("220 mail.test ready\r\n");
         peer.ReadLine();
-        for (int i = 0; i < 10 && peer.Send("250-still thinking\r\n"); ++i) {
+        for (int i = 0; i < kPeerWaitMs / 1000 && peer.Send("250-still thinking\r\n"); ++i) {
             peer.Pause(1000);
         }
     });
     const milliseconds took = Send(server.Port());
     EXPECT_GE(took, milliseconds(2500));
-    EXPECT_LT(took, milliseconds(4000));
+    EXPECT_LT(took, milliseconds(NetDeadlines().ReplyMs) + kWithinTheDeadline);
     EXPECT_EQ(boxes, std::vector<std::string>{"Error. [SMTP] Socket timeout."});
 }
 

@@ -47,7 +47,8 @@ std::string NotFoundOf(std::string_view address, std::uint32_t timeoutMs) {
 }
 
 TEST_F(MXLookup, DnsmasqNamesTheExchangeOfLowestPreference) {
-    const std::uint16_t port = velkoran::test::FreeLoopbackPort();
+    const velkoran::test::ReservedLoopbackPort reserved;
+    const std::uint16_t port = reserved.Port();
     velkoran::test::SpawnedPeer dnsmasq(
         {"dnsmasq", "-k", "--conf-file=/dev/null", "--port=" + std::to_string(port),
          "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts",

@@ -32,6 +32,13 @@ inline int BoundLoopbackSocket(int type, std::uint16_t& port) {
 }
 
 // The server's end of the one connection a script talks over.
+// A peer that means to outwait its client waits this long: far beyond every deadline the tests
+// set (a few seconds at most), and at no cost once the client hangs up (Pause, WaitClosed).
+inline constexpr int kPeerWaitMs = 30000;
+// A client that ends within this ended at a deadline of its own, not at its peer's, with
+// seconds to spare on a loaded machine.
+inline constexpr std::chrono::milliseconds kWithinTheDeadline(5000);
+
 class ScriptedConnection {
   public:
     explicit ScriptedConnection(int handle) : handle_(handle) {}
@@ -40,7 +47,12 @@ class ScriptedConnection {
         return send(handle_, text.data(), text.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(text.size());
     }
-    void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Waits Ms, or less when the client hangs up meanwhile (what it sent stays to be read): a
+    // peer that outwaits the client by far costs nothing once the client gives up.
+    void Pause(int ms) {
+        pollfd entry{handle_, POLLRDHUP, 0};
+        poll(&entry, 1, ms);
+    }
     // The next line with its CR LF; empty when the client sent none within two seconds.
     std::string ReadLine() {
         for (;;) {

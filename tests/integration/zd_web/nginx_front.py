@@ -5,9 +5,10 @@ authorisation (user "dev", password "pw") on /site/, passing requests on to UPST
 usage: nginx_front.py FOLDER UPSTREAM_PORT
 Writes FOLDER/ca.pem, prints the port, then becomes nginx (so ending it ends nginx)."""
 import os
-import socket
 import subprocess
 import sys
+
+from reserved_port import reserve_loopback_port
 
 folder, upstream = sys.argv[1], sys.argv[2]
 
@@ -27,10 +28,8 @@ openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key"
 with open(os.path.join(folder, "htpasswd"), "w") as users:
     users.write("dev:{PLAIN}pw\n")
 
-probe = socket.socket()
-probe.bind(("127.0.0.1", 0))
-port = probe.getsockname()[1]
-probe.close()
+# Held until the server a moment from now listens on it, and for its life after that.
+reservation, port = reserve_loopback_port()
 
 with open(os.path.join(folder, "nginx.conf"), "w") as conf:
     conf.write("""

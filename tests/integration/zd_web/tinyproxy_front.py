@@ -3,14 +3,13 @@
 password "ppw"). usage: tinyproxy_front.py FOLDER
 Prints the port, then becomes tinyproxy (so ending it ends tinyproxy)."""
 import os
-import socket
 import sys
 
+from reserved_port import reserve_loopback_port
+
 folder = sys.argv[1]
-probe = socket.socket()
-probe.bind(("127.0.0.1", 0))
-port = probe.getsockname()[1]
-probe.close()
+# Held until the server a moment from now listens on it, and for its life after that.
+reservation, port = reserve_loopback_port()
 
 conf = os.path.join(folder, "tinyproxy.conf")
 with open(conf, "w") as out:

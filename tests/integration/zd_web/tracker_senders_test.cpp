@@ -177,12 +177,12 @@ TEST_F(TrackerTest, ServerDownIsALoginFailure) {
 TEST_F(TrackerTest, ATrackerThatHangsIsALoginFailureWithinTheDeadline) {
     NetDeadlines() = {500, 1000, 60000, 1000};
     test::ScriptedTCPServer peer(
-        [](test::ScriptedConnection& tracker) { tracker.WaitClosed(5000); });
+        [](test::ScriptedConnection& tracker) { tracker.WaitClosed(test::kPeerWaitMs); });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(
         SendHTTPReport(kPlainConnection, TBugTracker::Mantis, Values(peer.Port(), kTrackers[0])),
         btLogin);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::kWithinTheDeadline);
     NetDeadlines() = {};
 }
 

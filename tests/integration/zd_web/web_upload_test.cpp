@@ -142,7 +142,8 @@ TEST_F(UploadTest, HTTPPeersThatDoNotAnswerEndWithinTheDeadline) {
         }
     };
     for (const Case& c : std::vector<Case>{
-             {"accepts and never answers", [](test::ScriptedConnection& peer) { peer.Pause(1800); },
+             {"accepts and never answers",
+              [](test::ScriptedConnection& peer) { peer.Pause(test::kPeerWaitMs); },
               kInternetTimeout, "The request has timed out."},
              {"answers a status that is no number",
               [&](test::ScriptedConnection& peer) {
@@ -160,8 +161,7 @@ TEST_F(UploadTest, HTTPPeersThatDoNotAnswerEndWithinTheDeadline) {
                   c.Result)
             << c.Name;
         EXPECT_EQ(errorText, c.Text) << c.Name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
-            << c.Name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, test::kWithinTheDeadline) << c.Name;
     }
     test::FullBacklogListener unreachable;
     std::string errorText;
@@ -169,7 +169,7 @@ TEST_F(UploadTest, HTTPPeersThatDoNotAnswerEndWithinTheDeadline) {
     EXPECT_EQ(HTTPUploadFiles("127.0.0.1", "site/upload.php", "", "", unreachable.Port(), false,
                               {FZip}, {"a.zip"}, {}, Recorder(), errorText),
               kInternetTimeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::kWithinTheDeadline);
     NetDeadlines() = {};
 }
 

@@ -73,7 +73,8 @@ TEST(WebErrorPage, AFailingCGIProgramAnswersWithTheErrorPageAsAnError) {
     fs::remove_all(folder);
     fs::create_directories(folder / "site");
     fs::copy_file(ORDER_CGI, folder / "site" / "pedido.cgi");
-    const std::uint16_t port = velkoran::test::FreeLoopbackPort();
+    const velkoran::test::ReservedLoopbackPort reserved;
+    const std::uint16_t port = reserved.Port();
     std::ofstream(folder / "lighttpd.conf")
         << "server.modules = (\"mod_cgi\", \"mod_setenv\")\n"
         << "server.document-root = \"" << (folder / "site").string() << "\"\n"

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace velkoran {
@@ -31,6 +35,25 @@ const QString kMissingFile = QString::fromUtf16(
 QByteArray Line(const QByteArray& label, const QByteArray& value) {
     return label + ' ' + value;
 }
+
+// The calling thread without root's power to read any file, while the object lives, so that a
+// file's permissions bind the test whoever runs it. Nothing changes for another user.
+class ThreadWithoutFileAccessOverride {
+  public:
+    ThreadWithoutFileAccessOverride() {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1U << CAP_DAC_OVERRIDE | 1U << CAP_DAC_READ_SEARCH);
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~ThreadWithoutFileAccessOverride() { syscall(SYS_capset, &header_, saved_); }
+    ThreadWithoutFileAccessOverride(const ThreadWithoutFileAccessOverride&) = delete;
+    ThreadWithoutFileAccessOverride& operator=(const ThreadWithoutFileAccessOverride&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
 
 class SettingsFileTest : public ::testing::Test {
   protected:
@@ -227,9 +250,8 @@ TEST_F(SettingsFileTest, AnUnreadableFileEndsTheProgram) {
     Write({Line(kCentral, "10.0.0.5"), kRevisitLine});
     QFile file(folder_.filePath("VELKORAN.INI"));
     ASSERT_TRUE(file.setPermissions({}));
-    if (file.open(QIODevice::ReadOnly)) {
-        GTEST_SKIP() << "permissions do not bind this user";
-    }
+    const ThreadWithoutFileAccessOverride bound;
+    ASSERT_FALSE(file.open(QIODevice::ReadOnly)) << "the permissions do not bind the test";
     const QString message = QString::fromUtf16(
         u"Não foi possível ler o arquivo VELKORAN.INI. Execute o programa Transilo.exe para "
         u"recriá-lo.");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "exception/base/options/module_options.h"
 #include "exception/base/options/option_bits.h"
@@ -22,9 +21,6 @@ const std::string kGolden =
 TEST(ReportText, TwoThreadCollectionGivesTheGoldenReport) {
     TZivovaDuvModuleOptions options("/opt/velkoran/velkoran", false);
     const std::string report = BuildReportText(options, TwoThreadCollection()).Report();
-    if (std::getenv("ZD_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(kGolden, std::ios::binary) << report;
-    }
     EXPECT_EQ(report, ReadFile(kGolden));
 }
 

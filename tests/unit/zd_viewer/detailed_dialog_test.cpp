@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "exception/report/viewer/error_report_dialog.h"
 #include "exception/report/viewer/report_list_view.h"
 #include "exception/report/viewer_channel/jump_to_source.h"
+#include "tests/support/private_network.h"
 #include "tests/unit/zd_viewer/viewer_fixture.h"
 
 namespace zivovaduv {
@@ -239,16 +241,16 @@ namespace zivovaduv {
 namespace {
 
 TEST_F(ViewerTest, ActivatingACallStackLineJumpsToTheSource) {
+    velkoran::testing::EnterPrivateNetwork();
     const int slot = ::socket(AF_UNIX, SOCK_DGRAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const char name[] = "ZivovaDuv3";
     std::memcpy(address.sun_path + 1, name, sizeof(name) - 1);
-    if (::bind(slot, reinterpret_cast<sockaddr*>(&address),
-               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof(name))) != 0) {
-        ::close(slot);
-        GTEST_SKIP() << "slot 3 is taken by another program";
-    }
+    ASSERT_EQ(::bind(slot, reinterpret_cast<sockaddr*>(&address),
+                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof(name))),
+              0)
+        << std::strerror(errno);
     TViewerShowRequest request = Request(3);
     request.Head.DetailsStartPage = 1;
     TDetailedDialog dialog(request, {});

@@ -2,12 +2,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "exception/report/viewer_channel/jump_to_source.h"
+#include "tests/support/private_network.h"
 
 namespace zivovaduv {
 namespace {
@@ -61,7 +63,8 @@ TEST(JumpToSource, GoesToBoundSlotsOnly) {
     jump.Unit = "Main";
     jump.Line = 9;
     const TJumpToSourceRecord record = BuildJumpToSourceRecord(jump);
-    const int before = SendJumpToSource(record);
+    velkoran::testing::EnterPrivateNetwork();
+    EXPECT_EQ(SendJumpToSource(record), 0);
 
     const int slot = ::socket(AF_UNIX, SOCK_DGRAM, 0);
     sockaddr_un address{};
@@ -69,11 +72,9 @@ TEST(JumpToSource, GoesToBoundSlotsOnly) {
     const char name[] = "ZivovaDuv2";
     std::memcpy(address.sun_path + 1, name, sizeof(name) - 1);
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof(name));
-    if (::bind(slot, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        ::close(slot);
-        GTEST_SKIP() << "slot 2 is taken by another program";
-    }
-    EXPECT_EQ(SendJumpToSource(record), before + 1);
+    ASSERT_EQ(::bind(slot, reinterpret_cast<sockaddr*>(&address), length), 0)
+        << std::strerror(errno);
+    EXPECT_EQ(SendJumpToSource(record), 1);
     char received[512];
     EXPECT_EQ(::recv(slot, received, sizeof(received), MSG_DONTWAIT), 376);
     EXPECT_EQ(std::memcmp(received, record.data(), 376), 0);

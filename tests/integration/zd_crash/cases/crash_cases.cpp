@@ -286,12 +286,13 @@ int LoadPlugins(const char* plugin) {
 
 // Two threads of the program sit in signal handlers of their own when the main thread
 // fails: one with every signal blocked, one on its alternate stack. The report must go on
-// without their stacks, and without waiting for them.
+// without their stacks, and without waiting for them: they sit there far longer than any
+// report takes, however loaded the machine.
 std::atomic<int> threadsInHandlers{0};
 
 void SitInHandler(int) {
     threadsInHandlers.fetch_add(1);
-    const timespec pause{6, 0};
+    const timespec pause{120, 0};
     nanosleep(&pause, nullptr);
 }
 
