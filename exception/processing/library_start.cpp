@@ -48,6 +48,7 @@
 #include "exception/processing/report_data_builder.h"
 #include "exception/processing/terminate_handler.h"
 #include "exception/processing/viewer_report_ui.h"
+#include "exception/report/log/log_lock.h"
 #include "exception/report/mail/desktop_mail.h"
 #include "exception/report/send/report_sender.h"
 #include "exception/report/send_viewer/viewer_message_box.h"
@@ -418,6 +419,7 @@ void ActivateZivovaDuv() {
     StartFreezeThread();
     if (options != nullptr) {
         PrepareMinimalReportsFor(*options);
+        RemoveDeadSaversCopies(ExpandEnvironmentVars(options->GetLogFileName()));
     }
 }
 
