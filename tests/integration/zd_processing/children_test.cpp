@@ -25,6 +25,7 @@
 #include "exception/base/debuginfo/module_files.h"
 #include "exception/base/options/module_options.h"
 #include "exception/base/options/option_bits.h"
+#include "exception/base/utils/strings.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 #include "tests/support/file_text.h"
 #include "tests/support/sanitizer_build.h"
@@ -218,6 +219,50 @@ TEST_F(ChildProcess, TheSameCallPathGivesTheSameIdentifierAndAnotherPathAnother)
     EXPECT_EQ(identifiers[0], identifiers[1]);
     EXPECT_NE(identifiers[0], identifiers[2]);
     EXPECT_NE(run.Out.find("CloseOrder"), std::string::npos);
+}
+
+// A call-stack row's address is the place of the call its line names: addr2line on the
+// address gives the line the row shows. The offset in brackets counts from the line the
+// routine is declared on, also for a routine that sets up no frame.
+TEST_F(ChildProcess, EachStackRowsAddressAndOffsetAgreeWithItsLine) {
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    const TRun run = Run("identifiers");
+    const std::size_t modules = run.Out.find("Modules Information:");
+    std::smatch found;
+    const std::string afterModules = run.Out.substr(std::min(modules, run.Out.size()));
+    ASSERT_TRUE(
+        std::regex_search(afterModules, found, std::regex(R"(\|([0-9A-F]{16})\|cases +\|)")))
+        << run.Out;
+    const std::uint64_t base = std::stoull(found[1].str(), nullptr, 16);
+    const std::string source =
+        ReadText(VELKORAN_SOURCE_DIR "/tests/integration/zd_processing/cases/processing_cases.cpp");
+    const auto declaredOn = [&source](const std::string& routine) {
+        const std::size_t at = source.find("void " + routine + "(");
+        return std::to_string(std::count(source.begin(), source.begin() + at, '\n') + 1);
+    };
+    const std::regex row(
+        R"(\|([0-9A-F]{16})\|cases +\|[^|\n]*\|[^|\n]*\|(\w+) *\|(\d+)\[(\d+)\] *\|)");
+    std::string addresses;
+    std::vector<std::string> shown;
+    for (auto it = std::sregex_iterator(run.Out.begin(), run.Out.end(), row);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& cells = *it;
+        addresses += " 0x" + IntToHex(std::stoull(cells[1].str(), nullptr, 16) - base, 1);
+        shown.push_back(cells[3].str());
+        EXPECT_EQ(std::stoi(cells[3].str()) - std::stoi(declaredOn(cells[2].str())),
+                  std::stoi(cells[4].str()))
+            << cells[0].str();
+    }
+    ASSERT_GE(shown.size(), 3u) << run.Out;
+    const fs::path lines = folder_ / "lines.txt";
+    ASSERT_EQ(Shell("addr2line -e " + program_.string() + addresses + " > " + lines.string()), 0);
+    std::istringstream resolved(ReadText(lines));
+    for (const std::string& line : shown) {
+        std::string place;
+        std::getline(resolved, place);
+        place = place.substr(0, place.find(' '));
+        EXPECT_EQ(place.substr(place.rfind(':') + 1), line) << place;
+    }
 }
 
 // The program's stored data are mapped from its file once, at start, and the reports resolve
