@@ -238,13 +238,19 @@ bool TZivovaDuvClientSocket::WaitReadable(TClock::time_point deadline) {
     // refused; take the pending error so that it does not show up later. A peer that closed
     // in order (it said its greeting and went) is named so: the error a later send of ours
     // met on the closed connection ("Broken pipe") is only its consequence.
-    char byte = 0;
-    const bool closedInOrder = stream_ && recv(handle_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    bool closedInOrder = false;
+    int received = 0;  // a reset the peek took in place of the pending error
+    if (stream_) {
+        char byte = 0;
+        const ssize_t peeked = recv(handle_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        closedInOrder = peeked == 0;
+        received = peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0;
+    }
     int error = 0;
     socklen_t size = sizeof error;
     getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &size);
     peerGone_ = true;
-    peerError_ = closedInOrder ? 0 : error;
+    peerError_ = closedInOrder ? 0 : (error != 0 ? error : received);
     return false;
 }
 
