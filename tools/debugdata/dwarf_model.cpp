@@ -184,10 +184,9 @@ class TModelBuilder {
         scopeLines_.clear();
     }
 
-    // The lookup counts the first line of a routine that sets up no frame as one less (in the
-    // original's data such a routine starts at the line after its header). Its declaration
-    // line is stored one more, so that every routine's line offset counts from the line it
-    // is declared on.
+    // The lookup counts the first line of a routine that sets up no frame as one less, so
+    // such a routine's declaration line is stored one more: every routine's line offset then
+    // counts from the line it is declared on.
     void StoreFramelessFirstLines() {
         for (TDwarfRoutine& routine : found_) {
             const auto code = code_.At(routine.Record.Start);
