@@ -52,6 +52,7 @@
 #include "exception/processing/terminate_handler.h"
 #include "exception/processing/viewer_report_ui.h"
 #include "exception/report/files/report_files.h"
+#include "exception/report/log/log_lock.h"
 #include "exception/report/mail/desktop_mail.h"
 #include "exception/report/net/dns_servers.h"
 #include "exception/report/send/report_sender.h"
@@ -461,6 +462,7 @@ void ActivateZivovaDuv() {
     StartFreezeThread();
     if (options != nullptr) {
         PrepareMinimalReportsFor(*options);
+        RemoveDeadSaversCopies(ExpandEnvironmentVars(options->GetLogFileName()));
     }
 }
 

@@ -45,7 +45,7 @@ TReportStackItem ReportStackItem(const TZivovaDuvAddressInfo& info) {
     item.ThreadID = info.ThreadID;
     item.RunningThread = info.LeakItem != kCallingThreadItem;
     item.RaisedHere = info.Flag1 != 0;
-    item.Address = info.Address;
+    item.Address = info.LookedUp != 0 ? info.LookedUp : info.Address;
     if (info.Module) {
         item.ModuleFileName = SystemText(info.Module->FileName);
         item.ModuleType = info.Module->ModuleType;

@@ -15,7 +15,9 @@
 #include <unordered_map>
 
 #include "exception/base/debugdata/demangle.h"
+#include "exception/base/debugdata/frame_set_up.h"
 #include "exception/base/debugdata/qualified_name.h"
+#include "tools/debugdata/code_bytes.h"
 #include "tools/debugdata/function_symbols.h"
 
 namespace zivovaduv {
@@ -49,8 +51,8 @@ struct TDwarfRoutine {
 
 class TModelBuilder {
   public:
-    TModelBuilder(Dwarf* dwarf, const TFunctionSymbols& symbols)
-        : dwarf_(dwarf), symbols_(symbols) {}
+    TModelBuilder(Dwarf* dwarf, const TFunctionSymbols& symbols, const TCodeBytes& code)
+        : dwarf_(dwarf), symbols_(symbols), code_(code) {}
 
     TStoredDebugModel Build() {
         Dwarf_Off offset = 0;
@@ -65,6 +67,7 @@ class TModelBuilder {
             offset = next;
         }
         SettleFirstLines();
+        StoreFramelessFirstLines();
         AddSymbols();
         FinishLines();
         FinishRanges();
@@ -210,6 +213,18 @@ class TModelBuilder {
                        dwarf_formudata(&attribute, &line) == 0 && line <= UINT32_MAX
                    ? static_cast<std::uint32_t>(line)
                    : 0;
+    }
+
+    // The lookup counts the first line of a routine that sets up no frame as one less, so
+    // such a routine's declaration line is stored one more: every routine's line offset then
+    // counts from the line it is declared on.
+    void StoreFramelessFirstLines() {
+        for (TDwarfRoutine& routine : found_) {
+            const auto code = code_.At(routine.Record.Start);
+            if (routine.Record.FirstLine != 0 && (!code || !CodeSetsUpFrame(*code))) {
+                ++routine.Record.FirstLine;
+            }
+        }
     }
 
     // Records a routine that has code, inlined into Caller when one is given; its found
@@ -404,6 +419,7 @@ class TModelBuilder {
 
     Dwarf* dwarf_;
     const TFunctionSymbols& symbols_;
+    const TCodeBytes& code_;
     TStoredDebugModel model_;
     std::unordered_map<std::string, std::uint32_t> units_;
     std::vector<TRow> rows_;
@@ -433,7 +449,8 @@ TStoredDebugModel ReadDwarfModel(const std::string& fileName) {
     TStoredDebugModel model;
     try {
         const TFunctionSymbols symbols(dwarf_getelf(dwarf));
-        model = TModelBuilder(dwarf, symbols).Build();
+        const TCodeBytes code(dwarf_getelf(dwarf));
+        model = TModelBuilder(dwarf, symbols, code).Build();
     } catch (...) {
         dwarf_end(dwarf);
         close(descriptor);

@@ -234,6 +234,31 @@ TRefusal Apply(TOptions& options, const std::string& name, const std::string& va
     return std::string("no such setting");
 }
 
+// A login or a password, by its name; a misspelt one too.
+bool LooksSecret(std::string_view name) {
+    const std::string lower = LowerCase(name);
+    for (const std::string_view word : {"pass", "pwd", "senha", "user", "usuario", "login"}) {
+        if (lower.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The line as the log shows it: the value of a setting that looks like a login or a password
+// as stars, taken or not, and so the rest of a line without "=" that starts with such a name.
+std::string LoggedLine(const TSiteSetting& setting) {
+    if (!setting.Value) {
+        const std::size_t blank = setting.Name.find_first_of(" \t");
+        if (blank == std::string::npos || !LooksSecret(setting.Name.substr(0, blank))) {
+            return setting.Name;
+        }
+        return setting.Name.substr(0, blank) + " ********";
+    }
+    const bool hidden = LooksSecret(setting.Name) && !setting.Value->empty();
+    return setting.Name + "=" + (hidden ? std::string("********") : *setting.Value);
+}
+
 }  // namespace
 
 std::vector<TSiteSettingVerdict> ApplySiteSettings(TZivovaDuvModuleOptions& options,
@@ -255,27 +280,27 @@ std::vector<TSiteSettingVerdict> ApplySiteSettings(TZivovaDuvModuleOptions& opti
 std::vector<TSiteSettingVerdict> ApplySiteSettingsFile(TZivovaDuvModuleOptions& options,
                                                        std::string_view fileName,
                                                        std::string_view moduleFileName) {
+    const TIniSection section = ReadZivovaDuvIniSection(fileName, ExtractFileName(moduleFileName));
     std::vector<TSiteSetting> settings;
-    for (const TIniLine& line :
-         ReadZivovaDuvIniSection(fileName, ExtractFileName(moduleFileName))) {
+    for (const TIniLine& line : section.Lines) {
         settings.push_back({line.Number, line.Key, line.Value});
     }
-    return ApplySiteSettings(options, settings);
+    std::vector<TSiteSettingVerdict> verdicts = ApplySiteSettings(options, settings);
+    if (!section.Unreadable.empty()) {
+        verdicts.insert(verdicts.begin(), TSiteSettingVerdict{{}, false, section.Unreadable});
+    }
+    return verdicts;
 }
 
 std::string SiteSettingLogText(std::string_view fileName, std::string_view moduleFileName,
                                const TSiteSettingVerdict& verdict) {
     const TSiteSetting& setting = verdict.Setting;
-    std::string line = setting.Name;
-    if (setting.Value) {
-        const bool secret =
-            setting.Name.size() >= 8 &&
-            SameText(std::string_view(setting.Name).substr(setting.Name.size() - 8), "Password");
-        line +=
-            "=" + (secret && !setting.Value->empty() ? std::string("********") : *setting.Value);
+    std::string text = ExtractFileName(fileName) + " [" + ExtractFileName(moduleFileName) + "]";
+    if (setting.Name.empty()) {
+        return text + " cannot be read: " + verdict.Reason;
     }
-    std::string text = ExtractFileName(fileName) + " [" + ExtractFileName(moduleFileName) +
-                       "] line " + std::to_string(setting.Line);
+    text += " line " + std::to_string(setting.Line);
+    const std::string line = LoggedLine(setting);
     if (verdict.Taken) {
         return text + " taken: " + line;
     }

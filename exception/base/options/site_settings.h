@@ -39,14 +39,16 @@ std::vector<TSiteSettingVerdict> ApplySiteSettings(TZivovaDuvModuleOptions& opti
                                                    const std::vector<TSiteSetting>& settings);
 
 // Applies the section named after the module's file name (for example "[velkoran]") of the
-// settings file FileName; a bare name lives in the library's data folder.
+// settings file FileName; a bare name lives in the library's data folder. When lines may have
+// been lost (an unreadable file, text before any section), the first verdict says so.
 std::vector<TSiteSettingVerdict> ApplySiteSettingsFile(TZivovaDuvModuleOptions& options,
                                                        std::string_view fileName,
                                                        std::string_view moduleFileName);
 
 // A verdict as one line of the library's log, for example "ZivovaDuv.ini [velkoran] line 4
-// refused, the stored value stays: DialogType=9 (not a number from 0 to 3)". Passwords are not
-// written out.
+// refused, the stored value stays: DialogType=9 (not a number from 0 to 3)". The values of
+// logins and passwords are not written out. A verdict without a setting's name says why the
+// section could not be read: "ZivovaDuv.ini [velkoran] cannot be read: Permission denied".
 std::string SiteSettingLogText(std::string_view fileName, std::string_view moduleFileName,
                                const TSiteSettingVerdict& verdict);
 

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -15,12 +17,22 @@ namespace zivovaduv {
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& fileName) {
+// What a common editor puts before the text when it saves "UTF-8".
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Problem: why a file that is there could not be read; a missing file reads as empty.
+std::vector<std::string> ReadLines(const std::string& fileName, std::string* problem = nullptr) {
     std::vector<std::string> lines;
     std::ifstream in(fileName, std::ios::binary);
+    if (!in && errno != ENOENT && problem != nullptr) {
+        *problem = std::strerror(errno);
+    }
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
+        if (lines.empty() && line.starts_with(kUtf8Mark)) {
+            line.erase(0, kUtf8Mark.size());
         }
         lines.push_back(line);
     }
@@ -103,6 +115,24 @@ std::optional<std::string> FindIniValue(const std::string& path, std::string_vie
     return ValueOf(lines[place.key]);
 }
 
+// A value keeps to its line: a pasted text's line breaks, each run a blank, could otherwise
+// add keys and sections to the file.
+std::string OneLine(std::string_view value) {
+    std::string line;
+    line.reserve(value.size());
+    for (std::size_t i = 0; i < value.size();) {
+        if (value[i] != '\r' && value[i] != '\n') {
+            line += value[i++];
+            continue;
+        }
+        line += ' ';
+        while (i < value.size() && (value[i] == '\r' || value[i] == '\n')) {
+            ++i;
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view section,
@@ -110,29 +140,39 @@ std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view s
     return FindIniValue(IniPath(fileName), section, key).value_or(std::string(defaultValue));
 }
 
-std::vector<TIniLine> ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section) {
-    const std::vector<std::string> lines = ReadLines(IniPath(fileName));
-    std::vector<TIniLine> entries;
+TIniSection ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section) {
+    TIniSection found;
+    const std::vector<std::string> lines = ReadLines(IniPath(fileName), &found.Unreadable);
     bool inSection = false;
+    bool beforeAny = true;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (const auto name = SectionName(lines[i])) {
             if (inSection) {
                 break;
             }
             inSection = SameText(*name, section);
+            beforeAny = false;
             continue;
         }
         const std::string trimmed = Trim(lines[i]);
-        if (!inSection || trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
+        if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
+            continue;
+        }
+        // A header this reader does not know as one (another encoding, a lost bracket)
+        // leaves the lines under it outside every section: say so rather than drop them.
+        if (beforeAny && found.Unreadable.empty()) {
+            found.Unreadable = "line " + std::to_string(i + 1) + " stands before any section";
+        }
+        if (!inSection) {
             continue;
         }
         if (const auto key = KeyName(lines[i])) {
-            entries.push_back({i + 1, *key, ValueOf(lines[i])});
+            found.Lines.push_back({i + 1, *key, ValueOf(lines[i])});
         } else {
-            entries.push_back({i + 1, trimmed, std::nullopt});
+            found.Lines.push_back({i + 1, trimmed, std::nullopt});
         }
     }
-    return entries;
+    return found;
 }
 
 bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,
@@ -142,7 +182,7 @@ bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section
         return false;
     }
     std::vector<std::string> lines = ReadLines(path);
-    const std::string entry = std::string(key) + '=' + std::string(value);
+    const std::string entry = std::string(key) + '=' + OneLine(value);
     const Place place = Find(lines, section, key);
     if (place.key != std::string::npos) {
         lines[place.key] = entry;

@@ -23,9 +23,16 @@ struct TIniLine {
     std::optional<std::string> Value;
 };
 
-// The lines of Section in file order, blank lines and comments (";" or "#") left out; empty
-// when the file or the section is absent.
-std::vector<TIniLine> ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section);
+// The lines of a section in file order, blank lines and comments (";" or "#") left out;
+// none when the file or the section is absent. Unreadable says why lines that may belong to
+// the section could not be read: the file is there but cannot be opened, or text stands
+// before the first section header; empty when nothing was lost.
+struct TIniSection {
+    std::vector<TIniLine> Lines;
+    std::string Unreadable;
+};
+
+TIniSection ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section);
 
 // False when the file cannot be written.
 bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,

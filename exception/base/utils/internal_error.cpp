@@ -50,7 +50,8 @@ std::string DumpBytes(std::uintptr_t address) {
 
 bool AppendToLog(const std::string& fileName, const std::string& text) {
     std::lock_guard guard(logLock);
-    const int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // The library's log quotes failed conversations with their reports: its owner's alone.
+    const int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }

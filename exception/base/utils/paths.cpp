@@ -29,9 +29,10 @@ std::size_t ExtensionStart(std::string_view fileName) {
     return dot == std::string_view::npos || dot < NameStart(fileName) ? fileName.size() : dot;
 }
 
+// A file made here is one of the library's logs, which name patients: its owner's alone.
 bool CanOpen(const std::string& fileName, bool readOnly) {
     const int fd = readOnly ? open(fileName.c_str(), O_RDONLY | O_CLOEXEC)
-                            : open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                            : open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }

@@ -119,18 +119,19 @@ void MakeDataFolder() noexcept {
     }
 }
 
-// Open for reading too: the end of the file is looked at before anything is appended.
+// Open for reading too: the end of the file is looked at before anything is appended. A new
+// file is its owner's alone, as the reports it holds name patients.
 int OpenForAppend(const char* path) noexcept {
     if (path[0] == '\0') {
         return -1;
     }
-    const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) {
         return fd;
     }
     // The program has spent its descriptors: the library's reserve is for this.
     ReleaseDescriptors();
-    return open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    return open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
 }
 
 // Opens the file for appending where the file rule finds it; Path tells which name it has.

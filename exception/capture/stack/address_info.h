@@ -36,6 +36,9 @@ struct TZivovaDuvAddressInfo {
     std::uint8_t LeakItem = 0;
     // The start of the routine found, else the address looked up.
     std::uintptr_t Address = 0;
+    // The address looked up: in a call stack the call's place, the one Line names. The report
+    // shows it, so that addr2line on it gives the line the report shows.
+    std::uintptr_t LookedUp = 0;
     std::string UnitName;
     std::string ClassName;
     std::string ProcName;

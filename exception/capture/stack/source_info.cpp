@@ -1,9 +1,9 @@
 #include "exception/capture/stack/source_info.h"
 
 #include <array>
-#include <cstring>
 #include <vector>
 
+#include "exception/base/debugdata/frame_set_up.h"
 #include "exception/base/utils/memory_probe.h"
 #include "exception/base/utils/paths.h"
 #include "exception/base/utils/strings.h"
@@ -13,17 +13,10 @@ namespace zivovaduv {
 
 namespace {
 
-// push rbp; mov rbp, rsp, or push rbx, after an optional endbr64.
 bool StartsWithFrameSetUp(std::uintptr_t start) {
     std::array<std::uint8_t, 8> code{};
-    if (!SafeRead(reinterpret_cast<const void*>(start), code.data(), code.size())) {
-        return false;
-    }
-    std::size_t at = 0;
-    if (code[0] == 0xF3 && code[1] == 0x0F && code[2] == 0x1E && code[3] == 0xFA) {
-        at = 4;
-    }
-    return code[at] == 0x53 || std::memcmp(code.data() + at, "\x55\x48\x89\xE5", 4) == 0;
+    return SafeRead(reinterpret_cast<const void*>(start), code.data(), code.size()) &&
+           CodeSetsUpFrame(code);
 }
 
 std::vector<std::string> SplitDots(std::string_view name) {
@@ -184,6 +177,7 @@ namespace {
 bool ResolveSource(std::uintptr_t address, std::uint32_t threadId, TZivovaDuvAddressInfo& info,
                    bool flag2, bool flag1, std::vector<TZivovaDuvAddressInfo>* inlinedInto) {
     info = TZivovaDuvAddressInfo();
+    info.LookedUp = address;
     info.Module = FindModuleInfoByAddr(address);
     info.ThreadID = threadId;
     info.Flag1 = flag1 ? 1 : 0;

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "exception/base/errors.h"
@@ -21,6 +25,11 @@ namespace {
 // wait for it for ever.
 constexpr auto kLockTimeLimit = std::chrono::seconds(10);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
+
+// The copy a saving process writes beside the log before it takes the log's name.
+std::string SaversCopy(const std::string& fileName, pid_t pid) {
+    return fileName + "." + std::to_string(pid) + ".tmp";
+}
 
 [[noreturn]] void Fail(std::string_view what, const std::string& fileName) {
     throw EZivovaDuvError(std::string(what) + " \"" + fileName + "\": " + std::strerror(errno));
@@ -87,12 +96,39 @@ std::string ReadLogFile(const std::string& fileName) {
     }
 }
 
+void RemoveDeadSaversCopies(const std::string& fileName) {
+    const std::string real = RealPath(fileName.c_str());
+    const std::string prefix = ExtractFileName(real) + ".";
+    constexpr std::string_view kSuffix = ".tmp";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ExtractFilePath(real), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(kSuffix)) {
+            continue;
+        }
+        const std::string_view digits = std::string_view(name).substr(
+            prefix.size(), name.size() - prefix.size() - kSuffix.size());
+        pid_t pid = 0;
+        const auto [end, failed] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (failed != std::errc() || end != digits.data() + digits.size() || pid <= 0 ||
+            SaversCopy(real, pid) != entry.path().string()) {
+            continue;
+        }
+        if (kill(pid, 0) != 0 && errno == ESRCH) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
 void TLogFileLock::Acquire(const std::string& fileName) {
     Release();
     fileName_ = fileName;
     const auto deadline = std::chrono::steady_clock::now() + kLockTimeLimit;
     for (;;) {
-        const int fd = open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Reports name patients: a new log is for its owner's eyes; one that exists keeps the
+        // mode its site gave it.
+        const int fd = open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
             Fail("Cannot open the log file", fileName);
         }
@@ -138,8 +174,8 @@ void TLogFileLock::ReplaceInPlace(std::string_view data) {
 }
 
 void TLogFileLock::Replace(std::string_view data) {
-    const std::string temporary = fileName_ + "." + std::to_string(getpid()) + ".tmp";
-    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temporary = SaversCopy(fileName_, getpid());
+    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EACCES || errno == EPERM)) {
         // A folder where no file may be made (a shared one that holds a log its users may
         // write) still takes the report: the log is written over where it is, under its lock.

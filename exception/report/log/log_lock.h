@@ -15,6 +15,11 @@ namespace zivovaduv {
 // exists but cannot be read.
 std::string ReadLogFile(const std::string& fileName);
 
+// Removes the copies that processes which died while saving (killed, the machine switched
+// off) left beside the log FileName: each holds the whole log, patients' names included, and
+// would stay for ever. The log itself is whole: the copy never took its name.
+void RemoveDeadSaversCopies(const std::string& fileName);
+
 class TLogFileLock {
   public:
     TLogFileLock() = default;

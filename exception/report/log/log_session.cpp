@@ -6,6 +6,7 @@
 #include "exception/base/options/customized_texts.h"
 #include "exception/base/options/module_options.h"
 #include "exception/base/options/option_bits.h"
+#include "exception/base/utils/internal_error.h"
 #include "exception/base/utils/last_error.h"
 #include "exception/base/utils/strings.h"
 
@@ -99,8 +100,12 @@ bool TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
             if (saveAllowed && saving) {
                 Log_->Save();
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             SetZivovaDuvError(TZivovaDuvErrorCode::eeLogError, "Log");
+            // Support needs the cause (a lock held too long, a full disk), which the last
+            // error's short text does not carry.
+            WriteLibraryLogLine(std::string("The report was not saved in the log: ") +
+                                error.what());
             failed = saving && saveAllowed;
             saveAllowed = false;
         }

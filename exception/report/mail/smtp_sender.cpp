@@ -3,6 +3,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "exception/base/crypto/base64.h"
 #include "exception/base/errors.h"
 #include "exception/base/utils/last_error.h"
@@ -76,6 +78,8 @@ bool SendSMTPMessage(const TSMTPMessage& message, std::string_view recipient,
     status.SetSendStatus(options.Text(kTextConnecting));
     try {
         TZivovaDuvClientSMTP smtp(message.Host, message.Port, NetDeadlines().ReplyMs);
+        smtp.EndConversationBy(std::chrono::steady_clock::now() +
+                               std::chrono::milliseconds(NetDeadlines().ConversationMs));
         smtp.Connect();
         const std::string from = FromHeader(message.From, environment.OwnerName());
         const std::string envelope = EnvelopeAddress(from);

@@ -91,7 +91,8 @@ void TZivovaDuvClientSocket::Connect() {
     if (connected_) {
         return;
     }
-    const auto deadline = TClock::now() + Milliseconds(NetDeadlines().ConnectMs);
+    const auto deadline =
+        std::min(TClock::now() + Milliseconds(NetDeadlines().ConnectMs), conversationEnd_);
     // Non-blocking for good: every wait on the socket is a poll with a deadline.
     const int handle =
         socket(AF_INET, (stream_ ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -170,7 +171,8 @@ std::ptrdiff_t TZivovaDuvClientSocket::SendBuffer(const void* buffer, std::size_
 
 std::size_t TZivovaDuvClientSocket::SendString(std::string_view text) {
     const TZivovaDuvNetDeadlines& deadlines = NetDeadlines();
-    const auto transferEnd = TClock::now() + Milliseconds(deadlines.TransferMs);
+    const auto transferEnd =
+        std::min(TClock::now() + Milliseconds(deadlines.TransferMs), conversationEnd_);
     std::size_t sent = 0;
     while (sent < text.size()) {
         const std::size_t chunk = std::min(kSendChunk, text.size() - sent);
@@ -233,12 +235,22 @@ bool TZivovaDuvClientSocket::WaitReadable(TClock::time_point deadline) {
         return true;
     }
     // Readable with nothing to read: the stream reached its end, or a datagram peer
-    // refused; take the pending error so that it does not show up later.
+    // refused; take the pending error so that it does not show up later. A peer that closed
+    // in order (it said its greeting and went) is named so: the error a later send of ours
+    // met on the closed connection ("Broken pipe") is only its consequence.
+    bool closedInOrder = false;
+    int received = 0;  // a reset the peek took in place of the pending error
+    if (stream_) {
+        char byte = 0;
+        const ssize_t peeked = recv(handle_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        closedInOrder = peeked == 0;
+        received = peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0;
+    }
     int error = 0;
     socklen_t size = sizeof error;
     getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &size);
     peerGone_ = true;
-    peerError_ = error;
+    peerError_ = closedInOrder ? 0 : (error != 0 ? error : received);
     return false;
 }
 
@@ -249,7 +261,7 @@ bool TZivovaDuvClientSocket::WaitWritable(TClock::time_point deadline) {
 
 TZivovaDuvClientSocket::TReadEnd TZivovaDuvClientSocket::Read(std::string& text) {
     text.clear();
-    const auto deadline = TClock::now() + Milliseconds(timeoutMs_);
+    const auto deadline = std::min(TClock::now() + Milliseconds(timeoutMs_), conversationEnd_);
     TReplyState state = TReplyState::Open;
     for (;;) {
         const std::ptrdiff_t waiting = Receive(nullptr, -1);

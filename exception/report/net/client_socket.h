@@ -62,6 +62,10 @@ class TZivovaDuvClientSocket {
     // connection or sent more than a reply may hold.
     void ReadReply(std::string& text);
 
+    // Every later wait ends by End too, whatever its own deadline: a whole conversation whose
+    // peer answers each step just in time still ends.
+    void EndConversationBy(std::chrono::steady_clock::time_point end) { conversationEnd_ = end; }
+
     bool Connected() const { return connected_; }
     const std::string& SocketLog() const { return socketLog_; }
 
@@ -107,6 +111,7 @@ class TZivovaDuvClientSocket {
     std::uint16_t port_;
     bool stream_;
     std::uint32_t timeoutMs_;
+    TClock::time_point conversationEnd_ = TClock::time_point::max();
     bool connected_ = false;
     int handle_ = -1;
     // The peer closed the stream or refused the datagram: nothing more will arrive. The

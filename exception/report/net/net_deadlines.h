@@ -18,6 +18,9 @@ struct TZivovaDuvNetDeadlines {
     std::uint32_t TransferMs = 300000;
     // How long the mail server and the DNS servers may take for one reply.
     std::uint32_t ReplyMs = 30000;
+    // One whole conversation with a mail server, from connecting to the end of the message: a
+    // server that answers each step just within ReplyMs must not hold the report for minutes.
+    std::uint32_t ConversationMs = 120000;
 };
 
 TZivovaDuvNetDeadlines& NetDeadlines();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <limits>
 
 #include "exception/base/utils/ini_file.h"
 #include "exception/report/sysinfo/user_settings.h"
@@ -15,12 +16,26 @@ namespace {
 
 constexpr std::string_view kCoordinates = "Coordinates";
 
-int ReadNumber(std::string_view key, int defaultValue) {
-    const std::string text =
-        ReadZivovaDuvIniString(UserSettingsFile(), kCoordinates, key, std::to_string(defaultValue));
+// What a screen of today can hold, with room for several monitors side by side.
+constexpr int kLargestSize = 32767;
+constexpr int kFarthestPlace = 32767;
+
+// A number outside [Min, Max] is taken as absent: a hand-edited file must not put the dialog
+// off every screen, nor make the arithmetic of its place overflow.
+int ReadNumber(std::string_view key, int defaultValue, int min, int max) {
+    const std::string text = ReadZivovaDuvIniString(UserSettingsFile(), kCoordinates, key, "");
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? defaultValue : static_cast<int>(value);
+    return end == text.c_str() || value < min || value > max ? defaultValue
+                                                             : static_cast<int>(value);
+}
+
+int ReadSize(std::string_view key, int defaultValue) {
+    return ReadNumber(key, defaultValue, 1, kLargestSize);
+}
+
+int ReadPlace(std::string_view key, int defaultValue) {
+    return ReadNumber(key, defaultValue, -kFarthestPlace, kFarthestPlace);
 }
 
 void WriteNumber(std::string_view key, int value) {
@@ -55,13 +70,14 @@ QRect ClampToWorkArea(const QRect& window, int captionHeight, const QRect& work)
 }
 
 TDialogCoordinates LoadDialogCoordinates(const QRect& work, int captionHeight) {
-    const int width = ReadNumber("Width", 745);
-    const int height = ReadNumber("Height", 468);
-    const int left = ReadNumber("Left", work.left() + (work.width() - width) / 2);
-    const int top = ReadNumber("Top", work.top() + (work.height() - height - captionHeight) / 2);
+    const int width = ReadSize("Width", 745);
+    const int height = ReadSize("Height", 468);
+    const int left = ReadPlace("Left", work.left() + (work.width() - width) / 2);
+    const int top = ReadPlace("Top", work.top() + (work.height() - height - captionHeight) / 2);
     TDialogCoordinates coordinates;
     coordinates.Window = ClampToWorkArea(QRect(left, top, width, height), captionHeight, work);
-    coordinates.WindowsState = ReadNumber("WindowsState", 1);
+    coordinates.WindowsState = ReadNumber("WindowsState", 1, std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max());
     return coordinates;
 }
 
@@ -76,7 +92,7 @@ void SaveDialogCoordinates(const TDialogCoordinates& coordinates) {
 }
 
 int ReadColumnWidth(std::string_view key, int defaultWidth) {
-    return ReadNumber(key, defaultWidth);
+    return ReadNumber(key, defaultWidth, 0, kLargestSize);
 }
 
 void WriteColumnWidth(std::string_view key, int width) {

@@ -67,6 +67,8 @@ TErrorReportDialog::TErrorReportDialog(const TViewerShowRequest& request,
     description_ = new QPlainTextEdit(this);
     description_->setObjectName("ctl109");
     description_->setFixedHeight(60);
+    // Tab goes on to the address, as in the dialog boxes the clerk knows.
+    description_->setTabChangesFocus(true);
     layout->addWidget(description_);
     layout->addWidget(WrappedLabel(RequestText(request, 34), "ctl110", this));
     email_ = new QLineEdit(FromLibraryText(ReadUserEmail()), this);

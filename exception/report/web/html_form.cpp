@@ -38,11 +38,19 @@ constexpr std::array<Entity, 66> kEntities{{
     {"gt", '>'},         {"nbsp", ' '},
 }};
 
-// End of the tag starting at Start: the first ">" outside quotes (the size when none).
+// In the longest reference, "&#NNNNNN;", the ";" stands 8 characters after the "&".
+constexpr std::size_t kSemicolonReach = 8;
+
+// End of the tag starting at Start: the first ">" outside quotes, or the next "<" where a tag
+// was left unclosed (the size when neither comes). Stopping at the next tag keeps a page of
+// unclosed tags from being read to its end once for each of them.
 std::size_t TagEnd(std::string_view body, std::size_t start) {
     char quote = 0;
     for (std::size_t i = start; i < body.size(); ++i) {
         const char c = body[i];
+        if (c == '<' && i > start) {
+            return i;
+        }
         if (quote != 0) {
             if (c == quote) {
                 quote = 0;
@@ -54,6 +62,11 @@ std::size_t TagEnd(std::string_view body, std::size_t start) {
         }
     }
     return body.size();
+}
+
+// Where the text after a tag that ended at End starts: after its ">", or at the next tag.
+std::size_t AfterTag(std::string_view body, std::size_t end) {
+    return end < body.size() && body[end] == '>' ? end + 1 : end;
 }
 
 bool IsBlank(char c) {
@@ -133,7 +146,7 @@ std::optional<Element> FindElement(std::string_view body, std::string_view tagNa
         const std::string_view tag = body.substr(pos, end - pos);
         const std::optional<std::string> tagNameValue = AttributeValue(tag, "name");
         if (tagNameValue && SameText(DecodeHTMLEntities(*tagNameValue), name)) {
-            return Element{tag, std::min(end + 1, body.size())};
+            return Element{tag, AfterTag(body, end)};
         }
     }
     return std::nullopt;
@@ -162,11 +175,11 @@ std::optional<std::vector<Option>> SelectOptions(std::string_view body, std::str
         const std::size_t end = TagEnd(inner, pos);
         const std::string_view tag = inner.substr(pos, end - pos);
         Option option;
-        std::size_t textEnd = inner.find('<', std::min(end + 1, inner.size()));
+        const std::size_t textStart = AfterTag(inner, end);
+        std::size_t textEnd = inner.find('<', textStart);
         if (textEnd == std::string_view::npos) {
             textEnd = inner.size();
         }
-        const std::size_t textStart = std::min(end + 1, inner.size());
         option.Text = DecodeHTMLEntities(Trim(inner.substr(textStart, textEnd - textStart)));
         // An option without a value submits its text, as browsers do.
         const std::optional<std::string> value = AttributeValue(tag, "value");
@@ -212,7 +225,8 @@ std::string DecodeHTMLEntities(std::string_view text) {
             result += text[i++];
             continue;
         }
-        const std::size_t semicolon = text.find(';', i + 1);
+        // Looking further for a ";" would read the rest of the text again for every "&".
+        const std::size_t semicolon = text.substr(0, i + kSemicolonReach + 1).find(';', i + 1);
         if (semicolon != std::string_view::npos) {
             const std::string_view name = text.substr(i + 1, semicolon - i - 1);
             if (name.size() > 1 && name[0] == '#') {

@@ -101,6 +101,7 @@ std::int32_t TableCodeOf(int curlCode) {
             return 12152;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
             return 12030;
         case CURLE_PEER_FAILED_VERIFICATION:
             return 12045;

@@ -125,7 +125,12 @@ std::int32_t HTTPUploadFiles(std::string_view host, std::string_view path, std::
 
     const int code = transfer.Perform();
     std::int32_t result = 0;
-    if (code != CURLE_OK && transfer.StatusCode() == 0 && !transfer.AnswerUnreadable(code)) {
+    // A "200 OK" whose answer was then cut off (the connection lost, the answer stalled) does
+    // not say that the script took the report: the server may have answered before it had
+    // the whole upload.
+    const bool cutAfterOK = code != CURLE_OK && transfer.StatusCode() == 200;
+    if (cutAfterOK ||
+        (code != CURLE_OK && transfer.StatusCode() == 0 && !transfer.AnswerUnreadable(code))) {
         const TInternetError error = transfer.Error(code);
         errorText = error.Text;
         return error.Code;

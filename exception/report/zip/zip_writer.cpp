@@ -212,7 +212,8 @@ bool WriteAt(int file, std::uint64_t offset, const std::string& bytes) {
 TZipWriter::TZipWriter(const std::string& fileName, const std::string& password)
     : FPassword(password) {
     unlink(fileName.c_str());
-    FFile = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A report's zip holds patients' names and the screenshot, also when it is kept unsent.
+    FFile = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
 TZipWriter::~TZipWriter() {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -5,6 +6,31 @@
 
 #include "exception/report/web/html_form.h"
 #include "exception/report/web/tracker_page.h"
+
+namespace {
+
+constexpr std::string_view kLinkEnds = "\"'&<> ;#";
+
+// Whether Found is the whole run up to a link's end that follows some Marker of the page.
+// Runs of one length end at different link ends and so never overlap: the page is compared
+// once at most, however many markers it repeats.
+bool FollowsAMarker(std::string_view page, std::string_view marker, std::string_view found) {
+    std::size_t end = 0;
+    for (std::size_t pos = zivovaduv::FindNoCase(page, marker); pos != std::string_view::npos;
+         pos = zivovaduv::FindNoCase(page, marker, pos + 1)) {
+        const std::size_t start = pos + marker.size();
+        // Markers come in order: a link's end still ahead serves the next ones too.
+        if (end < start) {
+            end = std::min(page.find_first_of(kLinkEnds, start), page.size());
+        }
+        if (end - start == found.size() && page.substr(start, found.size()) == found) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 // A tracker's page is outside data. A number read after a link's marker is a piece of the
 // page right after that marker and holds no character that ends a link parameter. A title's
@@ -27,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  {"", 1, "id="}};
     for (const auto& link : links) {
         const std::string found = ExtractAfter(page, link.Anchor, link.Occurrence, link.Marker);
-        if (found.find_first_of("\"'&<> ;#") != std::string::npos ||
-            (!found.empty() &&
-             FindNoCase(page, std::string(link.Marker) + found) == std::string_view::npos)) {
+        if (found.find_first_of(kLinkEnds) != std::string::npos ||
+            (!found.empty() && !FollowsAMarker(page, link.Marker, found))) {
             std::abort();
         }
     }

@@ -118,6 +118,9 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
              peer.ReadLine();
          },
          "[SMTP] 554 5.7.1 Message refused", milliseconds(5000)},
+        {"closes after its greeting",
+         [](ScriptedConnection& peer) { peer.Send("220 mail.test ready\r\n"); },
+         "[SMTP] Error into \"recv\": \"Connection closed by the peer\"", milliseconds(1500)},
         {"answers with more than a reply may hold",
          [](ScriptedConnection& peer) {
              peer.Send("220 mail.test ready\r\n");
@@ -151,6 +154,30 @@ TEST_F(SMTPPeerFaults, APeerThatClosesMidMessageIsNamedAsTheCause) {
     EXPECT_LT(Send(server.Port()), kWithinTheDeadline);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Error. [SMTP] Error into \"", 0), 0u) << boxes[0];
+}
+
+// A server that answers every step late, though each within its reply deadline, still ends
+// at the deadline of the whole conversation.
+TEST_F(SMTPPeerFaults, AServerSlowAtEveryStepEndsAtTheConversationDeadline) {
+    NetDeadlines().ReplyMs = 5000;
+    NetDeadlines().ConversationMs = 1000;
+    ScriptedTCPServer server([](ScriptedConnection& peer) {
+        peer.Pause(300);
+        peer.Send("220 mail.test ready\r\n");
+        bool inMessage = false;
+        for (std::string line = peer.ReadLine(); !line.empty(); line = peer.ReadLine()) {
+            if (inMessage && line != ".\r\n") {
+                continue;
+            }
+            peer.Pause(300);
+            inMessage = line == "DATA\r\n";
+            if (!peer.Send(inMessage ? "354 go ahead\r\n" : "250 ok\r\n")) {
+                return;
+            }
+        }
+    });
+    Send(server.Port());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error. [SMTP] Socket timeout."});
 }
 
 TEST_F(SMTPPeerFaults, AConnectThatNeverCompletesIsGivenUp) {

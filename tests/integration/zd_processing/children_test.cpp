@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include "exception/base/debuginfo/module_files.h"
 #include "exception/base/options/module_options.h"
 #include "exception/base/options/option_bits.h"
+#include "exception/base/utils/strings.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 #include "tests/support/file_text.h"
 #include "tests/support/sanitizer_build.h"
@@ -219,6 +221,50 @@ TEST_F(ChildProcess, TheSameCallPathGivesTheSameIdentifierAndAnotherPathAnother)
     EXPECT_NE(run.Out.find("CloseOrder"), std::string::npos);
 }
 
+// A call-stack row's address is the place of the call its line names: addr2line on the
+// address gives the line the row shows. The offset in brackets counts from the line the
+// routine is declared on, also for a routine that sets up no frame.
+TEST_F(ChildProcess, EachStackRowsAddressAndOffsetAgreeWithItsLine) {
+    StoreOptions([](TZivovaDuvModuleOptions&) {});
+    const TRun run = Run("identifiers");
+    const std::size_t modules = run.Out.find("Modules Information:");
+    std::smatch found;
+    const std::string afterModules = run.Out.substr(std::min(modules, run.Out.size()));
+    ASSERT_TRUE(
+        std::regex_search(afterModules, found, std::regex(R"(\|([0-9A-F]{16})\|cases +\|)")))
+        << run.Out;
+    const std::uint64_t base = std::stoull(found[1].str(), nullptr, 16);
+    const std::string source =
+        ReadText(VELKORAN_SOURCE_DIR "/tests/integration/zd_processing/cases/processing_cases.cpp");
+    const auto declaredOn = [&source](const std::string& routine) {
+        const std::size_t at = source.find("void " + routine + "(");
+        return std::to_string(std::count(source.begin(), source.begin() + at, '\n') + 1);
+    };
+    const std::regex row(
+        R"(\|([0-9A-F]{16})\|cases +\|[^|\n]*\|[^|\n]*\|(\w+) *\|(\d+)\[(\d+)\] *\|)");
+    std::string addresses;
+    std::vector<std::string> shown;
+    for (auto it = std::sregex_iterator(run.Out.begin(), run.Out.end(), row);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& cells = *it;
+        addresses += " 0x" + IntToHex(std::stoull(cells[1].str(), nullptr, 16) - base, 1);
+        shown.push_back(cells[3].str());
+        EXPECT_EQ(std::stoi(cells[3].str()) - std::stoi(declaredOn(cells[2].str())),
+                  std::stoi(cells[4].str()))
+            << cells[0].str();
+    }
+    ASSERT_GE(shown.size(), 3u) << run.Out;
+    const fs::path lines = folder_ / "lines.txt";
+    ASSERT_EQ(Shell("addr2line -e " + program_.string() + addresses + " > " + lines.string()), 0);
+    std::istringstream resolved(ReadText(lines));
+    for (const std::string& line : shown) {
+        std::string place;
+        std::getline(resolved, place);
+        place = place.substr(0, place.find(' '));
+        EXPECT_EQ(place.substr(place.rfind(':') + 1), line) << place;
+    }
+}
+
 // The program's stored data are mapped from its file once, at start, and the reports resolve
 // its call stacks from that mapping.
 TEST_F(ChildProcess, TheStoredDataAreMappedOnceForTheWholeRun) {
@@ -310,6 +356,10 @@ TEST_F(ChildProcess, ALogHeldByAnotherProcessStillLetsTheReportBeSent) {
     close(held);
     EXPECT_NE(smtp.Message(1).find("suporte@farmacia.test"), std::string::npos)
         << run.Out << run.Err;
+    // Support learns why the report is missing from the log.
+    const std::string libraryLog = ReadText(logFolder / "cases.log");
+    EXPECT_NE(libraryLog.find("Timed out waiting for the lock of the log file"), std::string::npos)
+        << libraryLog;
 }
 
 // A site sends its reports elsewhere, or at all, through its provider's login, by the
@@ -349,6 +399,102 @@ TEST_F(ChildProcess, TheLibrarysIniFileSetsTheOptionsOverTheStoredOnes) {
     }
     EXPECT_EQ(libraryLog.find("s3nha"), std::string::npos);
     EXPECT_EQ(libraryLog.find("line 2 taken"), libraryLog.rfind("line 2 taken")) << libraryLog;
+}
+
+// What a common editor saves as "UTF-8" is read as the site wrote it; a section the library
+// cannot read is said to be so; and no login nor password reaches the log, even misspelt.
+TEST_F(ChildProcess, TheIniFileIsReadAsAnEditorSavesItAndKeepsItsSecrets) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    struct Case {
+        std::string File;
+        std::vector<std::string> Logged;
+    };
+    const std::string utf16 = std::string("\xFF\xFE[\0c\0a\0s\0e\0s\0]\0\r\0\n\0", 20) +
+                              std::string("E\0r\0r\0o\0r\0s\0N\0u\0m\0b\0e\0r\0=\0007\0", 28);
+    for (const Case& c : {
+             Case{"\xEF\xBB\xBF[cases]\r\nErrorsNumber=7\r\nSMTPPassword segredo\r\n"
+                  "SMTPPass=s3nha\r\nSMTPUserID=balcao\r\nProxyPassword=\r\n",
+                  {"ZivovaDuv.ini [cases] line 2 taken: ErrorsNumber=7\r\n",
+                   "ZivovaDuv.ini [cases] line 3 refused, the stored value stays: "
+                   "SMTPPassword ******** (no \"=\")\r\n",
+                   "ZivovaDuv.ini [cases] line 4 refused, the stored value stays: "
+                   "SMTPPass=******** (no such setting)\r\n",
+                   "ZivovaDuv.ini [cases] line 5 taken: SMTPUserID=********\r\n",
+                   "ZivovaDuv.ini [cases] line 6 taken: ProxyPassword=\r\n"}},
+             Case{utf16,
+                  {"ZivovaDuv.ini [cases] cannot be read: line 1 stands before any "
+                   "section\r\n"}},
+         }) {
+        const fs::path data = folder_ / "data" / "ZivovaDuv";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        std::ofstream(data / "ZivovaDuv.ini", std::ios::binary) << c.File;
+        const TRun run = Run("unhandled");
+        const std::string libraryLog = ReadText(data / "cases.log");
+        for (const std::string& line : c.Logged) {
+            EXPECT_NE(libraryLog.find(line), std::string::npos) << line << libraryLog << run.Err;
+        }
+        for (const char* secret : {"segredo", "s3nha", "balcao"}) {
+            EXPECT_EQ(libraryLog.find(secret), std::string::npos) << secret;
+        }
+    }
+}
+
+// The log, the library's log and a kept unsent zip name patients: a new one is readable by
+// its owner alone, while a log a site opened to a group stays so.
+TEST_F(ChildProcess, NewReportFilesAreTheirOwnersAlone) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) {
+        options.SetDialogType(0);
+        options.SetEmailSendMode(2);
+        options.SetSMTPHost("127.0.0.1");
+        options.SetSMTPPort(1);
+        options.SetEmailRecipients("suporte@farmacia.test");
+        options.SetThreadOptions(options.ThreadOptions() | kThreadKeepFailedZip);
+    });
+    const fs::path data = folder_ / "data" / "ZivovaDuv";
+    const auto mode = [](const fs::path& file) {
+        struct stat status {};
+        return stat(file.c_str(), &status) == 0 ? status.st_mode & 0777 : 0u;
+    };
+    TRun run = Run("unhandled");
+    std::vector<fs::path> files{data / "cases.zdl", data / "cases.log"};
+    for (const auto& entry : fs::directory_iterator(data)) {
+        if (entry.path().extension() == ".zip") {
+            files.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(files.size(), 3u) << run.Out << run.Err;
+    for (const fs::path& file : files) {
+        EXPECT_EQ(mode(file), 0600u) << file;
+    }
+    ASSERT_EQ(chmod((data / "cases.zdl").c_str(), 0640), 0);
+    run = Run("unhandled");
+    EXPECT_EQ(Occurrences(LogText(), "Pedido sem itens"), 2u) << run.Err;
+    EXPECT_EQ(mode(data / "cases.zdl"), 0640u);
+}
+
+// A process killed while it saved the log left its copy of the whole log, patients' names and
+// all, beside it; the next start removes it, and leaves the copy of a process still running.
+TEST_F(ChildProcess, TheNextStartRemovesTheCopiesOfSaversThatDied) {
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    const pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const fs::path data = folder_ / "data" / "ZivovaDuv";
+    fs::create_directories(data);
+    const fs::path deadCopy = data / ("cases.zdl." + std::to_string(dead) + ".tmp");
+    const fs::path liveCopy = data / ("cases.zdl." + std::to_string(getpid()) + ".tmp");
+    const fs::path otherFile = data / ("outro.zdl." + std::to_string(dead) + ".tmp");
+    for (const fs::path& file : {deadCopy, liveCopy, otherFile}) {
+        std::ofstream(file) << "Paciente Joao";
+    }
+    const TRun run = Run("component");
+    EXPECT_FALSE(fs::exists(deadCopy)) << run.Out << run.Err;
+    EXPECT_TRUE(fs::exists(liveCopy));
+    EXPECT_TRUE(fs::exists(otherFile));
 }
 
 // The button the user presses in the report dialog, and whether the report is then mailed.

@@ -173,6 +173,33 @@ TEST_F(UploadTest, HTTPPeersThatDoNotAnswerEndWithinTheDeadline) {
     NetDeadlines() = {};
 }
 
+// A script that says "200 OK" and then loses its answer may not have the report: the upload
+// is not counted as sent, and the library's log says why.
+TEST_F(UploadTest, AnAnswerCutOffAfterItsOKIsNoSend) {
+    test::ScriptedTCPServer peer([](test::ScriptedConnection& peer) {
+        for (std::string line = peer.ReadLine(); !line.empty(); line = peer.ReadLine()) {
+            if (line.starts_with("--") && line.ends_with("--\r\n")) {
+                break;
+            }
+        }
+        peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nrecebi");
+    });
+    TZivovaDuvModuleOptions options("", false);
+    options.SetWebURL("http://127.0.0.1:" + std::to_string(peer.Port()) + "/site/upload.php");
+    const TWebSendContext context{options,
+                                  {FZip},
+                                  [] { return std::vector<std::string>(); },
+                                  [](const std::string&) { return std::string("a.zip"); },
+                                  Recorder(),
+                                  [] {}};
+    ClearZivovaDuvError();
+    EXPECT_FALSE(SendHTTPUpload(context, false));
+    EXPECT_EQ(LastZivovaDuvError().Code, TZivovaDuvErrorCode::eeWebHTTPError);
+    EXPECT_EQ(LastZivovaDuvError().Message,
+              "HTTP error code: 12030 (The connection with the server has been terminated.)");
+    ClearZivovaDuvError();
+}
+
 TEST_F(UploadTest, FTPUploadStoresByteIdenticalFilesInTheFolder) {
     TPythonPeer peer(kDir + "ftp_server.py", {(FFolder / "ftp").string()});
     ASSERT_NE(peer.Port(), 0);

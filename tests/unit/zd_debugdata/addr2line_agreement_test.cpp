@@ -15,11 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "exception/base/debugdata/frame_set_up.h"
 #include "exception/base/debugdata/stored_data.h"
 #include "exception/base/debuginfo/byte_block.h"
 #include "exception/base/debuginfo/elf_section.h"
 #include "tests/support/file_text.h"
 #include "tests/unit/zd_debuginfo/temp_folder.h"
+#include "tools/debugdata/code_bytes.h"
 
 namespace zivovaduv {
 namespace {
@@ -244,9 +246,15 @@ std::uint32_t FixtureLineOf(const std::string& text) {
 
 // A lambda's call operator has no declaration line of its own in the DWARF data; its routine
 // starts where the lambda does, so that the report's offset counts the lines into the lambda.
+// A routine that sets up no frame has its first line stored one more, as the lookup counts it
+// one less.
 TEST(StoredDebugData, ALambdasRoutineStartsWhereTheLambdaStarts) {
     const auto block = ReadElfSection(LINES_FIXTURE, "ELDATA");
     ASSERT_TRUE(block.has_value());
+    elf_version(EV_CURRENT);
+    const int descriptor = open(LINES_FIXTURE, O_RDONLY | O_CLOEXEC);
+    Elf* elf = elf_begin(descriptor, ELF_C_READ, nullptr);
+    const TCodeBytes code(elf);
     const auto data = TStoredDebugData::Parse(TByteBlock(*block));
     ASSERT_TRUE(data.has_value());
     const std::pair<std::string, std::uint32_t> lambdas[] = {
@@ -264,11 +272,15 @@ TEST(StoredDebugData, ALambdasRoutineStartsWhereTheLambdaStarts) {
             if (location->ClassName.find(name) != std::string::npos &&
                 location->ClassName.ends_with('}')) {
                 seen.insert(name);
-                EXPECT_EQ(location->FirstLine, first) << std::hex << address;
+                const auto start = code.At(location->RoutineStart);
+                const std::uint32_t stored = start && CodeSetsUpFrame(*start) ? first : first + 1;
+                EXPECT_EQ(location->FirstLine, stored) << std::hex << address;
                 EXPECT_GE(location->Line, first) << std::hex << address;
             }
         }
     }
+    elf_end(elf);
+    close(descriptor);
     EXPECT_EQ(seen.size(), std::size(lambdas));
 }
 

@@ -50,8 +50,9 @@ TEST(ModulesList, ASharedObjectAppearsAfterDlopenAndDisappearsAfterDlclose) {
     EXPECT_EQ(info.ProcName, "zd_fixture_square");
     EXPECT_EQ(info.UnitName, "stack_fixture_lib.cpp");
     EXPECT_EQ(info.Line, 6u);
-    // Declared on line 5; the routine sets up no frame, so its first line counts as 4.
-    EXPECT_EQ(info.LineOffset, 2u);
+    // Declared on line 5 after a blank line: the routine sets up no frame, and its offset still
+    // counts from its declaration.
+    EXPECT_EQ(info.LineOffset, 1u);
     EXPECT_EQ(info.Address, square);
     EXPECT_EQ(info.ThreadID, 7u);
     EXPECT_EQ(info.Flag1, 1);

@@ -124,6 +124,26 @@ TEST_F(ViewerTest, StoredPlaceOutsideTheWorkAreaIsPulledBack) {
     EXPECT_EQ(loaded.Window, QRect(580, 580, 700, 400));
 }
 
+// A hand-edited settings file with a place or size no screen has puts the dialog in its
+// default size, inside the work area.
+TEST_F(ViewerTest, APlaceOrSizeOutsideASaneRangeIsTakenAsAbsent) {
+    TViewerShowRequest request = Request(3);
+    request.Head.DialogOptions |= kDialogDetailsExpanded;
+    const QRect work = GetWorkArea(nullptr);
+    for (const char* values :
+         {"Left=2147483647\r\nWidth=-2147483648\r\n", "Top=-2147483648\r\nHeight=2147483647\r\n",
+          "Left=-99999999999\r\nWidth=0\r\nHeight=-3\r\n"}) {
+        QFile file(QString::fromStdString(UserSettingsFile()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((std::string("[Coordinates]\r\n") + values).c_str());
+        file.close();
+        TDetailedDialog dialog(request, {});
+        const QRect placed(dialog.pos(), dialog.size());
+        EXPECT_TRUE(work.contains(placed)) << values << placed.x() << "," << placed.y();
+        EXPECT_EQ(placed.size(), QSize(745, 468)) << values;
+    }
+}
+
 TEST_F(ViewerTest, AutoCloseCountRestartsOnMouseMoves) {
     TViewerShowRequest request = Request(3);
     request.Head.AutoCloseSeconds = 5;

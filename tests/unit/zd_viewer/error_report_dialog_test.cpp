@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +52,29 @@ TEST_F(ErrorReportDialogTest, InvalidEmailKeepsTheDialogOpen) {
     // The stored address fills the field the next time.
     TErrorReportDialog next(Request(2), {});
     EXPECT_EQ(next.findChild<QLineEdit*>("ctl111")->text(), "user@example.com");
+}
+
+// The clerk who tabs from the description to the address types the address into its field.
+TEST_F(ErrorReportDialogTest, TabInTheDescriptionMovesToTheEmailField) {
+    TErrorReportDialog dialog(Request(2), {});
+    dialog.show();
+    auto* description = dialog.findChild<QPlainTextEdit*>("ctl109");
+    description->setFocus();
+    description->setPlainText("Saved");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QApplication::sendEvent(description, &tab);
+    EXPECT_EQ(description->toPlainText(), "Saved");
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QLineEdit*>("ctl111"));
+}
+
+// A pasted address keeps to its line of the settings file: it adds no keys nor sections.
+TEST_F(ErrorReportDialogTest, APastedAddressWithLineBreaksStaysOneLine) {
+    TErrorReportDialog dialog(Request(2), {});
+    EXPECT_FALSE(Answer(dialog, {"ana@farm.example\r\n[Coordinates]\nLeft=99999", "Saved"}));
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("Email=ana@farm.example [Coordinates] Left=99999\r\n"), std::string::npos)
+        << ini;
+    EXPECT_EQ(ini.find("[Coordinates]\r\n"), std::string::npos) << ini;
 }
 
 TEST_F(ErrorReportDialogTest, EmptyFieldsAreAcceptedAndAddNothing) {

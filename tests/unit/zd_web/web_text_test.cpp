@@ -76,6 +76,8 @@ TEST(DecodeHTMLEntities, OnePass) {
     EXPECT_EQ(DecodeHTMLEntities("a & b &bogus; &#8364; &#;"), "a & b &bogus; &#8364; &#;");
     EXPECT_EQ(DecodeHTMLEntities("&#0000065; &#99999999999999999999;"),
               "&#0000065; &#99999999999999999999;");
+    // The longest reference still reads after a run of bare ampersands.
+    EXPECT_EQ(DecodeHTMLEntities("&&&#000065;&Aacute;"), "&&A\xC1");
 }
 
 constexpr const char* kPage =
