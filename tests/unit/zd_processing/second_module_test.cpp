@@ -1,10 +1,13 @@
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "exception/base/utils/shared_block.h"
+#include "exception/base/utils/strings.h"
 #include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/threads/threads_list.h"
+#include "exception/report/log/log_file.h"
 #include "processing_fixture.h"
 
 namespace zivovaduv::testing {
@@ -116,6 +119,8 @@ TEST_F(ProcessingTest, ARaiseASecondModulesOwnHookHandsOverIsDecidedAndReportedB
     TSecondModule module;
     const auto raise = module.Entry<bool(bool)>("SecondModuleRaiseOnOwnThread");
     ASSERT_TRUE(raise) << dlerror();
+    const std::string log = ExpandEnvironmentVars(options_->GetLogFileName());
+    std::filesystem::remove(log);
     std::vector<TShown> shown;
     ui_.OnDialog = [&](TDialogRequest& request) {
         const TZivovaDuvExceptionRecord& record = request.Record;
@@ -133,6 +138,9 @@ TEST_F(ProcessingTest, ARaiseASecondModulesOwnHookHandsOverIsDecidedAndReportedB
     EXPECT_EQ(shown[0].Message, "nobody catches it");
     EXPECT_TRUE(module.Holds(shown[0].Address)) << "raised by the module's code";
     EXPECT_NE(shown[0].Thread, CurrentThreadID()) << "on the module's thread";
+    TLogFile file(log, true);
+    ASSERT_EQ(file.Count(), 1);
+    EXPECT_EQ(file.GetItemField("2.6", 0), "nobody catches it.");
 }
 
 TEST_F(ProcessingTest, AFaultASecondModuleMadeAnObjectOfIsReportedAtTheFaultingInstruction) {
