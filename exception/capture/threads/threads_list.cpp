@@ -59,8 +59,20 @@ void TZivovaDuvThreadsList::Add(TZivovaDuvThreadRecord record) {
     records_.push_back(std::move(record));
 }
 
+void TZivovaDuvThreadsList::AddUntraced(TZivovaDuvThreadRecord record) {
+    TWriteLock guard(*this);
+    if (IndexOfThreadID(record.ThreadID) < 0) {
+        records_.push_back(std::move(record));
+    }
+}
+
 int TZivovaDuvThreadsList::IndexOfThreadID(pid_t threadID) const {
     return LastIndexWhere(records_, [&](const auto& r) { return r.ThreadID == threadID; });
+}
+
+int TZivovaDuvThreadsList::IndexOfHandle(pthread_t handle) const {
+    return LastIndexWhere(records_,
+                          [&](const auto& r) { return pthread_equal(r.Handle, handle) != 0; });
 }
 
 void TZivovaDuvThreadsList::RemoveCurrentThread() {
@@ -68,6 +80,16 @@ void TZivovaDuvThreadsList::RemoveCurrentThread() {
     const int index = IndexOfThreadID(CurrentThreadID());
     if (index >= 0) {
         records_.erase(records_.begin() + index);
+    }
+}
+
+void TZivovaDuvThreadsList::SetCallingThread(pthread_t handle, pid_t callingThreadID,
+                                             std::vector<std::uintptr_t> callingStack) {
+    TWriteLock guard(*this);
+    const int index = IndexOfHandle(handle);
+    if (index >= 0) {
+        records_[index].CallingThreadID = callingThreadID;
+        records_[index].CallingStack = std::move(callingStack);
     }
 }
 

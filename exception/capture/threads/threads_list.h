@@ -14,7 +14,7 @@ namespace zivovaduv {
 struct TZivovaDuvThreadRecord {
     pid_t ThreadID = 0;  // the kernel's id
     pthread_t Handle = 0;
-    pid_t CallingThreadID = 0;     // the thread that created it
+    pid_t CallingThreadID = 0;     // the thread that created it, or last let it run
     void* ThreadObject = nullptr;  // the framework's thread object, for framework threads
     std::uintptr_t StackLow = 0;   // bounds of the thread's stack
     std::uintptr_t StackTop = 0;
@@ -38,12 +38,20 @@ class TZivovaDuvThreadsList {
 
     // Adds a record under the write lock.
     void Add(TZivovaDuvThreadRecord record);
+    // Adds it unless its thread has a record already: the program's own hook may have seen
+    // the start of a thread that another module reports too.
+    void AddUntraced(TZivovaDuvThreadRecord record);
     // Searches from the last record down; -1 when absent. Call it under a lock.
     int IndexOfThreadID(pid_t threadID) const;
+    int IndexOfHandle(pthread_t handle) const;
     int Count() const { return static_cast<int>(records_.size()); }
     const TZivovaDuvThreadRecord& GetItem(int index) const { return records_[index]; }
 
     void RemoveCurrentThread();
+    // The thread Handle was let run by CallingThreadID, whose call stack CallingStack is: the
+    // report shows it as that thread's calling thread.
+    void SetCallingThread(pthread_t handle, pid_t callingThreadID,
+                          std::vector<std::uintptr_t> callingStack);
     // In a child the process forked: only the forking thread lives on, under its new id, and
     // a lock another thread of the parent held is free.
     void KeepOnlyForkingThread(pid_t parentThreadID, pid_t childThreadID);
