@@ -131,8 +131,15 @@ class ClerkRun : public LoginTest {
 };
 
 void ClerkActions(benchmark::State& state) {
+    // The first run pays for what any program pays once: fonts, styles, plugins, the engine's
+    // first pages.
     static const bool prepared = [] {
         ClerkRun::Prepare();
+        std::map<std::string, Measure> discarded;
+        ClerkRun run;
+        run.Begin(0);
+        run.Run(discarded);
+        run.End();
         return true;
     }();
     (void)prepared;
@@ -158,7 +165,7 @@ BENCHMARK(ClerkActions)
     ->Arg(0)
     ->Arg(1000)
     ->Arg(100000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
