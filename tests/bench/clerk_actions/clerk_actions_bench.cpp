@@ -31,6 +31,7 @@ struct Measure {
     double seconds = 0;
     double baseline = 0;
     bench::ClientCalls calls;
+    int replayFailures = 0;
 };
 
 // The events the action left, paints included, handled.
@@ -105,7 +106,9 @@ class ClerkRun : public LoginTest {
         measure.calls.statements += calls.statements;
         measure.calls.transactions += calls.transactions;
         measure.calls.seconds += calls.seconds;
-        measure.baseline += bench::Replay();
+        const bench::ReplayResult replay = bench::Replay();
+        measure.baseline += replay.seconds;
+        measure.replayFailures += replay.failed;
     }
 
     // Closed orders of another station, of other clients and patients, over two years of
@@ -127,6 +130,11 @@ class ClerkRun : public LoginTest {
                            "1, 'PEDRO'); i = i + 1; end end")
                 .arg(count),
             {});
+        // The orders the last run's clean-up deleted are collected by the first statement that
+        // reads the table: here, not in the program's first search.
+        central.ExecuteValues(QStringLiteral("execute block as declare n integer; begin select "
+                                             "count(*) from PEDIDOS into :n; end"),
+                              {});
     }
 };
 
@@ -159,6 +167,7 @@ void ClerkActions(benchmark::State& state) {
         state.counters[name + " statements"] = measure.calls.statements / runs;
         state.counters[name + " transactions"] = measure.calls.transactions / runs;
         state.counters[name + " in client ms"] = measure.calls.seconds * 1000 / runs;
+        state.counters[name + " failed again"] = measure.replayFailures / runs;
     }
 }
 BENCHMARK(ClerkActions)

@@ -149,7 +149,8 @@ ClientCalls Stop() {
             transactions, clientNanoseconds / 1e9};
 }
 
-double Replay() {
+ReplayResult Replay() {
+    ReplayResult result;
     struct Open {
         isc_db_handle db = 0;
         isc_tr_handle tr = 0;
@@ -185,8 +186,17 @@ double Replay() {
         XSQLDA* output = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(100)));
         output->version = SQLDA_VERSION1;
         output->sqln = 100;
-        if (isc_dsql_prepare(status, &target.tr, &handle, 0, statement.sql.constData(), 3,
-                             output) == 0) {
+        bool ran = isc_dsql_prepare(status, &target.tr, &handle, 0, statement.sql.constData(), 3,
+                                    output) == 0;
+        if (ran && output->sqld > output->sqln) {
+            const short columnCount = output->sqld;
+            std::free(output);
+            output = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(columnCount)));
+            output->version = SQLDA_VERSION1;
+            output->sqln = columnCount;
+            ran = isc_dsql_describe(status, &handle, 3, output) == 0;
+        }
+        if (ran) {
             const auto count = static_cast<short>(statement.values.size());
             XSQLDA* input =
                 static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(std::max<short>(count, 1))));
@@ -217,14 +227,18 @@ double Replay() {
                 var.sqldata = columns[i].data();
                 var.sqlind = &columnNulls[i];
             }
-            if (isc_dsql_execute(status, &target.tr, &handle, 3, count > 0 ? input : nullptr) ==
-                    0 &&
-                output->sqld > 0) {
-                while (isc_dsql_fetch(status, &handle, 3, output) == 0) {
+            ran =
+                isc_dsql_execute(status, &target.tr, &handle, 3, count > 0 ? input : nullptr) == 0;
+            if (ran && output->sqld > 0) {
+                ISC_STATUS fetched = 0;
+                while ((fetched = isc_dsql_fetch(status, &handle, 3, output)) == 0) {
                 }
+                ran = fetched == 100;
             }
             std::free(input);
         }
+        if (!ran)
+            ++result.failed;
         std::free(output);
         isc_dsql_free_statement(status, &handle, DSQL_drop);
     }
@@ -240,7 +254,8 @@ double Replay() {
         if (!target.timedAttach)
             untimed += detach.nsecsElapsed() / 2;
     }
-    return (timer.nsecsElapsed() - untimed) / 1e9;
+    result.seconds = (timer.nsecsElapsed() - untimed) / 1e9;
+    return result;
 }
 
 }  // namespace velkoran::bench

@@ -22,7 +22,12 @@ ClientCalls Stop();
 // database the program attached to during the recording (none to those it kept attached), one
 // transaction per database, each statement prepared, run with the recorded values and its
 // rows fetched; then undone and committed, so that the commit writes what it would have.
-// Seconds taken.
-double Replay();
+// A statement that fails again (an insert of a key the program's own insert holds now) is
+// counted.
+struct ReplayResult {
+    double seconds = 0;
+    int failed = 0;
+};
+ReplayResult Replay();
 
 }  // namespace velkoran::bench
