@@ -1,6 +1,9 @@
 #include "framework/sql_connection.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <utility>
 
@@ -29,6 +32,7 @@ TSQLConnection::TSQLConnection(const QString& name) : Name(name), qtName_(NextQt
 }
 
 TSQLConnection::~TSQLConnection() {
+    idleRelease_.reset();
     AwaitBackgroundOpen();
     transaction_.reset();
     {
@@ -248,6 +252,23 @@ void TSQLConnection::Rollback() {
 }
 
 void TSQLConnection::ReleaseAfterUse() {
+    if (KeepConnection || transaction_ != nullptr) {
+        return;
+    }
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || application->thread() != QThread::currentThread()) {
+        ReleaseNow();
+        return;
+    }
+    if (!idleRelease_) {
+        idleRelease_ = std::make_unique<QTimer>();
+        idleRelease_->setSingleShot(true);
+        QObject::connect(idleRelease_.get(), &QTimer::timeout, [this] { ReleaseNow(); });
+    }
+    idleRelease_->start(0);
+}
+
+void TSQLConnection::ReleaseNow() {
     if (!KeepConnection && transaction_ == nullptr) {
         ReleaseQuietly([this] { QSqlDatabase::database(qtName_, false).close(); });
     }

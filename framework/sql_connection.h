@@ -13,6 +13,8 @@
 #include "framework/firebird_transaction.h"
 #include "framework/params.h"
 
+class QTimer;
+
 namespace velkoran {
 
 // A connection to one of the system's Firebird databases, configured like its Windows
@@ -97,7 +99,9 @@ class TSQLConnection {
     // The open Qt connection, opening it first when needed.
     QSqlDatabase Database();
     // Called by datasets when their work is done: without KeepConnection the connection
-    // closes when no transaction is running.
+    // closes when no transaction is running. With an event loop on this thread it closes when
+    // that loop is next idle, so the statements of one clerk's action share one attachment
+    // and none is held while the clerk is idle.
     void ReleaseAfterUse();
 
   private:
@@ -106,6 +110,7 @@ class TSQLConnection {
     // The client's first attachment takes the end signals over; AfterConnect follows.
     void ConnectionMade();
     void AwaitBackgroundOpen() const;
+    void ReleaseNow();
 
     QString qtName_;
     mutable std::future<bool> backgroundOpen_;
@@ -115,6 +120,7 @@ class TSQLConnection {
     bool sharing_ = false;
     // The running transaction is the shared one.
     bool sharedRunning_ = false;
+    std::unique_ptr<QTimer> idleRelease_;
 };
 
 }  // namespace velkoran

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <vector>
 
+#include "framework/firebird_transaction.h"
 #include "framework/params.h"
 #include "framework/read_only_rows.h"
 
@@ -37,11 +38,10 @@ class TSQLDataSet : public TReadOnlyRowsDataSet {
     std::vector<TRow> ReadInOwnTransaction();
     std::vector<TRow> ReadInTransaction();
 
+    // Binds the read rows to the fields, in the fields' order.
+    std::vector<TRow> Bound(FirebirdTransaction::TResult result);
+
     QString commandText_;
-    // The columns of the last statement read through the driver, and where it ran.
-    QString columnsStatement_;
-    QString columnsDatabase_;
-    std::vector<TFieldDef> columns_;
 };
 
 // The free query of a module, for ad-hoc SELECTs and, through ExecSQL, other statements.

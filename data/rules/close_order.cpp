@@ -92,7 +92,7 @@ void ShowSaveFailure(const Exception& error) {
 bool OpenCentralColumns(TSQLQuery& columns, const QString& table) {
     try {
         columns.Close();
-        columns.SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 0"));
+        columns.SetSQL(QStringLiteral("select first 0 * from ") + table);
         columns.Params = TParams();
         columns.Open();
     } catch (const Exception&) {

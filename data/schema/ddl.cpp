@@ -66,6 +66,12 @@ QStringList SchemaStatements(Database database) {
                           "CREATE DESCENDING INDEX MOVEST_CODMOVEST ON MOVEST (CODMOVEST)")
                    << QStringLiteral("CREATE INDEX MOVEST_PEDIDO ON MOVEST (ESTACAO, NPEDIDO)");
     }
+    // So do the orders: the close reads the formulas due on the delivery day and the patient's
+    // latest order.
+    if (database == kCentral) {
+        statements << QStringLiteral("CREATE INDEX PEDIDOS_DATAENTREGA ON PEDIDOS (DATAENTREGA)")
+                   << QStringLiteral("CREATE INDEX PEDIDOS_PACIENTE ON PEDIDOS (PACIENTE)");
+    }
     return statements;
 }
 

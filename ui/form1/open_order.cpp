@@ -11,7 +11,6 @@
 #include "ui/form1/order_state.h"
 #include "ui/form1/tform1.h"
 
-#include <QCalendarWidget>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTableView>
@@ -56,8 +55,7 @@ void OpenNewOrder(TForm1& form) {
         return;
 
     SetFirstPaymentForm(orders);
-    form.orderDate.MonthCalendar1()->setSelectedDate(
-        Column(orders, "DATAPEDIDO").AsDateTime().date());
+    form.orderDate.SetDate(Column(orders, "DATAPEDIDO").AsDateTime().date());
     IgnoringErrors([&form, &dm2] {
         if (dm2.ITENS.IsEmpty())
             OpenProductEntry(form);

@@ -46,8 +46,17 @@ QCalendarWidget* OrderDatePanel::MonthCalendar1() {
         while (before->focusPolicy() == Qt::NoFocus)
             before = before->previousInFocusChain();
         QWidget::setTabOrder(before, calendar_);
+        if (date_.isValid())
+            calendar_->setSelectedDate(date_);
     }
     return calendar_;
+}
+
+void OrderDatePanel::SetDate(const QDate& date) {
+    if (calendar_ != nullptr)
+        calendar_->setSelectedDate(date);
+    else
+        date_ = date;
 }
 
 OrderSearchPanel::OrderSearchPanel(QWidget* form, TDM& dm, TDM2& dm2, QWidget* next)

@@ -4,6 +4,7 @@
 #include "ui/search/order_search_panel.h"
 #include "ui/search/small_panels.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -30,9 +31,13 @@ struct OrderDatePanel {
     QFrame* Painel_Data_Pedido = nullptr;
     QPushButton* BitBtn3 = nullptr;
     QCalendarWidget* MonthCalendar1();
+    // The calendar's date; one not made yet takes it when it is made, so that opening an order
+    // does not make it.
+    void SetDate(const QDate& date);
 
   private:
     QCalendarWidget* calendar_ = nullptr;
+    QDate date_;
 };
 OrderDatePanel buildOrderDatePanel(QWidget* form);
 

@@ -68,6 +68,19 @@ QString LoginTest::Station(const char* column, const QString& station) const {
         .toString();
 }
 
+void LoginTest::FillCloseableOrder() {
+    DM2->ITENS.Post();
+    TClientDataSet& order = DM2->PEDIDOS;
+    order.Edit();
+    order.FieldByName("NOME").SetAsString("UBS VILA NOVA");
+    order.FieldByName("PACIENTE").SetAsString("Joao Pereira");
+    order.FieldByName("CRM").SetAsString("123456");
+    order.FieldByName("CONSELHOPROFISSIONAL").SetAsString("CRM");
+    order.FieldByName("UFCONSELHO").SetAsString("SP");
+    order.FieldByName("MEDICO").SetAsString("DR. CARLOS ALBERTO LIMA");
+    order.Post();
+}
+
 void LoginTest::AddWorkAreaOrder(const QString& station, int number, const QString& seller,
                                  const QString& type, const QString& vetf,
                                  const QVariant& imported) {

@@ -26,6 +26,10 @@ class LoginTest : public StartupTest {
     void UpdateInterface(const QString& sql, const std::vector<QVariant>& values) const;
     QString Station(const char* column, const QString& station) const;
 
+    // Posts the current item and gives the order shown the demo's health unit, patient and
+    // prescriber, all the close asks of it.
+    static void FillCloseableOrder();
+
     // Adds a work-area order of the seller.
     void AddWorkAreaOrder(const QString& station, int number, const QString& seller,
                           const QString& type, const QString& vetf, const QVariant& imported);
