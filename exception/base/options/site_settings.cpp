@@ -297,14 +297,15 @@ std::string SiteSettingLogText(std::string_view fileName, std::string_view modul
     const TSiteSetting& setting = verdict.Setting;
     std::string text = ExtractFileName(fileName) + " [" + ExtractFileName(moduleFileName) + "]";
     if (setting.Name.empty()) {
-        return text + " cannot be read: " + verdict.Reason;
+        return OneLine(text + " cannot be read: " + verdict.Reason);
     }
     text += " line " + std::to_string(setting.Line);
     const std::string line = LoggedLine(setting);
     if (verdict.Taken) {
-        return text + " taken: " + line;
+        return OneLine(text + " taken: " + line);
     }
-    return text + " refused, the stored value stays: " + line + " (" + verdict.Reason + ")";
+    return OneLine(text + " refused, the stored value stays: " + line + " (" + verdict.Reason +
+                   ")");
 }
 
 }  // namespace zivovaduv

@@ -49,6 +49,7 @@ std::vector<TSiteSettingVerdict> ApplySiteSettingsFile(TZivovaDuvModuleOptions& 
 // refused, the stored value stays: DialogType=9 (not a number from 0 to 3)". The values of
 // logins and passwords are not written out. A verdict without a setting's name says why the
 // section could not be read: "ZivovaDuv.ini [velkoran] cannot be read: Permission denied".
+// A carriage return of the file never starts a line of the log.
 std::string SiteSettingLogText(std::string_view fileName, std::string_view moduleFileName,
                                const TSiteSettingVerdict& verdict);
 

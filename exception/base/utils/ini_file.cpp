@@ -115,8 +115,8 @@ std::optional<std::string> FindIniValue(const std::string& path, std::string_vie
     return ValueOf(lines[place.key]);
 }
 
-// A value keeps to its line: a pasted text's line breaks, each run a blank, could otherwise
-// add keys and sections to the file.
+}  // namespace
+
 std::string OneLine(std::string_view value) {
     std::string line;
     line.reserve(value.size());
@@ -132,8 +132,6 @@ std::string OneLine(std::string_view value) {
     }
     return line;
 }
-
-}  // namespace
 
 std::string ReadZivovaDuvIniString(std::string_view fileName, std::string_view section,
                                    std::string_view key, std::string_view defaultValue) {

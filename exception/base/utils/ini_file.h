@@ -34,6 +34,10 @@ struct TIniSection {
 
 TIniSection ReadZivovaDuvIniSection(std::string_view fileName, std::string_view section);
 
+// Value with each run of line breaks made one blank: a pasted text's line breaks could
+// otherwise add keys and sections to a settings file, or lines to a log.
+std::string OneLine(std::string_view value);
+
 // False when the file cannot be written.
 bool WriteZivovaDuvIniString(std::string_view fileName, std::string_view section,
                              std::string_view key, std::string_view value);

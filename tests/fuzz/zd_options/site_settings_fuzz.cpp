@@ -27,8 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TSiteSettingVerdict& verdict : verdicts) {
         const std::string line =
             SiteSettingLogText(kZivovaDuvIniFile, "/opt/velkoran/velkoran", verdict);
-        if (line.find('\n') != std::string::npos ||
-            line.find(verdict.Taken ? " taken: " : " refused, ") == std::string::npos ||
+        const char* expected = verdict.Setting.Name.empty() ? " cannot be read: "
+                               : verdict.Taken              ? " taken: "
+                                                            : " refused, ";
+        if (line.find_first_of("\r\n") != std::string::npos ||
+            line.find(expected) == std::string::npos ||
             (!verdict.Taken && verdict.Reason.empty())) {
             std::abort();
         }

@@ -402,7 +402,8 @@ TEST_F(ChildProcess, TheLibrarysIniFileSetsTheOptionsOverTheStoredOnes) {
 }
 
 // What a common editor saves as "UTF-8" is read as the site wrote it; a section the library
-// cannot read is said to be so; and no login nor password reaches the log, even misspelt.
+// cannot read is said to be so; no login nor password reaches the log, even misspelt; and a
+// line of the file stays one line of the log, whatever carriage return it holds.
 TEST_F(ChildProcess, TheIniFileIsReadAsAnEditorSavesItAndKeepsItsSecrets) {
     StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
     struct Case {
@@ -424,6 +425,10 @@ TEST_F(ChildProcess, TheIniFileIsReadAsAnEditorSavesItAndKeepsItsSecrets) {
              Case{utf16,
                   {"ZivovaDuv.ini [cases] cannot be read: line 1 stands before any "
                    "section\r\n"}},
+             Case{"[cases]\r\nSMTPHots=10.0.0.5\rZivovaDuv.ini [cases] line 9 taken: forged\r\n",
+                  {"ZivovaDuv.ini [cases] line 2 refused, the stored value stays: "
+                   "SMTPHots=10.0.0.5 ZivovaDuv.ini [cases] line 9 taken: forged (no such "
+                   "setting)\r\n"}},
          }) {
         const fs::path data = folder_ / "data" / "ZivovaDuv";
         fs::remove_all(data);
