@@ -315,7 +315,7 @@ void ContinueInForkedChild() {
 // The process ends while a report is made (its dialog waits, say): the report will not reach
 // the log, and its minimal one goes there now.
 void WriteReportInProgress() {
-    WriteHeldReport();
+    WriteHeldReport(TMinimalReason::ProgramEnded);
 }
 
 // The process ends through exit while a report is made: its dialog has just closed with the

@@ -68,7 +68,7 @@ class TProcessing {
             // ran out, say): the minimal report held for that stands in its place. One a
             // framework thread's procedure takes is reported when it ends the program.
             if (request_.HandlerKind != kHandlerFrameworkThread) {
-                WriteHeldReport();
+                WriteHeldReport(TMinimalReason::LibraryFailed);
             }
         }
         // Whatever happened in between, no thread stays held after the report.
@@ -381,6 +381,7 @@ class TProcessing {
         Section(TProcessingSection::ReportMessage);
         state_.ReportMessage =
             ReplaceControlChars(ExceptionMessageText(request_.Object, request_.Type));
+        SetHeldReportMessage(state_.ReportMessage);
         return true;
     }
 
@@ -447,6 +448,10 @@ class TProcessing {
         // server ends the program as soon as it has the whole page.
         std::optional<std::string> webPage;
         if (dialogType_ != 0) {
+            if (options_.SaveLogFile() &&
+                GetExceptionDisplayMode(request_.DisplayMode, library_.ProgramKind) == 0) {
+                SaveBeforeDialog();
+            }
             Section(TProcessingSection::ShowingAction);
             bool execute = true;
             ClearZivovaDuvError();
@@ -532,14 +537,15 @@ class TProcessing {
             events.Error = [this](TZivovaDuvActionType action, bool& retry) {
                 RunInExceptionThread([&] { ExceptionErrorNotify(state_.Record, action, retry); });
             };
-            // The fault's minimal report, written when it happened, gives way to this one.
+            // The minimal report in the log (the fault's, written when it happened, or one
+            // written when the early save failed) gives way to this one.
             const std::string minimal =
-                request_.MinimalReportWritten ? TakeWrittenMinimalReport() : std::string();
+                minimalInLog_.empty() ? TakeWrittenMinimalReport() : std::move(minimalInLog_);
             if (!state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend,
                                                 events, minimal)) {
                 // The log could not take the whole report (its disk nearly full, say): the
                 // minimal one held for it is far smaller, and goes in by appending.
-                WriteHeldReport();
+                WriteHeldReport(TMinimalReason::LogFull);
             }
             DropHeldReport();
         }
@@ -560,6 +566,20 @@ class TProcessing {
         DeleteTakenScreenshot(options_);
         if (!(sendWanted_ && inBackground)) {
             ReportSendStep().CheckTooManyErrors(options_, state_.RecentExceptionTimes);
+        }
+    }
+
+    // The person the dialog waits for may never answer (the program is killed, the power goes):
+    // the report is in the log before it is shown, and the save after the answer takes the
+    // place of this item. A log that cannot take it now gets the minimal report instead.
+    void SaveBeforeDialog() {
+        Section(TProcessingSection::SaveLog);
+        minimalInLog_ = TakeWrittenMinimalReport();
+        if (state_.Log.SaveReportBeforeDialog(options_, state_.Record.ReportText, minimalInLog_)) {
+            minimalInLog_.clear();
+            DropHeldReport();
+        } else if (minimalInLog_.empty()) {
+            WriteHeldReport(TMinimalReason::LogFull);
         }
     }
 
@@ -629,6 +649,9 @@ class TProcessing {
     TReportData data_;
     TReportText report_;
     std::string replacementMessage_;
+    // The minimal report that stands in the log for this one when the save before the dialog
+    // could not take its place.
+    std::string minimalInLog_;
     int handling_ = kHandlingReport;
     int afterReportAction_ = 0;
     int dialogType_ = 0;

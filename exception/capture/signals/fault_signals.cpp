@@ -126,6 +126,14 @@ bool PassingOnEndsTheProcess(int signal) {
 
 void* StandbyWorker(void*) {
     TUnwatchedAllocations unwatched;
+    // A fault signal sent to this thread is not left pending for ever: it ends the process,
+    // with its report, as on any other thread.
+    sigset_t faultSignals;
+    sigemptyset(&faultSignals);
+    for (const int signal : kSignals) {
+        sigaddset(&faultSignals, signal);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &faultSignals, nullptr);
     faults.WorkerThreadID.store(KernelThreadID());
     faults.WorkerThreadID.notify_all();
     char token = 0;
@@ -169,8 +177,8 @@ bool StartStandbyWorker(bool waitUntilRunning) {
         CloseChannel();
         return false;
     }
-    // The worker takes no asynchronous signal, so that a fault's handler never runs there
-    // for someone else's signal.
+    // The worker takes no asynchronous signal but the fault signals, so that no handler of the
+    // program runs there.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -296,11 +304,15 @@ void LibraryFault(const siginfo_t* info, const ucontext_t* context, const TThrea
                   pid_t thread) {
     const TFaultText fault(info, context, state, IsStackOverflow(info, context, state), thread);
     pid_t none = 0;
-    if (!WriteHeldReport() && faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
+    if (!WriteHeldReport(TMinimalReason::LibraryFailed) &&
+        faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
         HoldMinimalReport(fault.Data);
-        WriteHeldReport();
+        WriteHeldReport(TMinimalReason::ErrorHappened);
     }
-    NoteInternalFault(fault.Data, progressSection.load());
+    // A signal someone sent is no failure of the library's own.
+    if (info->si_code > 0) {
+        NoteInternalFault(fault.Data, progressSection.load());
+    }
     faults.FirstFaultDone.store(true);
 }
 
@@ -312,9 +324,9 @@ void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* cont
         const TFaultText fault(info, context, state, overflow, thread);
         // An exception whose report is being made ends with the process: its minimal report
         // first, then this fault's.
-        WriteHeldReport();
+        WriteHeldReport(TMinimalReason::ProgramEnded);
         HoldMinimalReport(fault.Data);
-        WriteHeldReport();
+        WriteHeldReport(TMinimalReason::ErrorHappened);
         // The worker takes the processing lock, which this thread holds while it waits for a
         // report of its own.
         if (ActiveSink() != nullptr && !state.ProcessingBusy && WorkerRunning()) {

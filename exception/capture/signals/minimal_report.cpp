@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,7 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kItemEnd = "\r\n\r\n\r\n\r\n";
 constexpr std::size_t kPathSize = 4096;
 constexpr std::size_t kCaptionSize = 128;
+constexpr std::size_t kMessageSize = 1024;
 constexpr std::size_t kReportSize = 32 * 1024;
 constexpr long kLockPollNs = 5'000'000;
 constexpr int kLockPolls = 400;  // two seconds
@@ -69,11 +71,19 @@ TSetup setup;
 
 enum THeldState : int { kEmpty, kFilling, kHeld, kWriting, kWritten };
 
+// What the held report says, kept until it is written: its note tells when and why it was
+// written, which only the writer knows.
 struct THeld {
     std::atomic<int> State{kEmpty};
     char Text[kReportSize];
     std::size_t Length = 0;
     TFixed<kCaptionSize> ClassName;
+    TFixed<kMessageSize> Message;
+    std::uintptr_t Address = 0;
+    pid_t ThreadID = 0;
+    std::uintptr_t Stack[kRawStackFrames + 1] = {};
+    std::size_t StackCount = 0;
+    long long HeldAt = 0;  // seconds since 1970
 };
 
 THeld held;
@@ -213,14 +223,17 @@ bool AppendToDataFile(const TDataFile& file, std::string_view text,
     return false;
 }
 
-// Now as the report's mail-style date, in universal time: no time-zone lookup on this path.
-void AddDate(TSignalSafeText& text) noexcept {
+long long Now() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
+// A time as the report's mail-style date, in universal time: no time-zone lookup on this path.
+void AddDate(TSignalSafeText& text, long long seconds) noexcept {
     static constexpr const char* kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long seconds = now.tv_sec;
     long long days = seconds / 86400;
     const long long inDay = seconds % 86400;
     const char* weekday = kDays[days % 7];
@@ -302,7 +315,7 @@ std::string_view ModuleName(std::uintptr_t address) noexcept {
     return FindCodeModule(address, module) ? BaseName(module.Name) : std::string_view();
 }
 
-void AddCallStack(TSignalSafeText& text, const TMinimalReportData& data) noexcept {
+void AddCallStack(TSignalSafeText& text, const THeld& data) noexcept {
     std::size_t widths[6];
     for (int i = 0; i < 6; ++i) {
         widths[i] = setup.Columns[i].Length;
@@ -356,7 +369,28 @@ void AddCallStack(TSignalSafeText& text, const TMinimalReportData& data) noexcep
     AddRule(text, total + 7);
 }
 
-void FormatReport(TSignalSafeText& text, const TMinimalReportData& data) noexcept {
+void AddNote(TSignalSafeText& text, TMinimalReason reason) noexcept {
+    text.Add("Minimal report, ");
+    if (reason == TMinimalReason::ErrorHappened) {
+        text.Add("written when the error happened; the full report did not follow.");
+        return;
+    }
+    text.Add("written ");
+    AddDate(text, Now());
+    switch (reason) {
+        case TMinimalReason::ProgramEnded:
+            text.Add(", when the program ended before the full report was done.");
+            break;
+        case TMinimalReason::LogFull:
+            text.Add(", when the log could not take the full report.");
+            break;
+        default:
+            text.Add(", when the library failed making the full report.");
+            break;
+    }
+}
+
+void FormatReport(TSignalSafeText& text, const THeld& data, TMinimalReason reason) noexcept {
     const TField fields[] = {{"2.1", setup.Date.View()},    {"2.2", setup.Address.View()},
                              {"2.3", setup.Module.View()},  {"2.5", setup.Type.View()},
                              {"2.6", setup.Message.View()}, {"2.10", setup.Note.View()}};
@@ -369,20 +403,18 @@ void FormatReport(TSignalSafeText& text, const TMinimalReportData& data) noexcep
     TSignalSafeText address(hex, sizeof hex);
     address.Hex(data.Address, kAddressDigits);
     AddField(text, fields[0], width);
-    AddDate(text);
+    AddDate(text, data.HeldAt);
     text.Add(kCrLf);
     AddField(text, fields[1], width);
     text.Add(address.View()).Add(kCrLf);
     AddField(text, fields[2], width);
     text.Add(ModuleName(data.Address)).Add(kCrLf);
     AddField(text, fields[3], width);
-    AddOneLine(text, data.ClassName);
-    text.Add(kCrLf);
+    text.Add(data.ClassName.View()).Add(kCrLf);
     AddField(text, fields[4], width);
-    AddOneLine(text, data.Message);
-    text.Add(kCrLf);
+    text.Add(data.Message.View()).Add(kCrLf);
     AddField(text, fields[5], width);
-    text.Add("Minimal report, written when the error happened; the full report did not follow.");
+    AddNote(text, reason);
     text.Add(kCrLf).Add(kCrLf);
     AddCallStack(text, data);
 }
@@ -395,6 +427,15 @@ int SettledState() noexcept {
         state = held.State.load();
     }
     return state;
+}
+
+// A value on one line, in the fixed room of Field.
+template <std::size_t Size>
+void SetOneLine(TFixed<Size>& field, std::string_view value) noexcept {
+    TSignalSafeText text(field.Text, Size - 1);
+    AddOneLine(text, value);
+    field.Length = text.Size();
+    field.Text[field.Length] = '\0';
 }
 
 }  // namespace
@@ -429,18 +470,28 @@ void HoldMinimalReport(const TMinimalReportData& data) noexcept {
         !held.State.compare_exchange_strong(state, kFilling)) {
         return;
     }
-    TSignalSafeText text(held.Text, sizeof held.Text);
-    FormatReport(text, data);
-    held.Length = text.Size();
-    held.ClassName.Length = 0;
-    TSignalSafeText name(held.ClassName.Text, sizeof held.ClassName.Text - 1);
-    AddOneLine(name, data.ClassName);
-    held.ClassName.Length = name.Size();
-    held.ClassName.Text[name.Size()] = '\0';
+    SetOneLine(held.ClassName, data.ClassName);
+    SetOneLine(held.Message, data.Message);
+    held.Address = data.Address;
+    held.ThreadID = data.ThreadID;
+    held.StackCount = std::min(data.StackCount, std::size(held.Stack));
+    for (std::size_t i = 0; i < held.StackCount; ++i) {
+        held.Stack[i] = data.Stack[i];
+    }
+    held.HeldAt = Now();
     held.State.store(kHeld);
 }
 
-bool WriteHeldReport() noexcept {
+void SetHeldReportMessage(std::string_view message) noexcept {
+    int state = SettledState();
+    if (state != kHeld || !held.State.compare_exchange_strong(state, kFilling)) {
+        return;
+    }
+    SetOneLine(held.Message, message);
+    held.State.store(kHeld);
+}
+
+bool WriteHeldReport(TMinimalReason reason) noexcept {
     int state = SettledState();
     if (state == kWritten) {
         return true;
@@ -449,6 +500,9 @@ bool WriteHeldReport() noexcept {
         !held.State.compare_exchange_strong(state, kWriting)) {
         return false;
     }
+    TSignalSafeText text(held.Text, sizeof held.Text);
+    FormatReport(text, held, reason);
+    held.Length = text.Size();
     char end[kItemEnd.size()];
     std::memcpy(end, kItemEnd.data(), kItemEnd.size());
     // One write, so that a reader never meets half an item.
@@ -492,7 +546,7 @@ void NoteInternalFault(const TMinimalReportData& fault, int section) noexcept {
     TSignalSafeText text(block, sizeof block);
     text.Add("Version   : ").Add(kZivovaDuvVersion).Add(kCrLf);
     text.Add("Date      : ");
-    AddDate(text);
+    AddDate(text, Now());
     text.Add(kCrLf).Add("OS        : ").Add(setup.OSName.View()).Add(kCrLf);
     text.Add("RAD       : ").Add(kZivovaDuvCompiler).Add(kCrLf).Add("Dump      : ");
     unsigned char bytes[32];

@@ -46,9 +46,21 @@ void PrepareMinimalReports(const TMinimalReportSetup& setup);
 // Holds the minimal report of Data ready for the log, in place of any held before. Safe on
 // the signal path.
 void HoldMinimalReport(const TMinimalReportData& data) noexcept;
+// The held report's message, once the processing has it (it is not asked for before, as the
+// program's message routine may be what fails).
+void SetHeldReportMessage(std::string_view message) noexcept;
+
+// Why a minimal report goes to the log in place of the full one; its note says so, and, for a
+// report written after the error, when.
+enum class TMinimalReason {
+    ErrorHappened,  // written by the fault's own signal path
+    ProgramEnded,   // the program ends while the full report is made
+    LogFull,        // the log could not take the full report
+    LibraryFailed,  // the library failed on itself making the full report
+};
 // Writes the held report to the log unless it is there already; true when it stands in the
 // log. Safe on the signal path.
-bool WriteHeldReport() noexcept;
+bool WriteHeldReport(TMinimalReason reason) noexcept;
 // The full report is in the log, or the processing ended: nothing is held any more.
 void DropHeldReport() noexcept;
 // True while a report is held and neither in the log nor dropped: a report under way.
