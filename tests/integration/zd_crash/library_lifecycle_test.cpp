@@ -31,18 +31,6 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-template <typename TCondition>
-bool WaitFor(TCondition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 TEST(LibrarySwitch, SwitchedOffTheProgramFailsAsIfTheLibraryWereAbsent) {
     struct TCase {
         const char* Fault;

@@ -4,6 +4,7 @@
 // "thread <id>" for the thread the fault happens in just before. The crash tests run it as a
 // child process.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "app/startup/program_start.h"
+#include "app/startup/termination_request.h"
 #include "data/rules/close_order_click.h"
 #include "exception/processing/dispatch.h"
 #include "exception/processing/zivovaduv_component.h"
@@ -370,12 +372,42 @@ int FreezeAfterSwitching(const std::string& switchTo) {
     return QApplication::exec();
 }
 
+// The program shows its window and lets the watchdog find it; then its main thread opens the
+// FIFO "freeze.fifo" of its folder for reading, as it would a file on a share that hangs, and
+// answers nothing until someone opens the other end.
+int FreezeOnFifo() {
+    QWidget window;
+    window.resize(320, 200);
+    window.show();
+    QTimer::singleShot(1000, [] {
+        PrintThread();
+        const int fifo = open("freeze.fifo", O_RDONLY | O_CLOEXEC);
+        if (fifo >= 0) {
+            close(fifo);
+        }
+        QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+// The program waits in its event loop for whatever another process sends it.
+int WaitForSignals() {
+    PrintThread();
+    return QCoreApplication::exec();
+}
+
 int Run(const std::string& fault, const std::string& where) {
     if (fault == "plugins") {
         return LoadPlugins(where.c_str());
     }
     if (fault == "freeze") {
         return FreezeAfterSwitching(where);
+    }
+    if (fault == "freeze_on_fifo") {
+        return FreezeOnFifo();
+    }
+    if (fault == "wait_for_signals") {
+        return WaitForSignals();
     }
     if (fault == "threads_in_handlers") {
         return FailWhileThreadsSitInHandlers();
@@ -465,6 +497,7 @@ int Run(const std::string& fault, const std::string& where) {
 
 int main(int argc, char** argv) {
     velkoran::ProgramStart start(argc, argv);
+    velkoran::RouteTerminationSignals(start.Application());
     if (argc < 3) {
         return 2;
     }
