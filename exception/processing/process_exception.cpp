@@ -22,6 +22,7 @@
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/modules/processes_list.h"
+#include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/signals/fault_signals.h"
 #include "exception/capture/signals/minimal_report.h"
 #include "exception/capture/stack/stack_walker.h"
@@ -258,11 +259,18 @@ class TProcessing {
     // after every thread runs again.
     void OtherThreads() {
         std::vector<TThreadCapture> captures;
+        std::vector<const TFaultCapture*> faulted;
         const pid_t self = CurrentThreadID();
         for (int i = 0; i < snapshot_->Count(); ++i) {
             const TZivovaDuvThreadRecord& record = snapshot_->GetItem(i);
-            if (record.ThreadID == raise_.ThreadID || record.ThreadID == self ||
-                !ShouldSuspendThread(options_, record.ThreadID == getpid(), false)) {
+            if (record.ThreadID == raise_.ThreadID || record.ThreadID == self) {
+                continue;
+            }
+            if (const TFaultCapture* fault = LaterFaultOf(record.ThreadID)) {
+                faulted.push_back(fault);
+                continue;
+            }
+            if (!ShouldSuspendThread(options_, record.ThreadID == getpid(), false)) {
                 continue;
             }
             TThreadCapture capture;
@@ -295,7 +303,41 @@ class TProcessing {
                     AddThreadCallStack(*state_.CallStack, snapshot_->GetItem(index));
                 }
             }
+            for (const TFaultCapture* fault : faulted) {
+                FaultedThread(*fault);
+            }
         } catch (...) {
+        }
+    }
+
+    // A thread that faulted while this report was made waits in its fault's handler: listed
+    // with its fault, its stack walked from the context the fault interrupted.
+    void FaultedThread(const TFaultCapture& fault) {
+        const TPendingFault pending = FaultOf(fault.Info, fault.Context);
+        char message[512];
+        TSignalSafeText text(message, sizeof message);
+        AddFaultMessage(pending, fault.StackOverflow, text);
+        TZivovaDuvAddressInfo item;
+        item.Kind = kAddressLine;
+        item.ThreadID = static_cast<std::uint32_t>(fault.ThreadID);
+        item.ProcName = "(" + std::string(FaultClassName(pending, fault.StackOverflow)) + ": " +
+                        std::string(text.View()) + ")";
+        state_.CallStack->Add(std::move(item));
+        const int index = snapshot_->IndexOfThreadID(fault.ThreadID);
+        const auto& registers = fault.Context.uc_mcontext.gregs;
+        TStackWalk walk;
+        walk.StartAddress = static_cast<std::uintptr_t>(registers[REG_RIP]);
+        walk.AddStartAddress = true;
+        walk.StackPointer = reinterpret_cast<const void*>(registers[REG_RSP]);
+        walk.StackTop = reinterpret_cast<const void*>(fault.StackHigh != 0 || index < 0
+                                                          ? fault.StackHigh
+                                                          : snapshot_->GetItem(index).StackTop);
+        walk.ThreadID = static_cast<std::uint32_t>(fault.ThreadID);
+        if (walk.StackTop != nullptr) {
+            GetStackList(*state_.CallStack, walk);
+        }
+        if (index >= 0) {
+            AddThreadCallStack(*state_.CallStack, snapshot_->GetItem(index));
         }
     }
 

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -66,6 +67,13 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::uintptr_t kOverflowReach = 64 * 1024;
 constexpr int kWaitSliceMs = 100;
+// Threads that fault while the first fault is reported, each kept for the report.
+constexpr std::size_t kLaterFaults = 8;
+
+struct TLaterFault {
+    std::atomic<bool> Ready{false};
+    TFaultCapture Capture;
+};
 
 // Everything the handler touches is set up here at installation.
 struct TFaultState {
@@ -83,6 +91,8 @@ struct TFaultState {
     std::atomic<pid_t> FirstFaultThread{0};
     std::atomic<bool> FirstFaultDone{false};
     TFaultCapture Slot;
+    TLaterFault Later[kLaterFaults];
+    std::atomic<std::size_t> LaterCount{0};
 };
 
 TFaultState faults;
@@ -316,6 +326,18 @@ void LibraryFault(const siginfo_t* info, const ucontext_t* context, const TThrea
     faults.FirstFaultDone.store(true);
 }
 
+// The fault, as the report walks it, into Slot.
+void Capture(TFaultCapture& slot, int signal, const siginfo_t* info, const ucontext_t* context,
+             const TThreadRaiseState& state, pid_t thread) {
+    slot.ThreadID = thread;
+    slot.Signal = signal;
+    std::memcpy(&slot.Info, info, sizeof slot.Info);
+    std::memcpy(&slot.Context, context, sizeof slot.Context);
+    slot.StackLow = state.StackLow;
+    slot.StackHigh = state.StackHigh;
+    slot.StackOverflow = IsStackOverflow(info, context, state);
+}
+
 void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* context,
                        const TThreadRaiseState& state, pid_t thread) {
     const bool reportedAlready = signal == SIGABRT && state.UnhandledDispatched;
@@ -330,14 +352,7 @@ void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* cont
         // The worker takes the processing lock, which this thread holds while it waits for a
         // report of its own.
         if (ActiveSink() != nullptr && !state.ProcessingBusy && WorkerRunning()) {
-            TFaultCapture& slot = faults.Slot;
-            slot.ThreadID = thread;
-            slot.Signal = signal;
-            std::memcpy(&slot.Info, info, sizeof slot.Info);
-            std::memcpy(&slot.Context, context, sizeof slot.Context);
-            slot.StackLow = state.StackLow;
-            slot.StackHigh = state.StackHigh;
-            slot.StackOverflow = overflow;
+            Capture(faults.Slot, signal, info, context, state, thread);
             const char token = 1;
             if (write(faults.WakePipe[1], &token, 1) == 1) {
                 WaitForWorker();
@@ -345,6 +360,18 @@ void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* cont
         }
     }
     faults.FirstFaultDone.store(true);
+}
+
+// A fault while the first one is reported: the thread waits in its handler, so the report can
+// list its signal and walk its stack from the context the fault interrupted.
+void RecordLaterFault(int signal, const siginfo_t* info, const ucontext_t* context,
+                      const TThreadRaiseState& state, pid_t thread) {
+    const std::size_t index = faults.LaterCount.fetch_add(1);
+    if (index >= kLaterFaults) {
+        return;
+    }
+    Capture(faults.Later[index].Capture, signal, info, context, state, thread);
+    faults.Later[index].Ready.store(true);
 }
 
 // The earlier action takes the signal again, with its original information; it is blocked
@@ -371,6 +398,7 @@ void FaultHandler(int signal, siginfo_t* info, void* rawContext) {
         } else if (faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
             CaptureFirstFault(signal, info, context, state, thread);
         } else {
+            RecordLaterFault(signal, info, context, state, thread);
             WaitForFirstFault();
         }
     }
@@ -434,9 +462,23 @@ void UninstallFaultSignals() {
     faults.Installed = false;
 }
 
+const TFaultCapture* LaterFaultOf(pid_t thread) noexcept {
+    const std::size_t count = std::min(faults.LaterCount.load(), kLaterFaults);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (faults.Later[i].Ready.load() && faults.Later[i].Capture.ThreadID == thread) {
+            return &faults.Later[i].Capture;
+        }
+    }
+    return nullptr;
+}
+
 void RestartFaultSignalsInChild() {
     faults.FirstFaultThread.store(0);
     faults.FirstFaultDone.store(false);
+    for (TLaterFault& later : faults.Later) {
+        later.Ready.store(false);
+    }
+    faults.LaterCount.store(0);
     if (!faults.Installed) {
         return;
     }

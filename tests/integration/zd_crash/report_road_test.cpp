@@ -19,9 +19,40 @@ using std::chrono::seconds;
 enum class TRoad { Handled, Freeze, Fatal, Sent };
 enum class TDialog { None, Killed, Terminated, Answered };
 
+std::vector<pid_t> ThreadsOf(pid_t process) {
+    std::vector<pid_t> threads;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(process) + "/task")) {
+        threads.push_back(std::stoi(task.path().filename().string()));
+    }
+    return threads;
+}
+
+// Whether Thread blocks SIGTERM: of a program made as the order-entry program is, only the
+// library's standby worker does.
+bool BlocksTermination(pid_t process, pid_t thread) {
+    std::istringstream status(ReadText("/proc/" + std::to_string(process) + "/task/" +
+                                       std::to_string(thread) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0) {
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+        }
+    }
+    return false;
+}
+
 struct TRoadCase {
     TRoad Road;
     TDialog Dialog;
+    // Another thread faults within 10 ms of the first (on the roads of faults).
+    bool SecondFault = false;
+};
+
+// A thread that faults, the fault's message (the start of it) and, when the thread's routine
+// is known, a routine its stack must show.
+struct TFaultingThread {
+    pid_t Thread = 0;
+    std::string Message;
+    std::string Routine;
 };
 
 struct TRoadOf {
@@ -75,7 +106,8 @@ bool Exists(const fs::path& file) {
 
 // The line "thread <id>" the case prints when its road begins.
 bool Began(const TCrashChild& child) {
-    return child.Output().find("thread ") != std::string::npos;
+    const std::string output = child.Output();
+    return output.rfind("thread ", 0) == 0 || output.find("\nthread ") != std::string::npos;
 }
 
 // Ends a frozen main thread: the other end of its FIFO opens and closes.
@@ -84,6 +116,35 @@ void ThawFreeze(const fs::path& fifo) {
     if (end >= 0) {
         close(end);
     }
+}
+
+// The part of a report's call stacks under the heading of Thread's stack.
+std::string ThreadSection(const std::string& report, pid_t thread) {
+    const std::size_t at = report.find("Thread: ID=" + std::to_string(thread) + ";");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t end =
+        std::min(report.find("Thread: ID=", at + 1), report.find("\r\n\r\n", at));
+    return report.substr(at, end - at);
+}
+
+// Each faulting thread is in the report with its own fault and its own stack: the thread the
+// report is about by its message, any other by the fault's row in its section.
+std::string FaultingThreadsNamed(const TLoggedReport& report,
+                                 const std::vector<TFaultingThread>& threads) {
+    std::string failure;
+    for (const TFaultingThread& thread : threads) {
+        const std::string section = ThreadSection(report.Text, thread.Thread);
+        const bool named = thread.Thread == report.ExceptionThread
+                               ? report.Message.rfind(thread.Message, 0) == 0
+                               : section.find(": " + thread.Message) != std::string::npos;
+        if (!named || section.find(thread.Routine) == std::string::npos) {
+            failure += "thread " + std::to_string(thread.Thread) + " (" + thread.Message +
+                       ") not named with its own stack:\n" + section + "\n";
+        }
+    }
+    return failure;
 }
 
 // Each item of a log as its type, message and note.
@@ -101,7 +162,8 @@ std::string RunRow(const TRoadCase& row) {
     const TRoadOf road = Describe(row.Road);
     const bool dialog = row.Dialog != TDialog::None;
     TCrashChild child(
-        std::string("road_") + road.Name + "_" + DialogName(row.Dialog),
+        std::string("road_") + road.Name + "_" + DialogName(row.Dialog) +
+            (row.SecondFault ? "_second_fault" : ""),
         {dialog ? "DialogType=2" : "DialogType=0", "EmailSendMode=0",
          row.Road == TRoad::Freeze ? "FreezeActivate=1" : "FreezeActivate=0", "FreezeTimeout=1"});
     const fs::path folder = child.Program().parent_path();
@@ -117,20 +179,45 @@ std::string RunRow(const TRoadCase& row) {
             script += ";wait:2000;click:ctl1001";
         }
     }
-    if (!child.Start({road.Fault, road.Where}, script)) {
+    const bool abortWithSecondFault = row.SecondFault && row.Road == TRoad::Fatal;
+    if (!child.Start({abortWithSecondFault ? "abort_with_second_fault" : road.Fault, road.Where},
+                     script)) {
         return "not started";
     }
     if (!WaitFor([&] { return Began(child); }, seconds(30))) {
         return "the road never began";
     }
+    std::vector<TFaultingThread> faulting;
+    if (abortWithSecondFault) {
+        WaitFor([&] { return child.Output().find("second fault in ") != std::string::npos; },
+                seconds(10));
+        const std::string output = child.Output();
+        const std::size_t second = output.find("second fault in ");
+        faulting = {{child.Pid(), road.Message, "AbortProgram"},
+                    {second == std::string::npos ? 0 : std::stoi(output.substr(second + 16)),
+                     "Access violation", "FaultInLibrary"}};
+    }
     if (row.Road == TRoad::Sent) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(child.Pid(), SIGSEGV);
+        if (row.SecondFault) {
+            // To the main thread, and at once to another of the program's threads.
+            const std::string output = child.Output();
+            const std::size_t idle = output.find("idle thread ");
+            const pid_t other = idle == std::string::npos ? 0 : std::stoi(output.substr(idle + 12));
+            syscall(SYS_tgkill, child.Pid(), child.Pid(), SIGSEGV);
+            syscall(SYS_tgkill, child.Pid(), other, SIGBUS);
+            faulting = {{child.Pid(), road.Message, "QCoreApplication::exec"},
+                        {other, "Signal SIGBUS sent by process", "nanosleep"}};
+        } else {
+            kill(child.Pid(), SIGSEGV);
+        }
     }
+    // With a second fault either fault may be the one the report is about.
     const auto logged = [&] {
         const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
-        return reports.size() == 1 && reports.front().Type == road.Class &&
-               reports.front().Message.rfind(road.Message, 0) == 0;
+        return reports.size() == 1 && !reports.front().Message.empty() &&
+               (row.SecondFault || (reports.front().Type == road.Class &&
+                                    reports.front().Message.rfind(road.Message, 0) == 0));
     };
     std::string failure;
     if (dialog) {
@@ -168,7 +255,7 @@ std::string RunRow(const TRoadCase& row) {
             status = child.Wait(seconds(40));
             if (!status) {
                 failure += "did not end\n";
-            } else if (*status != road.Status) {
+            } else if (*status != road.Status && !row.SecondFault) {
                 failure += "ended with " + std::to_string(*status) + "\n";
             }
             break;
@@ -176,6 +263,8 @@ std::string RunRow(const TRoadCase& row) {
     child.Kill();
     if (!logged()) {
         failure += "the log does not hold the one report with its message at the end\n";
+    } else {
+        failure += FaultingThreadsNamed(LoggedReports(child.Log()).front(), faulting);
     }
     return failure.empty() ? failure : failure + "log:\n" + Summary(child.Log());
 }
@@ -186,6 +275,9 @@ TEST(ReportRoads, EveryReportIsLoggedBeforeItsDialogAndSurvivesTheEnd) {
         for (const TDialog dialog :
              {TDialog::None, TDialog::Killed, TDialog::Terminated, TDialog::Answered}) {
             rows.push_back({road, dialog});
+            if (road == TRoad::Fatal || road == TRoad::Sent) {
+                rows.push_back({road, dialog, true});
+            }
         }
     }
     // The runs are independent processes; a few at a time keep the table quick.
@@ -202,31 +294,21 @@ TEST(ReportRoads, EveryReportIsLoggedBeforeItsDialogAndSurvivesTheEnd) {
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(failures[i], "")
-            << Describe(rows[i].Road).Name << ", " << DialogName(rows[i].Dialog);
+            << Describe(rows[i].Road).Name << ", " << DialogName(rows[i].Dialog)
+            << (rows[i].SecondFault ? ", second fault" : "");
     }
-}
-
-// The threads of a process that block SIGTERM: of a program made as the order-entry program
-// is, only the library's standby worker does.
-std::vector<pid_t> ThreadsBlockingTermination(pid_t process) {
-    std::vector<pid_t> threads;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(process) + "/task")) {
-        std::istringstream status(ReadText(task.path() / "status"));
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigBlk:", 0) == 0 &&
-                (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0) {
-                threads.push_back(std::stoi(task.path().filename().string()));
-            }
-        }
-    }
-    return threads;
 }
 
 TEST(ReportRoads, AFaultSignalSentToTheLibrarysWorkerEndsTheProgramWithItsReport) {
     TCrashChild child("signal_to_worker", {"DialogType=0", "EmailSendMode=0"});
     ASSERT_TRUE(child.Start({"wait_for_signals", "main"}));
     ASSERT_TRUE(WaitFor([&] { return Began(child); }, seconds(30)));
-    const std::vector<pid_t> worker = ThreadsBlockingTermination(child.Pid());
+    std::vector<pid_t> worker;
+    for (const pid_t thread : ThreadsOf(child.Pid())) {
+        if (BlocksTermination(child.Pid(), thread)) {
+            worker.push_back(thread);
+        }
+    }
     ASSERT_EQ(worker.size(), 1u);
     ASSERT_EQ(syscall(SYS_tgkill, child.Pid(), worker.front(), SIGSEGV), 0);
     EXPECT_EQ(child.Wait(seconds(30)), 128 + SIGSEGV);

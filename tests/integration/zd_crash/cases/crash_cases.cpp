@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -170,6 +171,25 @@ void LimitLogGrowth() {
     const auto bytes = static_cast<rlim_t>(log.st_size + 8192);
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The C library faults reading a text that is not there.
+__attribute__((noinline)) void FaultInLibrary() {
+    const std::string order = "pedido";
+    sink = static_cast<int>(std::strlen(badText) + order.size());
+}
+
+// Another thread faults in the C library a few milliseconds after the main thread aborts.
+int AbortWithSecondFault() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::printf("second fault in %ld\n", static_cast<long>(syscall(SYS_gettid)));
+        std::fflush(stdout);
+        FaultInLibrary();
+    }).detach();
+    PrintThread();
+    AbortProgram();
+    return 0;
 }
 
 // The C library faults while it holds the standard output's lock.
@@ -390,8 +410,22 @@ int FreezeOnFifo() {
     return QApplication::exec();
 }
 
-// The program waits in its event loop for whatever another process sends it.
+__attribute__((noinline)) void SleepUntilTheEnd() {
+    const std::string order = "pedido";
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(order.size()));
+    }
+}
+
+// The program waits in its event loop for whatever another process sends it, and so does a
+// thread of its own.
 int WaitForSignals() {
+    std::thread([] {
+        std::printf("idle thread %ld\n", static_cast<long>(syscall(SYS_gettid)));
+        std::fflush(stdout);
+        SleepUntilTheEnd();
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PrintThread();
     return QCoreApplication::exec();
 }
@@ -408,6 +442,9 @@ int Run(const std::string& fault, const std::string& where) {
     }
     if (fault == "wait_for_signals") {
         return WaitForSignals();
+    }
+    if (fault == "abort_with_second_fault") {
+        return AbortWithSecondFault();
     }
     if (fault == "threads_in_handlers") {
         return FailWhileThreadsSitInHandlers();
