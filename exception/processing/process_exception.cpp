@@ -394,7 +394,7 @@ class TProcessing {
         // A repeated error is counted in the log now: a program that ends before this report
         // is done must not log it once more.
         if (state_.Log.AlreadyLogged() && !request_.MinimalReportWritten) {
-            DropHeldReport();
+            DropHeldReport(raise_.ThreadID);
         }
         Section(TProcessingSection::ClearError);
         ClearZivovaDuvError();
@@ -423,7 +423,7 @@ class TProcessing {
         Section(TProcessingSection::ReportMessage);
         state_.ReportMessage =
             ReplaceControlChars(ExceptionMessageText(request_.Object, request_.Type));
-        SetHeldReportMessage(state_.ReportMessage);
+        SetHeldReportMessage(raise_.ThreadID, state_.ReportMessage);
         return true;
     }
 
@@ -581,15 +581,16 @@ class TProcessing {
             };
             // The minimal report in the log (the fault's, written when it happened, or one
             // written when the early save failed) gives way to this one.
-            const std::string minimal =
-                minimalInLog_.empty() ? TakeWrittenMinimalReport() : std::move(minimalInLog_);
+            const std::string minimal = minimalInLog_.empty()
+                                            ? TakeWrittenMinimalReport(raise_.ThreadID)
+                                            : std::move(minimalInLog_);
             if (!state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend,
                                                 events, minimal)) {
                 // The log could not take the whole report (its disk nearly full, say): the
                 // minimal one held for it is far smaller, and goes in by appending.
                 WriteHeldReport(TMinimalReason::LogFull);
             }
-            DropHeldReport();
+            DropHeldReport(raise_.ThreadID);
         }
         if (webPage) {
             ShowWebErrorPage(options_, *webPage, ReportId());
@@ -616,10 +617,10 @@ class TProcessing {
     // place of this item. A log that cannot take it now gets the minimal report instead.
     void SaveBeforeDialog() {
         Section(TProcessingSection::SaveLog);
-        minimalInLog_ = TakeWrittenMinimalReport();
+        minimalInLog_ = TakeWrittenMinimalReport(raise_.ThreadID);
         if (state_.Log.SaveReportBeforeDialog(options_, state_.Record.ReportText, minimalInLog_)) {
             minimalInLog_.clear();
-            DropHeldReport();
+            DropHeldReport(raise_.ThreadID);
         } else if (minimalInLog_.empty()) {
             WriteHeldReport(TMinimalReason::LogFull);
         }

@@ -88,6 +88,46 @@ struct THeld {
 
 THeld held;
 
+// Minimal reports in the log that their full reports have not yet replaced, by the thread
+// each is about: two errors at once (a handled error's report under way when another thread
+// faults) each replace their own.
+enum TWrittenState : int { kFree, kTaking, kFilled };
+
+struct TWritten {
+    std::atomic<int> State{kFree};
+    char Text[kReportSize];
+    std::size_t Length = 0;
+    pid_t ThreadID = 0;
+};
+
+TWritten written[4];
+
+void KeepWritten(std::string_view text, pid_t thread) noexcept {
+    for (TWritten& slot : written) {
+        int state = kFree;
+        if (slot.State.compare_exchange_strong(state, kTaking)) {
+            std::memcpy(slot.Text, text.data(), text.size());
+            slot.Length = text.size();
+            slot.ThreadID = thread;
+            slot.State.store(kFilled);
+            return;
+        }
+    }
+}
+
+// Gives the slot of Thread's written report (every slot for thread 0) to Use, and frees it.
+template <typename TUse>
+void TakeWritten(pid_t thread, TUse&& use) {
+    for (TWritten& slot : written) {
+        int state = kFilled;
+        if ((thread == 0 || slot.ThreadID == thread) &&
+            slot.State.compare_exchange_strong(state, kTaking)) {
+            use(slot);
+            slot.State.store(kFree);
+        }
+    }
+}
+
 std::string_view BaseName(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -482,9 +522,10 @@ void HoldMinimalReport(const TMinimalReportData& data) noexcept {
     held.State.store(kHeld);
 }
 
-void SetHeldReportMessage(std::string_view message) noexcept {
+void SetHeldReportMessage(pid_t thread, std::string_view message) noexcept {
     int state = SettledState();
-    if (state != kHeld || !held.State.compare_exchange_strong(state, kFilling)) {
+    if (state != kHeld || held.ThreadID != thread ||
+        !held.State.compare_exchange_strong(state, kFilling)) {
         return;
     }
     SetOneLine(held.Message, message);
@@ -512,28 +553,28 @@ bool WriteHeldReport(TMinimalReason reason) noexcept {
         written = AppendToDataFile(setup.Log, std::string_view(held.Text, held.Length + sizeof end),
                                    kItemEnd);
     }
+    if (written) {
+        KeepWritten(std::string_view(held.Text, held.Length), held.ThreadID);
+    }
     held.State.store(written ? kWritten : kHeld);
     return written;
 }
 
-void DropHeldReport() noexcept {
+void DropHeldReport(pid_t thread) noexcept {
     int state = SettledState();
-    if (state == kHeld || state == kWritten) {
+    if ((state == kHeld || state == kWritten) && (thread == 0 || held.ThreadID == thread)) {
         held.State.compare_exchange_strong(state, kEmpty);
     }
+    TakeWritten(thread, [](const TWritten&) {});
 }
 
 bool ReportHeld() noexcept {
     return SettledState() == kHeld;
 }
 
-std::string TakeWrittenMinimalReport() {
-    int state = SettledState();
-    if (state != kWritten || !held.State.compare_exchange_strong(state, kFilling)) {
-        return {};
-    }
-    std::string text(held.Text, held.Length);
-    held.State.store(kEmpty);
+std::string TakeWrittenMinimalReport(pid_t thread) {
+    std::string text;
+    TakeWritten(thread, [&text](const TWritten& slot) { text.assign(slot.Text, slot.Length); });
     return text;
 }
 

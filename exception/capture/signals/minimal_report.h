@@ -46,9 +46,9 @@ void PrepareMinimalReports(const TMinimalReportSetup& setup);
 // Holds the minimal report of Data ready for the log, in place of any held before. Safe on
 // the signal path.
 void HoldMinimalReport(const TMinimalReportData& data) noexcept;
-// The held report's message, once the processing has it (it is not asked for before, as the
-// program's message routine may be what fails).
-void SetHeldReportMessage(std::string_view message) noexcept;
+// The message of the held report about Thread, once the processing has it (it is not asked
+// for before, as the program's message routine may be what fails).
+void SetHeldReportMessage(pid_t thread, std::string_view message) noexcept;
 
 // Why a minimal report goes to the log in place of the full one; its note says so, and, for a
 // report written after the error, when.
@@ -61,14 +61,15 @@ enum class TMinimalReason {
 // Writes the held report to the log unless it is there already; true when it stands in the
 // log. Safe on the signal path.
 bool WriteHeldReport(TMinimalReason reason) noexcept;
-// The full report is in the log, or the processing ended: nothing is held any more.
-void DropHeldReport() noexcept;
+// The full report about Thread is in the log, or its processing ended: nothing is held for it
+// any more. Thread 0: for any.
+void DropHeldReport(pid_t thread) noexcept;
 // True while a report is held and neither in the log nor dropped: a report under way.
 bool ReportHeld() noexcept;
-// The text of the minimal report written to the log and not yet replaced, as the log holds
-// it (without the line breaks that end an item); empty when there is none. Taking it marks it
-// replaced.
-std::string TakeWrittenMinimalReport();
+// The text of the minimal report about Thread written to the log and not yet replaced, as the
+// log holds it (without the line breaks that end an item); empty when there is none. Taking
+// it marks it replaced.
+std::string TakeWrittenMinimalReport(pid_t thread);
 
 // Notes a failure of the library itself in its internal-error log, from the signal path: the
 // fault (class, message, address, the bytes there and the raw return addresses) and the

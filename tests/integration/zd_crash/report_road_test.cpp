@@ -1,8 +1,10 @@
 // Every road a report takes (an error the program handled, a frozen main window, a fault that
 // ends the program, a signal another process sends), crossed with what becomes of its dialog
 // (none shown, the process killed while it waits, the program asked to end while it waits,
-// answered): the report is in the log, with its message, before anyone is asked anything; a
-// kill leaves it there; a request to end is served in bounded time; and each error is one item.
+// answered), and with another thread faulting within 10 ms of the first error or not: the
+// report is in the log, with its message, before anyone is asked anything; a kill leaves it
+// there; a request to end is served in bounded time; each error is one item; and every thread
+// that faulted is in the report with its own fault and stack.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -180,8 +182,16 @@ std::string RunRow(const TRoadCase& row) {
         }
     }
     const bool abortWithSecondFault = row.SecondFault && row.Road == TRoad::Fatal;
-    if (!child.Start({abortWithSecondFault ? "abort_with_second_fault" : road.Fault, road.Where},
-                     script)) {
+    // On the roads of errors the program goes on from, the second fault comes from a thread the
+    // first report's notify event starts.
+    const bool twoErrors =
+        row.SecondFault && (row.Road == TRoad::Handled || row.Road == TRoad::Freeze);
+    std::vector<std::string> arguments = {
+        abortWithSecondFault ? "abort_with_second_fault" : road.Fault, road.Where};
+    if (twoErrors) {
+        arguments.push_back("second_fault");
+    }
+    if (!child.Start(arguments, script)) {
         return "not started";
     }
     if (!WaitFor([&] { return Began(child); }, seconds(30))) {
@@ -213,21 +223,32 @@ std::string RunRow(const TRoadCase& row) {
         }
     }
     // With a second fault either fault may be the one the report is about.
-    const auto logged = [&] {
+    // One item per error: with two errors, each once (the second's may still be on its way
+    // while the first one's dialog shows).
+    const auto logged = [&](bool atTheEnd) {
         const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
+        const auto count = [&](const std::string& type, const std::string& message) {
+            return std::count_if(reports.begin(), reports.end(), [&](const TLoggedReport& item) {
+                return item.Type == type && item.Message.rfind(message, 0) == 0;
+            });
+        };
+        if (twoErrors) {
+            return count(road.Class, road.Message) == 1 &&
+                   (atTheEnd ? reports.size() == 2 && count("EAccessViolation", "Access") == 1
+                             : reports.size() <= 2);
+        }
         return reports.size() == 1 && !reports.front().Message.empty() &&
-               (row.SecondFault || (reports.front().Type == road.Class &&
-                                    reports.front().Message.rfind(road.Message, 0) == 0));
+               (row.SecondFault || count(road.Class, road.Message) == 1);
     };
     std::string failure;
     if (dialog) {
         if (!WaitFor([&] { return Exists(shown); }, seconds(30))) {
             return "the dialog never showed";
         }
-        if (!logged()) {
+        if (!logged(false)) {
             failure += "not in the log, with its message, while the dialog shows\n";
         }
-    } else if (!WaitFor(logged, seconds(30))) {
+    } else if (!WaitFor([&] { return logged(false); }, seconds(30))) {
         failure += "never in the log\n";
     }
     std::optional<int> status;
@@ -261,9 +282,9 @@ std::string RunRow(const TRoadCase& row) {
             break;
     }
     child.Kill();
-    if (!logged()) {
-        failure += "the log does not hold the one report with its message at the end\n";
-    } else {
+    if (!logged(true)) {
+        failure += "the log does not hold one report of each error, with its message\n";
+    } else if (!twoErrors) {
         failure += FaultingThreadsNamed(LoggedReports(child.Log()).front(), faulting);
     }
     return failure.empty() ? failure : failure + "log:\n" + Summary(child.Log());
@@ -275,9 +296,7 @@ TEST(ReportRoads, EveryReportIsLoggedBeforeItsDialogAndSurvivesTheEnd) {
         for (const TDialog dialog :
              {TDialog::None, TDialog::Killed, TDialog::Terminated, TDialog::Answered}) {
             rows.push_back({road, dialog});
-            if (road == TRoad::Fatal || road == TRoad::Sent) {
-                rows.push_back({road, dialog, true});
-            }
+            rows.push_back({road, dialog, true});
         }
     }
     // The runs are independent processes; a few at a time keep the table quick.

@@ -179,14 +179,29 @@ __attribute__((noinline)) void FaultInLibrary() {
     sink = static_cast<int>(std::strlen(badText) + order.size());
 }
 
-// Another thread faults in the C library a few milliseconds after the main thread aborts.
-int AbortWithSecondFault() {
+std::atomic<bool> faultSoon{false};
+
+// A thread of the program that faults in the C library a few milliseconds after FaultSoon.
+void StartSecondFaultThread() {
     std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::printf("second fault in %ld\n", static_cast<long>(syscall(SYS_gettid)));
         std::fflush(stdout);
+        while (!faultSoon.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         FaultInLibrary();
     }).detach();
+}
+
+void FaultSoon() {
+    faultSoon.store(true);
+}
+
+// Another thread faults in the C library a few milliseconds after the main thread aborts.
+int AbortWithSecondFault() {
+    StartSecondFaultThread();
+    FaultSoon();
     PrintThread();
     AbortProgram();
     return 0;
@@ -537,6 +552,15 @@ int main(int argc, char** argv) {
     velkoran::RouteTerminationSignals(start.Application());
     if (argc < 3) {
         return 2;
+    }
+    // With "second_fault" the first report's notify event makes another thread fault.
+    std::optional<zivovaduv::TZivovaDuv> notified;
+    if (argc > 3 && std::string(argv[3]) == "second_fault") {
+        StartSecondFaultThread();
+        notified.emplace();
+        notified->OnExceptionNotify = [](zivovaduv::TZivovaDuvExceptionRecord&, bool&) {
+            FaultSoon();
+        };
     }
     return Run(argv[1], argv[2]);
 }
