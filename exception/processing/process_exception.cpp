@@ -382,6 +382,12 @@ class TProcessing {
                                                modules_, processes_.get(), state_.ExceptionID,
                                                state_.ExceptionTime, library_.ProgramKind});
         const TReportData& data = data_;
+        for (const TReportThreadInfo& thread : data.Threads) {
+            if (thread.ThreadID == static_cast<std::uint32_t>(raise_.ThreadID)) {
+                SetHeldReportThread(raise_.ThreadID, thread.Priority, thread.ClassName,
+                                    thread.Main);
+            }
+        }
         RemoveChangedModules(data_.Modules);
         report_ = BuildReportText(options_, data);
         record.ReportText = report_.Report();

@@ -63,7 +63,7 @@ struct TSetup {
     TDataFile InternalLog;
     TFixed<kPathSize> DataFolder;
     TFixed<kCaptionSize> Exception, Date, Address, Module, Type, Message, Note, CallStack,
-        ExceptionThread, ThreadID, Priority, Class, OSName;
+        ExceptionThread, ThreadID, Priority, Class, MainThread, OSName;
     TFixed<kCaptionSize> Columns[6];
 };
 
@@ -81,6 +81,9 @@ struct THeld {
     TFixed<kMessageSize> Message;
     std::uintptr_t Address = 0;
     pid_t ThreadID = 0;
+    TFixed<kCaptionSize> ThreadPriority;  // empty while unknown
+    TFixed<kCaptionSize> ThreadClass;
+    bool MainThread = false;
     std::uintptr_t Stack[kRawStackFrames + 1] = {};
     std::size_t StackCount = 0;
     long long HeldAt = 0;  // seconds since 1970
@@ -366,9 +369,23 @@ void AddCallStack(TSignalSafeText& text, const THeld& data) noexcept {
         const std::size_t length = ModuleName(data.Stack[i]).size();
         widths[1] = length > widths[1] ? length : widths[1];
     }
+    // The thread's heading, as wide as it needs: the table widens to it.
+    char headingText[4 * kCaptionSize + 64];
+    TSignalSafeText heading(headingText, sizeof headingText);
+    heading.Add("*").Add(setup.ExceptionThread.View()).Add(": ").Add(setup.ThreadID.View());
+    heading.Add("=").Decimal(data.ThreadID).Add("; ").Add(setup.Priority.View()).Add("=");
+    heading.Add(data.ThreadPriority.Length > 0 ? data.ThreadPriority.View() : "??").Add("; ");
+    heading.Add(setup.Class.View()).Add("=").Add(data.ThreadClass.View());
+    if (data.MainThread) {
+        heading.Add("; [").Add(setup.MainThread.View()).Add("]");
+    }
     std::size_t total = 0;
     for (const std::size_t width : widths) {
         total += width;
+    }
+    if (heading.Size() > total + 5) {
+        widths[5] += heading.Size() - total - 5;
+        total = heading.Size() - 5;
     }
     text.Add(setup.CallStack.View()).Add(":").Add(kCrLf);
     AddRule(text, total + 7);
@@ -381,9 +398,7 @@ void AddCallStack(TSignalSafeText& text, const THeld& data) noexcept {
     const std::size_t inner = total + 5;
     text.Add("|");
     const std::size_t start = text.Size();
-    text.Add("*").Add(setup.ExceptionThread.View()).Add(": ").Add(setup.ThreadID.View());
-    text.Add("=").Decimal(data.ThreadID).Add("; ").Add(setup.Priority.View()).Add("=??; ");
-    text.Add(setup.Class.View()).Add("=").PadTo(start, inner).Add("|").Add(kCrLf);
+    text.Add(heading.View()).PadTo(start, inner).Add("|").Add(kCrLf);
     text.Add("|");
     for (std::size_t i = 0; i < inner; ++i) {
         text.Add("-");
@@ -497,6 +512,7 @@ void PrepareMinimalReports(const TMinimalReportSetup& from) {
     setup.ThreadID.Set(from.ThreadIDCaption);
     setup.Priority.Set(from.PriorityCaption);
     setup.Class.Set(from.ClassCaption);
+    setup.MainThread.Set(from.MainThreadCaption);
     setup.OSName.Set(from.OSName);
     for (int i = 0; i < 6; ++i) {
         setup.Columns[i].Set(from.StackColumns[i]);
@@ -514,6 +530,9 @@ void HoldMinimalReport(const TMinimalReportData& data) noexcept {
     SetOneLine(held.Message, data.Message);
     held.Address = data.Address;
     held.ThreadID = data.ThreadID;
+    held.ThreadPriority.Set({});
+    held.ThreadClass.Set({});
+    held.MainThread = false;
     held.StackCount = std::min(data.StackCount, std::size(held.Stack));
     for (std::size_t i = 0; i < held.StackCount; ++i) {
         held.Stack[i] = data.Stack[i];
@@ -529,6 +548,19 @@ void SetHeldReportMessage(pid_t thread, std::string_view message) noexcept {
         return;
     }
     SetOneLine(held.Message, message);
+    held.State.store(kHeld);
+}
+
+void SetHeldReportThread(pid_t thread, std::string_view priority, std::string_view className,
+                         bool main) noexcept {
+    int state = SettledState();
+    if (state != kHeld || held.ThreadID != thread ||
+        !held.State.compare_exchange_strong(state, kFilling)) {
+        return;
+    }
+    SetOneLine(held.ThreadPriority, priority);
+    SetOneLine(held.ThreadClass, className);
+    held.MainThread = main;
     held.State.store(kHeld);
 }
 

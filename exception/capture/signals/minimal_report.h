@@ -37,7 +37,7 @@ struct TMinimalReportSetup {
     std::string ProgramFolder;  // tried last
     std::string ExceptionCaption, DateCaption, AddressCaption, ModuleCaption, TypeCaption,
         MessageCaption, NoteCaption, CallStackCaption, ExceptionThreadCaption, ThreadIDCaption,
-        PriorityCaption, ClassCaption;
+        PriorityCaption, ClassCaption, MainThreadCaption;
     std::string StackColumns[6];
     std::string OSName;
 };
@@ -49,6 +49,11 @@ void HoldMinimalReport(const TMinimalReportData& data) noexcept;
 // The message of the held report about Thread, once the processing has it (it is not asked
 // for before, as the program's message routine may be what fails).
 void SetHeldReportMessage(pid_t thread, std::string_view message) noexcept;
+
+// The priority and class of the thread the held report is about, and whether it is the main
+// thread, once the processing knows them.
+void SetHeldReportThread(pid_t thread, std::string_view priority, std::string_view className,
+                         bool main) noexcept;
 
 // Why a minimal report goes to the log in place of the full one; its note says so, and, for a
 // report written after the error, when.
