@@ -118,6 +118,21 @@ class ProgramEndTest : public ::testing::Test {
         display.Xdotool({"key", "alt+a"});
     }
 
+    // Opening a new order reads the station's "PedidoAnt.txt" from the share, which hangs: the
+    // main window freezes, and the freeze's dialog waits for MARIA.
+    void FreezeWithItsDialogOpen(PrivateDisplay& display) {
+        ASSERT_TRUE(
+            writeLines(LibraryFolder() + "/ZivovaDuv.ini",
+                       {"[velkoran]", "DialogType=2", "EmailSendMode=0", "FreezeTimeout=2"}));
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("Interfac01"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder_.filePath("Interfac01/PedidoAnt.txt")), 0600),
+                  0);
+        const QString shownNote = folder_.filePath("dialog.txt");
+        viewerScript_ = "note:" + shownNote;
+        ASSERT_NO_FATAL_FAILURE(OpenANewOrder(display));
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(shownNote); }, 60));
+    }
+
     // When set, the report's dialogs show in the tests' viewer, which answers by this script.
     std::optional<QString> viewerScript_;
     QTemporaryDir folder_;
@@ -227,21 +242,24 @@ TEST_F(ProgramEndTest, ADamagedDatabaseAtStartIsReported) {
         << Log().toStdString();
 }
 
-// Opening a new order reads the station's "PedidoAnt.txt" from the share, which hangs: the main
-// window freezes and the freeze's dialog waits for MARIA when the machine is switched off. The
-// report is in the log.
+// The frozen program's power goes while the freeze's dialog waits: the report is in the log.
+// The freeze's dialog opens while the main window hangs on its station's "PedidoAnt.txt".
 TEST_F(ProgramEndTest, AFreezeReportOutlivesAKillWhileItsDialogWaits) {
-    ASSERT_TRUE(writeLines(LibraryFolder() + "/ZivovaDuv.ini",
-                           {"[velkoran]", "DialogType=2", "EmailSendMode=0", "FreezeTimeout=2"}));
-    ASSERT_TRUE(QDir(folder_.path()).mkpath("Interfac01"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder_.filePath("Interfac01/PedidoAnt.txt")), 0600), 0);
-    const QString shownNote = folder_.filePath("dialog.txt");
-    viewerScript_ = "note:" + shownNote;
     PrivateDisplay display;
-    ASSERT_NO_FATAL_FAILURE(OpenANewOrder(display));
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(shownNote); }, 60));
+    ASSERT_NO_FATAL_FAILURE(FreezeWithItsDialogOpen(display));
     program_.kill();
     program_.waitForFinished();
+    EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: EFrozenApplication\r\n)")), 1)
+        << Log().toStdString();
+}
+
+// The same frozen program is asked to end, as the system does before it switches off: it
+// ends within a bounded time, its report in the log.
+TEST_F(ProgramEndTest, AFrozenProgramAskedToEndEndsInBoundedTime) {
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(FreezeWithItsDialogOpen(display));
+    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+    EXPECT_TRUE(program_.waitForFinished(10000)) << "still running 10 s after SIGTERM";
     EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: EFrozenApplication\r\n)")), 1)
         << Log().toStdString();
 }
