@@ -1,5 +1,7 @@
 #include "app/handle_exception.h"
 
+#include "exception/processing/dispatch.h"
+#include "exception/processing/library_state.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 
@@ -43,7 +45,11 @@ QString exceptionDisplayMessage(std::exception_ptr exception) {
 }
 
 void HandleException(std::exception_ptr exception) {
-    if (!exception || isAbort(exception)) {
+    // The exception library reports it first, before anything here throws it again (which
+    // would make that throw the last one the library saw); the program's own box follows
+    // only when the library leaves it to the program, as it does while inactive.
+    if (!exception || !ExceptionManager(nullptr, 0, 1, zivovaduv::RunningModuleHandle()) ||
+        isAbort(exception)) {
         return;
     }
     const QString message = exceptionDisplayMessage(exception);

@@ -7,6 +7,9 @@
 #include "ui/form1/tform1.h"
 
 #include <QMetaObject>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace velkoran {
@@ -14,6 +17,25 @@ namespace velkoran {
 namespace {
 
 bool requested = false;
+
+// How long the program's own thread is given to serve a request to end. It may never do so:
+// frozen on a share that hangs, or held by the report of a fault whose dialog waits. The
+// report is in the log by then; the system's SIGKILL that follows an unanswered SIGTERM would
+// leave the databases' files as they are.
+constexpr auto kServeTime = std::chrono::seconds(5);
+
+// Ends the program from here when its own thread has not ended it in time: the exception
+// library's end writes a report still under way, and the database client is shut down.
+void EndUnlessServed() {
+    static std::atomic<bool> watching{false};
+    if (watching.exchange(true)) {
+        return;
+    }
+    std::thread([] {
+        std::this_thread::sleep_for(kServeTime);
+        Halt(0);
+    }).detach();
+}
 
 }  // namespace
 
@@ -36,6 +58,7 @@ void EndProgramOnRequest() {
 void RouteTerminationSignals(VelkoranApplication& application) {
     const auto request = [&application] {
         QMetaObject::invokeMethod(&application, EndProgramOnRequest, Qt::QueuedConnection);
+        EndUnlessServed();
     };
     RouteEndSignals(request);
     // Until the program takes the signals back from the database client, the client's own

@@ -213,10 +213,10 @@ bool DispatchException(const TDispatchRequest& request) {
         result = false;
     } else {
         thread.ProcessingBusy = true;
+        const pid_t reported = request.ThreadID != 0 ? request.ThreadID : CurrentThreadID();
         // Held before the program's own routines (the exception's message) are first called.
         if (!request.MinimalReportWritten) {
-            HoldMinimalReportOf(request,
-                                request.ThreadID != 0 ? request.ThreadID : CurrentThreadID());
+            HoldMinimalReportOf(request, reported);
         }
         const TZivovaDuvModuleOptions& options = LibraryState().ProcessingOptions;
         if (IsSafeCallWrapper(request.Object, request.Type) &&
@@ -231,7 +231,7 @@ bool DispatchException(const TDispatchRequest& request) {
             raise.PreparedCallStack = prepared.release();
             raise.StackTop = request.StackTop;
             raise.StackPointer = request.StackPointer;
-            raise.ThreadID = request.ThreadID != 0 ? request.ThreadID : CurrentThreadID();
+            raise.ThreadID = reported;
             raise.FocusedClass = focus.ControlClass;
             raise.FocusedText = focus.ControlText;
             state.RaisingThread.store(raise.ThreadID);
@@ -270,7 +270,7 @@ bool DispatchException(const TDispatchRequest& request) {
                 ReportUi().ReadyForNextReport();
             }
         }
-        DropHeldReport();
+        DropHeldReport(reported);
         thread.ProcessingBusy = false;
     }
     return result;
@@ -290,7 +290,7 @@ void ResetProcessingInChild() {
     thread.ProcessingBusy = false;
     thread.UnhandledDispatched = false;
     insideProcessing = false;
-    DropHeldReport();
+    DropHeldReport(0);
 }
 
 void SetMainThreadPump(std::function<void()> pump) {

@@ -67,6 +67,9 @@ namespace {
 
 // Saving a report to the log takes a moment once its dialog is closed.
 constexpr auto kReportFinishTime = std::chrono::seconds(3);
+// Faults often come together (one thread's corrupts what another reads next): the threads that
+// fault within this time of the first are in their handlers when its report looks at them.
+constexpr auto kTogetherFaults = std::chrono::milliseconds(20);
 
 TZivovaDuvModuleOptions* RunningModuleOptions() {
     TZivovaDuvModuleRef module = FindModuleInfo(RunningModuleHandle());
@@ -147,6 +150,7 @@ class TDispatchSink final : public TZivovaDuvRaiseSink {
         if (!PollFor([&processing] { return processing.try_lock(); }, CaptureDeadline())) {
             return;
         }
+        std::this_thread::sleep_for(kTogetherFaults);
         const auto& registers = fault.Context.uc_mcontext.gregs;
         // Reported in the class and with the message the same fault in the program's own code
         // would raise.
@@ -351,7 +355,7 @@ void ContinueInForkedChild() {
 // The process ends while a report is made (its dialog waits, say): the report will not reach
 // the log, and its minimal one goes there now.
 void WriteReportInProgress() {
-    WriteHeldReport();
+    WriteHeldReport(TMinimalReason::ProgramEnded);
 }
 
 // The process ends through exit while a report is made: its dialog has just closed with the

@@ -28,6 +28,7 @@ void PrepareMinimalReportsFor(const TZivovaDuvModuleOptions& options) {
     setup.ThreadIDCaption = options.Text(ztThreadID);
     setup.PriorityCaption = options.Text(ztThreadPriority);
     setup.ClassCaption = options.Text(ztThreadClass);
+    setup.MainThreadCaption = options.Text(ztThreadMain);
     for (int column = 0; column < 6; ++column) {
         setup.StackColumns[column] = options.Text(ztStackAddress + column);
     }

@@ -22,6 +22,7 @@
 #include "exception/capture/modules/module_texts.h"
 #include "exception/capture/modules/modules_list.h"
 #include "exception/capture/modules/processes_list.h"
+#include "exception/capture/signals/fault_exceptions.h"
 #include "exception/capture/signals/fault_signals.h"
 #include "exception/capture/signals/minimal_report.h"
 #include "exception/capture/stack/stack_walker.h"
@@ -68,7 +69,7 @@ class TProcessing {
             // ran out, say): the minimal report held for that stands in its place. One a
             // framework thread's procedure takes is reported when it ends the program.
             if (request_.HandlerKind != kHandlerFrameworkThread) {
-                WriteHeldReport();
+                WriteHeldReport(TMinimalReason::LibraryFailed);
             }
         }
         // Whatever happened in between, no thread stays held after the report.
@@ -259,11 +260,18 @@ class TProcessing {
     // after every thread runs again.
     void OtherThreads() {
         std::vector<TThreadCapture> captures;
+        std::vector<const TFaultCapture*> faulted;
         const pid_t self = CurrentThreadID();
         for (int i = 0; i < snapshot_->Count(); ++i) {
             const TZivovaDuvThreadRecord& record = snapshot_->GetItem(i);
-            if (record.ThreadID == raise_.ThreadID || record.ThreadID == self ||
-                !ShouldSuspendThread(options_, record.ThreadID == getpid(), false)) {
+            if (record.ThreadID == raise_.ThreadID || record.ThreadID == self) {
+                continue;
+            }
+            if (const TFaultCapture* fault = LaterFaultOf(record.ThreadID)) {
+                faulted.push_back(fault);
+                continue;
+            }
+            if (!ShouldSuspendThread(options_, record.ThreadID == getpid(), false)) {
                 continue;
             }
             TThreadCapture capture;
@@ -296,7 +304,41 @@ class TProcessing {
                     AddThreadCallStack(*state_.CallStack, snapshot_->GetItem(index));
                 }
             }
+            for (const TFaultCapture* fault : faulted) {
+                FaultedThread(*fault);
+            }
         } catch (...) {
+        }
+    }
+
+    // A thread that faulted while this report was made waits in its fault's handler: listed
+    // with its fault, its stack walked from the context the fault interrupted.
+    void FaultedThread(const TFaultCapture& fault) {
+        const TPendingFault pending = FaultOf(fault.Info, fault.Context);
+        char message[512];
+        TSignalSafeText text(message, sizeof message);
+        AddFaultMessage(pending, fault.StackOverflow, text);
+        TZivovaDuvAddressInfo item;
+        item.Kind = kAddressLine;
+        item.ThreadID = static_cast<std::uint32_t>(fault.ThreadID);
+        item.ProcName = "(" + std::string(FaultClassName(pending, fault.StackOverflow)) + ": " +
+                        std::string(text.View()) + ")";
+        state_.CallStack->Add(std::move(item));
+        const int index = snapshot_->IndexOfThreadID(fault.ThreadID);
+        const auto& registers = fault.Context.uc_mcontext.gregs;
+        TStackWalk walk;
+        walk.StartAddress = static_cast<std::uintptr_t>(registers[REG_RIP]);
+        walk.AddStartAddress = true;
+        walk.StackPointer = reinterpret_cast<const void*>(registers[REG_RSP]);
+        walk.StackTop = reinterpret_cast<const void*>(fault.StackHigh != 0 || index < 0
+                                                          ? fault.StackHigh
+                                                          : snapshot_->GetItem(index).StackTop);
+        walk.ThreadID = static_cast<std::uint32_t>(fault.ThreadID);
+        if (walk.StackTop != nullptr) {
+            GetStackList(*state_.CallStack, walk);
+        }
+        if (index >= 0) {
+            AddThreadCallStack(*state_.CallStack, snapshot_->GetItem(index));
         }
     }
 
@@ -341,6 +383,12 @@ class TProcessing {
                                                modules_, processes_.get(), state_.ExceptionID,
                                                state_.ExceptionTime, library_.ProgramKind});
         const TReportData& data = data_;
+        for (const TReportThreadInfo& thread : data.Threads) {
+            if (thread.ThreadID == static_cast<std::uint32_t>(raise_.ThreadID)) {
+                SetHeldReportThread(raise_.ThreadID, thread.Priority, thread.ClassName,
+                                    thread.Main);
+            }
+        }
         RemoveChangedModules(data_.Modules);
         report_ = BuildReportText(options_, data);
         record.ReportText = report_.Report();
@@ -353,7 +401,7 @@ class TProcessing {
         // A repeated error is counted in the log now: a program that ends before this report
         // is done must not log it once more.
         if (state_.Log.AlreadyLogged() && !request_.MinimalReportWritten) {
-            DropHeldReport();
+            DropHeldReport(raise_.ThreadID);
         }
         Section(TProcessingSection::ClearError);
         ClearZivovaDuvError();
@@ -382,6 +430,7 @@ class TProcessing {
         Section(TProcessingSection::ReportMessage);
         state_.ReportMessage =
             ReplaceControlChars(ExceptionMessageText(request_.Object, request_.Type));
+        SetHeldReportMessage(raise_.ThreadID, state_.ReportMessage);
         return true;
     }
 
@@ -448,6 +497,10 @@ class TProcessing {
         // server ends the program as soon as it has the whole page.
         std::optional<std::string> webPage;
         if (dialogType_ != 0) {
+            if (options_.SaveLogFile() &&
+                GetExceptionDisplayMode(request_.DisplayMode, library_.ProgramKind) == 0) {
+                SaveBeforeDialog();
+            }
             Section(TProcessingSection::ShowingAction);
             bool execute = true;
             ClearZivovaDuvError();
@@ -533,16 +586,18 @@ class TProcessing {
             events.Error = [this](TZivovaDuvActionType action, bool& retry) {
                 RunInExceptionThread([&] { ExceptionErrorNotify(state_.Record, action, retry); });
             };
-            // The fault's minimal report, written when it happened, gives way to this one.
-            const std::string minimal =
-                request_.MinimalReportWritten ? TakeWrittenMinimalReport() : std::string();
+            // The minimal report in the log (the fault's, written when it happened, or one
+            // written when the early save failed) gives way to this one.
+            const std::string minimal = minimalInLog_.empty()
+                                            ? TakeWrittenMinimalReport(raise_.ThreadID)
+                                            : std::move(minimalInLog_);
             if (!state_.Log.SaveReportToLogFile(options_, state_.Record.ReportText, textToSend,
                                                 events, minimal)) {
                 // The log could not take the whole report (its disk nearly full, say): the
                 // minimal one held for it is far smaller, and goes in by appending.
-                WriteHeldReport();
+                WriteHeldReport(TMinimalReason::LogFull);
             }
-            DropHeldReport();
+            DropHeldReport(raise_.ThreadID);
         }
         if (webPage) {
             ShowWebErrorPage(options_, *webPage, ReportId());
@@ -561,6 +616,20 @@ class TProcessing {
         DeleteTakenScreenshot(options_);
         if (!(sendWanted_ && inBackground)) {
             ReportSendStep().CheckTooManyErrors(options_, state_.RecentExceptionTimes);
+        }
+    }
+
+    // The person the dialog waits for may never answer (the program is killed, the power goes):
+    // the report is in the log before it is shown, and the save after the answer takes the
+    // place of this item. A log that cannot take it now gets the minimal report instead.
+    void SaveBeforeDialog() {
+        Section(TProcessingSection::SaveLog);
+        minimalInLog_ = TakeWrittenMinimalReport(raise_.ThreadID);
+        if (state_.Log.SaveReportBeforeDialog(options_, state_.Record.ReportText, minimalInLog_)) {
+            minimalInLog_.clear();
+            DropHeldReport(raise_.ThreadID);
+        } else if (minimalInLog_.empty()) {
+            WriteHeldReport(TMinimalReason::LogFull);
         }
     }
 
@@ -630,6 +699,9 @@ class TProcessing {
     TReportData data_;
     TReportText report_;
     std::string replacementMessage_;
+    // The minimal report that stands in the log for this one when the save before the dialog
+    // could not take its place.
+    std::string minimalInLog_;
     int handling_ = kHandlingReport;
     int afterReportAction_ = 0;
     int dialogType_ = 0;

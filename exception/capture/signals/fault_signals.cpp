@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -66,6 +67,13 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::uintptr_t kOverflowReach = 64 * 1024;
 constexpr int kWaitSliceMs = 100;
+// Threads that fault while the first fault is reported, each kept for the report.
+constexpr std::size_t kLaterFaults = 8;
+
+struct TLaterFault {
+    std::atomic<bool> Ready{false};
+    TFaultCapture Capture;
+};
 
 // Everything the handler touches is set up here at installation.
 struct TFaultState {
@@ -83,6 +91,8 @@ struct TFaultState {
     std::atomic<pid_t> FirstFaultThread{0};
     std::atomic<bool> FirstFaultDone{false};
     TFaultCapture Slot;
+    TLaterFault Later[kLaterFaults];
+    std::atomic<std::size_t> LaterCount{0};
 };
 
 TFaultState faults;
@@ -126,6 +136,14 @@ bool PassingOnEndsTheProcess(int signal) {
 
 void* StandbyWorker(void*) {
     TUnwatchedAllocations unwatched;
+    // A fault signal sent to this thread is not left pending for ever: it ends the process,
+    // with its report, as on any other thread.
+    sigset_t faultSignals;
+    sigemptyset(&faultSignals);
+    for (const int signal : kSignals) {
+        sigaddset(&faultSignals, signal);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &faultSignals, nullptr);
     faults.WorkerThreadID.store(KernelThreadID());
     faults.WorkerThreadID.notify_all();
     char token = 0;
@@ -169,8 +187,8 @@ bool StartStandbyWorker(bool waitUntilRunning) {
         CloseChannel();
         return false;
     }
-    // The worker takes no asynchronous signal, so that a fault's handler never runs there
-    // for someone else's signal.
+    // The worker takes no asynchronous signal but the fault signals, so that no handler of the
+    // program runs there.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -296,12 +314,28 @@ void LibraryFault(const siginfo_t* info, const ucontext_t* context, const TThrea
                   pid_t thread) {
     const TFaultText fault(info, context, state, IsStackOverflow(info, context, state), thread);
     pid_t none = 0;
-    if (!WriteHeldReport() && faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
+    if (!WriteHeldReport(TMinimalReason::LibraryFailed) &&
+        faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
         HoldMinimalReport(fault.Data);
-        WriteHeldReport();
+        WriteHeldReport(TMinimalReason::ErrorHappened);
     }
-    NoteInternalFault(fault.Data, progressSection.load());
+    // A signal someone sent is no failure of the library's own.
+    if (info->si_code > 0) {
+        NoteInternalFault(fault.Data, progressSection.load());
+    }
     faults.FirstFaultDone.store(true);
+}
+
+// The fault, as the report walks it, into Slot.
+void Capture(TFaultCapture& slot, int signal, const siginfo_t* info, const ucontext_t* context,
+             const TThreadRaiseState& state, pid_t thread) {
+    slot.ThreadID = thread;
+    slot.Signal = signal;
+    std::memcpy(&slot.Info, info, sizeof slot.Info);
+    std::memcpy(&slot.Context, context, sizeof slot.Context);
+    slot.StackLow = state.StackLow;
+    slot.StackHigh = state.StackHigh;
+    slot.StackOverflow = IsStackOverflow(info, context, state);
 }
 
 void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* context,
@@ -312,20 +346,13 @@ void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* cont
         const TFaultText fault(info, context, state, overflow, thread);
         // An exception whose report is being made ends with the process: its minimal report
         // first, then this fault's.
-        WriteHeldReport();
+        WriteHeldReport(TMinimalReason::ProgramEnded);
         HoldMinimalReport(fault.Data);
-        WriteHeldReport();
+        WriteHeldReport(TMinimalReason::ErrorHappened);
         // The worker takes the processing lock, which this thread holds while it waits for a
         // report of its own.
         if (ActiveSink() != nullptr && !state.ProcessingBusy && WorkerRunning()) {
-            TFaultCapture& slot = faults.Slot;
-            slot.ThreadID = thread;
-            slot.Signal = signal;
-            std::memcpy(&slot.Info, info, sizeof slot.Info);
-            std::memcpy(&slot.Context, context, sizeof slot.Context);
-            slot.StackLow = state.StackLow;
-            slot.StackHigh = state.StackHigh;
-            slot.StackOverflow = overflow;
+            Capture(faults.Slot, signal, info, context, state, thread);
             const char token = 1;
             if (write(faults.WakePipe[1], &token, 1) == 1) {
                 WaitForWorker();
@@ -333,6 +360,18 @@ void CaptureFirstFault(int signal, const siginfo_t* info, const ucontext_t* cont
         }
     }
     faults.FirstFaultDone.store(true);
+}
+
+// A fault while the first one is reported: the thread waits in its handler, so the report can
+// list its signal and walk its stack from the context the fault interrupted.
+void RecordLaterFault(int signal, const siginfo_t* info, const ucontext_t* context,
+                      const TThreadRaiseState& state, pid_t thread) {
+    const std::size_t index = faults.LaterCount.fetch_add(1);
+    if (index >= kLaterFaults) {
+        return;
+    }
+    Capture(faults.Later[index].Capture, signal, info, context, state, thread);
+    faults.Later[index].Ready.store(true);
 }
 
 // The earlier action takes the signal again, with its original information; it is blocked
@@ -359,6 +398,7 @@ void FaultHandler(int signal, siginfo_t* info, void* rawContext) {
         } else if (faults.FirstFaultThread.compare_exchange_strong(none, thread)) {
             CaptureFirstFault(signal, info, context, state, thread);
         } else {
+            RecordLaterFault(signal, info, context, state, thread);
             WaitForFirstFault();
         }
     }
@@ -422,9 +462,23 @@ void UninstallFaultSignals() {
     faults.Installed = false;
 }
 
+const TFaultCapture* LaterFaultOf(pid_t thread) noexcept {
+    const std::size_t count = std::min(faults.LaterCount.load(), kLaterFaults);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (faults.Later[i].Ready.load() && faults.Later[i].Capture.ThreadID == thread) {
+            return &faults.Later[i].Capture;
+        }
+    }
+    return nullptr;
+}
+
 void RestartFaultSignalsInChild() {
     faults.FirstFaultThread.store(0);
     faults.FirstFaultDone.store(false);
+    for (TLaterFault& later : faults.Later) {
+        later.Ready.store(false);
+    }
+    faults.LaterCount.store(0);
     if (!faults.Installed) {
         return;
     }

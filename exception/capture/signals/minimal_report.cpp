@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,7 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kItemEnd = "\r\n\r\n\r\n\r\n";
 constexpr std::size_t kPathSize = 4096;
 constexpr std::size_t kCaptionSize = 128;
+constexpr std::size_t kMessageSize = 1024;
 constexpr std::size_t kReportSize = 32 * 1024;
 constexpr long kLockPollNs = 5'000'000;
 constexpr int kLockPolls = 400;  // two seconds
@@ -61,7 +63,7 @@ struct TSetup {
     TDataFile InternalLog;
     TFixed<kPathSize> DataFolder;
     TFixed<kCaptionSize> Exception, Date, Address, Module, Type, Message, Note, CallStack,
-        ExceptionThread, ThreadID, Priority, Class, OSName;
+        ExceptionThread, ThreadID, Priority, Class, MainThread, OSName;
     TFixed<kCaptionSize> Columns[6];
 };
 
@@ -69,14 +71,65 @@ TSetup setup;
 
 enum THeldState : int { kEmpty, kFilling, kHeld, kWriting, kWritten };
 
+// What the held report says, kept until it is written: its note tells when and why it was
+// written, which only the writer knows.
 struct THeld {
     std::atomic<int> State{kEmpty};
     char Text[kReportSize];
     std::size_t Length = 0;
     TFixed<kCaptionSize> ClassName;
+    TFixed<kMessageSize> Message;
+    std::uintptr_t Address = 0;
+    pid_t ThreadID = 0;
+    TFixed<kCaptionSize> ThreadPriority;  // empty while unknown
+    TFixed<kCaptionSize> ThreadClass;
+    bool MainThread = false;
+    std::uintptr_t Stack[kRawStackFrames + 1] = {};
+    std::size_t StackCount = 0;
+    long long HeldAt = 0;  // seconds since 1970
 };
 
 THeld held;
+
+// Minimal reports in the log that their full reports have not yet replaced, by the thread
+// each is about: two errors at once (a handled error's report under way when another thread
+// faults) each replace their own.
+enum TWrittenState : int { kFree, kTaking, kFilled };
+
+struct TWritten {
+    std::atomic<int> State{kFree};
+    char Text[kReportSize];
+    std::size_t Length = 0;
+    pid_t ThreadID = 0;
+};
+
+TWritten written[4];
+
+void KeepWritten(std::string_view text, pid_t thread) noexcept {
+    for (TWritten& slot : written) {
+        int state = kFree;
+        if (slot.State.compare_exchange_strong(state, kTaking)) {
+            std::memcpy(slot.Text, text.data(), text.size());
+            slot.Length = text.size();
+            slot.ThreadID = thread;
+            slot.State.store(kFilled);
+            return;
+        }
+    }
+}
+
+// Gives the slot of Thread's written report (every slot for thread 0) to Use, and frees it.
+template <typename TUse>
+void TakeWritten(pid_t thread, TUse&& use) {
+    for (TWritten& slot : written) {
+        int state = kFilled;
+        if ((thread == 0 || slot.ThreadID == thread) &&
+            slot.State.compare_exchange_strong(state, kTaking)) {
+            use(slot);
+            slot.State.store(kFree);
+        }
+    }
+}
 
 std::string_view BaseName(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -214,14 +267,17 @@ bool AppendToDataFile(const TDataFile& file, std::string_view text,
     return false;
 }
 
-// Now as the report's mail-style date, in universal time: no time-zone lookup on this path.
-void AddDate(TSignalSafeText& text) noexcept {
+long long Now() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
+// A time as the report's mail-style date, in universal time: no time-zone lookup on this path.
+void AddDate(TSignalSafeText& text, long long seconds) noexcept {
     static constexpr const char* kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long seconds = now.tv_sec;
     long long days = seconds / 86400;
     const long long inDay = seconds % 86400;
     const char* weekday = kDays[days % 7];
@@ -303,7 +359,7 @@ std::string_view ModuleName(std::uintptr_t address) noexcept {
     return FindCodeModule(address, module) ? BaseName(module.Name) : std::string_view();
 }
 
-void AddCallStack(TSignalSafeText& text, const TMinimalReportData& data) noexcept {
+void AddCallStack(TSignalSafeText& text, const THeld& data) noexcept {
     std::size_t widths[6];
     for (int i = 0; i < 6; ++i) {
         widths[i] = setup.Columns[i].Length;
@@ -314,9 +370,23 @@ void AddCallStack(TSignalSafeText& text, const TMinimalReportData& data) noexcep
         const std::size_t length = ModuleName(data.Stack[i]).size();
         widths[1] = length > widths[1] ? length : widths[1];
     }
+    // The thread's heading, as wide as it needs: the table widens to it.
+    char headingText[4 * kCaptionSize + 64];
+    TSignalSafeText heading(headingText, sizeof headingText);
+    heading.Add("*").Add(setup.ExceptionThread.View()).Add(": ").Add(setup.ThreadID.View());
+    heading.Add("=").Decimal(data.ThreadID).Add("; ").Add(setup.Priority.View()).Add("=");
+    heading.Add(data.ThreadPriority.Length > 0 ? data.ThreadPriority.View() : "??").Add("; ");
+    heading.Add(setup.Class.View()).Add("=").Add(data.ThreadClass.View());
+    if (data.MainThread) {
+        heading.Add("; [").Add(setup.MainThread.View()).Add("]");
+    }
     std::size_t total = 0;
     for (const std::size_t width : widths) {
         total += width;
+    }
+    if (heading.Size() > total + 5) {
+        widths[5] += heading.Size() - total - 5;
+        total = heading.Size() - 5;
     }
     text.Add(setup.CallStack.View()).Add(":").Add(kCrLf);
     AddRule(text, total + 7);
@@ -329,9 +399,7 @@ void AddCallStack(TSignalSafeText& text, const TMinimalReportData& data) noexcep
     const std::size_t inner = total + 5;
     text.Add("|");
     const std::size_t start = text.Size();
-    text.Add("*").Add(setup.ExceptionThread.View()).Add(": ").Add(setup.ThreadID.View());
-    text.Add("=").Decimal(data.ThreadID).Add("; ").Add(setup.Priority.View()).Add("=??; ");
-    text.Add(setup.Class.View()).Add("=").PadTo(start, inner).Add("|").Add(kCrLf);
+    text.Add(heading.View()).PadTo(start, inner).Add("|").Add(kCrLf);
     text.Add("|");
     for (std::size_t i = 0; i < inner; ++i) {
         text.Add("-");
@@ -357,7 +425,28 @@ void AddCallStack(TSignalSafeText& text, const TMinimalReportData& data) noexcep
     AddRule(text, total + 7);
 }
 
-void FormatReport(TSignalSafeText& text, const TMinimalReportData& data) noexcept {
+void AddNote(TSignalSafeText& text, TMinimalReason reason) noexcept {
+    text.Add("Minimal report, ");
+    if (reason == TMinimalReason::ErrorHappened) {
+        text.Add("written when the error happened; the full report did not follow.");
+        return;
+    }
+    text.Add("written ");
+    AddDate(text, Now());
+    switch (reason) {
+        case TMinimalReason::ProgramEnded:
+            text.Add(", when the program ended before the full report was done.");
+            break;
+        case TMinimalReason::LogFull:
+            text.Add(", when the log could not take the full report.");
+            break;
+        default:
+            text.Add(", when the library failed making the full report.");
+            break;
+    }
+}
+
+void FormatReport(TSignalSafeText& text, const THeld& data, TMinimalReason reason) noexcept {
     const TField fields[] = {{"2.1", setup.Date.View()},    {"2.2", setup.Address.View()},
                              {"2.3", setup.Module.View()},  {"2.5", setup.Type.View()},
                              {"2.6", setup.Message.View()}, {"2.10", setup.Note.View()}};
@@ -370,20 +459,18 @@ void FormatReport(TSignalSafeText& text, const TMinimalReportData& data) noexcep
     TSignalSafeText address(hex, sizeof hex);
     address.Hex(data.Address, kAddressDigits);
     AddField(text, fields[0], width);
-    AddDate(text);
+    AddDate(text, data.HeldAt);
     text.Add(kCrLf);
     AddField(text, fields[1], width);
     text.Add(address.View()).Add(kCrLf);
     AddField(text, fields[2], width);
     text.Add(ModuleName(data.Address)).Add(kCrLf);
     AddField(text, fields[3], width);
-    AddOneLine(text, data.ClassName);
-    text.Add(kCrLf);
+    text.Add(data.ClassName.View()).Add(kCrLf);
     AddField(text, fields[4], width);
-    AddOneLine(text, data.Message);
-    text.Add(kCrLf);
+    text.Add(data.Message.View()).Add(kCrLf);
     AddField(text, fields[5], width);
-    text.Add("Minimal report, written when the error happened; the full report did not follow.");
+    AddNote(text, reason);
     text.Add(kCrLf).Add(kCrLf);
     AddCallStack(text, data);
 }
@@ -396,6 +483,15 @@ int SettledState() noexcept {
         state = held.State.load();
     }
     return state;
+}
+
+// A value on one line, in the fixed room of Field.
+template <std::size_t Size>
+void SetOneLine(TFixed<Size>& field, std::string_view value) noexcept {
+    TSignalSafeText text(field.Text, Size - 1);
+    AddOneLine(text, value);
+    field.Length = text.Size();
+    field.Text[field.Length] = '\0';
 }
 
 }  // namespace
@@ -417,6 +513,7 @@ void PrepareMinimalReports(const TMinimalReportSetup& from) {
     setup.ThreadID.Set(from.ThreadIDCaption);
     setup.Priority.Set(from.PriorityCaption);
     setup.Class.Set(from.ClassCaption);
+    setup.MainThread.Set(from.MainThreadCaption);
     setup.OSName.Set(from.OSName);
     for (int i = 0; i < 6; ++i) {
         setup.Columns[i].Set(from.StackColumns[i]);
@@ -430,18 +527,45 @@ void HoldMinimalReport(const TMinimalReportData& data) noexcept {
         !held.State.compare_exchange_strong(state, kFilling)) {
         return;
     }
-    TSignalSafeText text(held.Text, sizeof held.Text);
-    FormatReport(text, data);
-    held.Length = text.Size();
-    held.ClassName.Length = 0;
-    TSignalSafeText name(held.ClassName.Text, sizeof held.ClassName.Text - 1);
-    AddOneLine(name, data.ClassName);
-    held.ClassName.Length = name.Size();
-    held.ClassName.Text[name.Size()] = '\0';
+    SetOneLine(held.ClassName, data.ClassName);
+    SetOneLine(held.Message, data.Message);
+    held.Address = data.Address;
+    held.ThreadID = data.ThreadID;
+    held.ThreadPriority.Set({});
+    held.ThreadClass.Set({});
+    held.MainThread = false;
+    held.StackCount = std::min(data.StackCount, std::size(held.Stack));
+    for (std::size_t i = 0; i < held.StackCount; ++i) {
+        held.Stack[i] = data.Stack[i];
+    }
+    held.HeldAt = Now();
     held.State.store(kHeld);
 }
 
-bool WriteHeldReport() noexcept {
+void SetHeldReportMessage(pid_t thread, std::string_view message) noexcept {
+    int state = SettledState();
+    if (state != kHeld || held.ThreadID != thread ||
+        !held.State.compare_exchange_strong(state, kFilling)) {
+        return;
+    }
+    SetOneLine(held.Message, message);
+    held.State.store(kHeld);
+}
+
+void SetHeldReportThread(pid_t thread, std::string_view priority, std::string_view className,
+                         bool main) noexcept {
+    int state = SettledState();
+    if (state != kHeld || held.ThreadID != thread ||
+        !held.State.compare_exchange_strong(state, kFilling)) {
+        return;
+    }
+    SetOneLine(held.ThreadPriority, priority);
+    SetOneLine(held.ThreadClass, className);
+    held.MainThread = main;
+    held.State.store(kHeld);
+}
+
+bool WriteHeldReport(TMinimalReason reason) noexcept {
     int state = SettledState();
     if (state == kWritten) {
         return true;
@@ -450,6 +574,9 @@ bool WriteHeldReport() noexcept {
         !held.State.compare_exchange_strong(state, kWriting)) {
         return false;
     }
+    TSignalSafeText text(held.Text, sizeof held.Text);
+    FormatReport(text, held, reason);
+    held.Length = text.Size();
     char end[kItemEnd.size()];
     std::memcpy(end, kItemEnd.data(), kItemEnd.size());
     // One write, so that a reader never meets half an item.
@@ -459,28 +586,28 @@ bool WriteHeldReport() noexcept {
         written = AppendToDataFile(setup.Log, std::string_view(held.Text, held.Length + sizeof end),
                                    kItemEnd);
     }
+    if (written) {
+        KeepWritten(std::string_view(held.Text, held.Length), held.ThreadID);
+    }
     held.State.store(written ? kWritten : kHeld);
     return written;
 }
 
-void DropHeldReport() noexcept {
+void DropHeldReport(pid_t thread) noexcept {
     int state = SettledState();
-    if (state == kHeld || state == kWritten) {
+    if ((state == kHeld || state == kWritten) && (thread == 0 || held.ThreadID == thread)) {
         held.State.compare_exchange_strong(state, kEmpty);
     }
+    TakeWritten(thread, [](const TWritten&) {});
 }
 
 bool ReportHeld() noexcept {
     return SettledState() == kHeld;
 }
 
-std::string TakeWrittenMinimalReport() {
-    int state = SettledState();
-    if (state != kWritten || !held.State.compare_exchange_strong(state, kFilling)) {
-        return {};
-    }
-    std::string text(held.Text, held.Length);
-    held.State.store(kEmpty);
+std::string TakeWrittenMinimalReport(pid_t thread) {
+    std::string text;
+    TakeWritten(thread, [&text](const TWritten& slot) { text.assign(slot.Text, slot.Length); });
     return text;
 }
 
@@ -493,7 +620,7 @@ void NoteInternalFault(const TMinimalReportData& fault, int section) noexcept {
     TSignalSafeText text(block, sizeof block);
     text.Add("Version   : ").Add(kZivovaDuvVersion).Add(kCrLf);
     text.Add("Date      : ");
-    AddDate(text);
+    AddDate(text, Now());
     text.Add(kCrLf).Add("OS        : ").Add(setup.OSName.View()).Add(kCrLf);
     text.Add("RAD       : ").Add(kZivovaDuvCompiler).Add(kCrLf).Add("Dump      : ");
     unsigned char bytes[32];

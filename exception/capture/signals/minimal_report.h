@@ -37,7 +37,7 @@ struct TMinimalReportSetup {
     std::string ProgramFolder;  // tried last
     std::string ExceptionCaption, DateCaption, AddressCaption, ModuleCaption, TypeCaption,
         MessageCaption, NoteCaption, CallStackCaption, ExceptionThreadCaption, ThreadIDCaption,
-        PriorityCaption, ClassCaption;
+        PriorityCaption, ClassCaption, MainThreadCaption;
     std::string StackColumns[6];
     std::string OSName;
 };
@@ -46,17 +46,35 @@ void PrepareMinimalReports(const TMinimalReportSetup& setup);
 // Holds the minimal report of Data ready for the log, in place of any held before. Safe on
 // the signal path.
 void HoldMinimalReport(const TMinimalReportData& data) noexcept;
+// The message of the held report about Thread, once the processing has it (it is not asked
+// for before, as the program's message routine may be what fails).
+void SetHeldReportMessage(pid_t thread, std::string_view message) noexcept;
+
+// The priority and class of the thread the held report is about, and whether it is the main
+// thread, once the processing knows them.
+void SetHeldReportThread(pid_t thread, std::string_view priority, std::string_view className,
+                         bool main) noexcept;
+
+// Why a minimal report goes to the log in place of the full one; its note says so, and, for a
+// report written after the error, when.
+enum class TMinimalReason {
+    ErrorHappened,  // written by the fault's own signal path
+    ProgramEnded,   // the program ends while the full report is made
+    LogFull,        // the log could not take the full report
+    LibraryFailed,  // the library failed on itself making the full report
+};
 // Writes the held report to the log unless it is there already; true when it stands in the
 // log. Safe on the signal path.
-bool WriteHeldReport() noexcept;
-// The full report is in the log, or the processing ended: nothing is held any more.
-void DropHeldReport() noexcept;
+bool WriteHeldReport(TMinimalReason reason) noexcept;
+// The full report about Thread is in the log, or its processing ended: nothing is held for it
+// any more. Thread 0: for any.
+void DropHeldReport(pid_t thread) noexcept;
 // True while a report is held and neither in the log nor dropped: a report under way.
 bool ReportHeld() noexcept;
-// The text of the minimal report written to the log and not yet replaced, as the log holds
-// it (without the line breaks that end an item); empty when there is none. Taking it marks it
-// replaced.
-std::string TakeWrittenMinimalReport();
+// The text of the minimal report about Thread written to the log and not yet replaced, as the
+// log holds it (without the line breaks that end an item); empty when there is none. Taking
+// it marks it replaced.
+std::string TakeWrittenMinimalReport(pid_t thread);
 
 // Notes a failure of the library itself in its internal-error log, from the signal path: the
 // fault (class, message, address, the bytes there and the raw return addresses) and the

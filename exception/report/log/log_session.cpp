@@ -45,6 +45,11 @@ void TLogSession::OpenLogFile(const TZivovaDuvModuleOptions& options) {
 
 void TLogSession::CheckLogDuplicate(const TZivovaDuvModuleOptions& options,
                                     std::string_view exceptionId, bool count) {
+    if (count) {
+        WrittenBeforeDialog_.clear();
+    } else if (!WrittenBeforeDialog_.empty()) {
+        return;
+    }
     if ((options.LogOptions() & kLogNoDuplicateErrors) == 0) {
         AlreadyLogged_ = false;
         return;
@@ -80,32 +85,14 @@ bool TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
     }
     bool retry = false;
     bool failed = false;
+    const std::string writtenBeforeDialog = std::move(WrittenBeforeDialog_);
+    WrittenBeforeDialog_.clear();
+    if (!writtenBeforeDialog.empty()) {
+        replaced = writtenBeforeDialog;
+    }
     do {
-        ClearZivovaDuvError();
         failed = false;
-        // Each pass starts from the file as it is: a pass whose save was forbidden or failed
-        // added the report to its copy only.
-        CloseLogFile();
-        try {
-            OpenLogFile(options);
-            if (!replaced.empty()) {
-                Log_->RemoveItem(replaced);
-            }
-            if (!AlreadyLogged_) {
-                Log_->AddItem(reportText, options.ErrorsNumber());
-            }
-            if (options.AttachOptions() & kAttachWholeLogFile) {
-                textToSend = Log_->GetText();
-            }
-            if (saveAllowed && saving) {
-                Log_->Save();
-            }
-        } catch (const std::exception& error) {
-            SetZivovaDuvError(TZivovaDuvErrorCode::eeLogError, "Log");
-            // Support needs the cause (a lock held too long, a full disk), which the last
-            // error's short text does not carry.
-            WriteLibraryLogLine(std::string("The report was not saved in the log: ") +
-                                error.what());
+        if (!WriteItem(options, reportText, replaced, &textToSend, saveAllowed && saving)) {
             failed = saving && saveAllowed;
             saveAllowed = false;
         }
@@ -123,6 +110,47 @@ bool TLogSession::SaveReportToLogFile(const TZivovaDuvModuleOptions& options,
         Raise(events.Action, TZivovaDuvActionType::atSavedLogFile, execute);
     }
     return !failed;
+}
+
+bool TLogSession::SaveReportBeforeDialog(const TZivovaDuvModuleOptions& options,
+                                         const std::string& reportText, std::string_view replaced) {
+    WrittenBeforeDialog_.clear();
+    const bool written = WriteItem(options, reportText, replaced, nullptr, true);
+    CloseLogFile();
+    if (written && !AlreadyLogged_) {
+        WrittenBeforeDialog_ = reportText;
+    }
+    return written;
+}
+
+bool TLogSession::WriteItem(const TZivovaDuvModuleOptions& options, const std::string& reportText,
+                            std::string_view replaced, std::string* textToSend, bool save) {
+    ClearZivovaDuvError();
+    // Each pass starts from the file as it is: a pass whose save was forbidden or failed
+    // added the report to its copy only.
+    CloseLogFile();
+    try {
+        OpenLogFile(options);
+        if (!replaced.empty()) {
+            Log_->RemoveItem(replaced);
+        }
+        if (!AlreadyLogged_) {
+            Log_->AddItem(reportText, options.ErrorsNumber());
+        }
+        if (textToSend != nullptr && (options.AttachOptions() & kAttachWholeLogFile)) {
+            *textToSend = Log_->GetText();
+        }
+        if (save) {
+            Log_->Save();
+        }
+        return true;
+    } catch (const std::exception& error) {
+        SetZivovaDuvError(TZivovaDuvErrorCode::eeLogError, "Log");
+        // Support needs the cause (a lock held too long, a full disk), which the last
+        // error's short text does not carry.
+        WriteLibraryLogLine(std::string("The report was not saved in the log: ") + error.what());
+        return false;
+    }
 }
 
 }  // namespace zivovaduv

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <memory>
@@ -57,6 +58,13 @@ class ProgramEndTest : public ::testing::Test {
 
     // Starts the program on Display (offscreen when empty) and waits for its login panel.
     void StartAndWaitForLogin(const QString& display) {
+        ASSERT_NO_FATAL_FAILURE(Start(display));
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(folder_.filePath("DiagIni.txt")); }, 60));
+        // The watchdog finds the window and probes it before the end comes.
+        QThread::msleep(1000);
+    }
+
+    void Start(const QString& display) {
         QFile::remove(folder_.filePath("DiagIni.txt"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (display.isEmpty()) {
@@ -85,9 +93,6 @@ class ProgramEndTest : public ::testing::Test {
         program_.setWorkingDirectory(folder_.path());
         program_.start(folder_.filePath("velkoran"), {});
         ASSERT_TRUE(program_.waitForStarted());
-        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(folder_.filePath("DiagIni.txt")); }, 60));
-        // The watchdog finds the window and probes it before the end comes.
-        QThread::msleep(1000);
     }
 
     // The database refuses the payment forms the order screen reads; MARIA logs in on Display
@@ -95,6 +100,11 @@ class ProgramEndTest : public ::testing::Test {
     void OpenAnOrderThatFails(PrivateDisplay& display) {
         ASSERT_TRUE(
             RefusePaymentForms(folder_.filePath("data/dados.fdb"), "Forma de pagamento recusada"));
+        ASSERT_NO_FATAL_FAILURE(OpenANewOrder(display));
+    }
+
+    // MARIA logs in on Display and opens a new order.
+    void OpenANewOrder(PrivateDisplay& display) {
         ASSERT_FALSE(display.Name().isEmpty());
         StartAndWaitForLogin(display.Name());
         const auto shown = [&](const QString& name) {
@@ -106,6 +116,21 @@ class ProgramEndTest : public ::testing::Test {
         ASSERT_TRUE(WaitUntil([&] { return shown("MARIA"); }, 30));
         QThread::msleep(2000);
         display.Xdotool({"key", "alt+a"});
+    }
+
+    // Opening a new order reads the station's "PedidoAnt.txt" from the share, which hangs: the
+    // main window freezes, and the freeze's dialog waits for MARIA.
+    void FreezeWithItsDialogOpen(PrivateDisplay& display) {
+        ASSERT_TRUE(
+            writeLines(LibraryFolder() + "/ZivovaDuv.ini",
+                       {"[velkoran]", "DialogType=2", "EmailSendMode=0", "FreezeTimeout=2"}));
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("Interfac01"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder_.filePath("Interfac01/PedidoAnt.txt")), 0600),
+                  0);
+        const QString shownNote = folder_.filePath("dialog.txt");
+        viewerScript_ = "note:" + shownNote;
+        ASSERT_NO_FATAL_FAILURE(OpenANewOrder(display));
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(shownNote); }, 60));
     }
 
     // When set, the report's dialogs show in the tests' viewer, which answers by this script.
@@ -200,6 +225,42 @@ TEST_F(ProgramEndTest, AnEndAskedForWhileAReportWaitsLeavesTheReportInTheLog) {
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program_.exitCode(), 0);
     EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: EDatabaseError\r\n)")), 1)
+        << Log().toStdString();
+}
+
+// The main database file is damaged (a disk error, a copy cut short): the program cannot start,
+// and support finds why in the log.
+TEST_F(ProgramEndTest, ADamagedDatabaseAtStartIsReported) {
+    QFile database(folder_.filePath("data/dados.fdb"));
+    ASSERT_TRUE(database.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(database.write(QByteArray(64 * 1024, '\x5a')) == 64 * 1024);
+    database.close();
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Log().contains(QRegularExpression(R"(2\.5 Type +: EDatabaseError\r\n)")); },
+        60))
+        << Log().toStdString();
+}
+
+// The frozen program's power goes while the freeze's dialog waits: the report is in the log.
+// The freeze's dialog opens while the main window hangs on its station's "PedidoAnt.txt".
+TEST_F(ProgramEndTest, AFreezeReportOutlivesAKillWhileItsDialogWaits) {
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(FreezeWithItsDialogOpen(display));
+    program_.kill();
+    program_.waitForFinished();
+    EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: EFrozenApplication\r\n)")), 1)
+        << Log().toStdString();
+}
+
+// The same frozen program is asked to end, as the system does before it switches off: it
+// ends within a bounded time, its report in the log.
+TEST_F(ProgramEndTest, AFrozenProgramAskedToEndEndsInBoundedTime) {
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(FreezeWithItsDialogOpen(display));
+    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+    EXPECT_TRUE(program_.waitForFinished(10000)) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(Log().count(QRegularExpression(R"(2\.5 Type +: EFrozenApplication\r\n)")), 1)
         << Log().toStdString();
 }
 

@@ -66,6 +66,19 @@ inline void CopyProgram(const fs::path& from, const fs::path& to) {
     close(out);
 }
 
+// Whether Condition, about a child process, comes true within Limit.
+template <typename TCondition>
+bool WaitFor(TCondition condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 class TCrashChild {
   public:
     // Settings: the lines of the program's section of the library's INI file.

@@ -31,18 +31,6 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-template <typename TCondition>
-bool WaitFor(TCondition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 TEST(LibrarySwitch, SwitchedOffTheProgramFailsAsIfTheLibraryWereAbsent) {
     struct TCase {
         const char* Fault;
@@ -312,17 +300,27 @@ TEST(LogWithoutRoom, AReportTheLogCannotTakeWholeLeavesItsMinimalReport) {
 
 // The program's own handler of the report's actions ends it through exit as the report is
 // about to be saved: the program ends as it asked, in bounded time, and the report stands in
-// the log as its minimal one.
+// the log as its minimal one, with what the report knew by then (the message, the thread's
+// class and priority) and a note that says when and why it is short.
 TEST(ProgramExit, AReportCutShortByAnExitLeavesItsMinimalReport) {
     for (const char* where : {"main", "qt_callback"}) {
         SCOPED_TRACE(where);
         TCrashChild child(std::string("exit_in_handler_") + where,
                           {"DialogType=0", "EmailSendMode=0"});
         ASSERT_TRUE(child.Start({"exit_in_handler", where}));
+        const pid_t program = child.Pid();
         EXPECT_EQ(child.Wait(seconds(30)), 3);
         const std::vector<TLoggedReport> reports = LoggedReports(child.Log());
         ASSERT_EQ(reports.size(), 1u) << child.Log();
-        EXPECT_EQ(reports.front().Type, "EOrderError");
+        const TLoggedReport& report = reports.front();
+        EXPECT_EQ(report.Type, "EOrderError");
+        EXPECT_EQ(report.Message, "pedido sem itens.");
+        EXPECT_NE(FieldValue(report.Text, "2.10").find("when the program ended"), std::string::npos)
+            << report.Text;
+        EXPECT_NE(report.Text.find("Exception Thread: ID=" + std::to_string(program) +
+                                   "; Priority=Normal; Class=velkoran; [Main]"),
+                  std::string::npos)
+            << report.Text;
     }
 }
 

@@ -4,6 +4,7 @@
 // "thread <id>" for the thread the fault happens in just before. The crash tests run it as a
 // child process.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "app/startup/program_start.h"
+#include "app/startup/termination_request.h"
 #include "data/modules/tdm.h"
 #include "data/rules/close_order_click.h"
 #include "data/rules/shown_order.h"
@@ -170,6 +173,40 @@ void LimitLogGrowth() {
     const auto bytes = static_cast<rlim_t>(log.st_size + 8192);
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The C library faults reading a text that is not there.
+__attribute__((noinline)) void FaultInLibrary() {
+    const std::string order = "pedido";
+    sink = static_cast<int>(std::strlen(badText) + order.size());
+}
+
+std::atomic<bool> faultSoon{false};
+
+// A thread of the program that faults in the C library a few milliseconds after FaultSoon.
+void StartSecondFaultThread() {
+    std::thread([] {
+        std::printf("second fault in %ld\n", static_cast<long>(syscall(SYS_gettid)));
+        std::fflush(stdout);
+        while (!faultSoon.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        FaultInLibrary();
+    }).detach();
+}
+
+void FaultSoon() {
+    faultSoon.store(true);
+}
+
+// Another thread faults in the C library a few milliseconds after the main thread aborts.
+int AbortWithSecondFault() {
+    StartSecondFaultThread();
+    FaultSoon();
+    PrintThread();
+    AbortProgram();
+    return 0;
 }
 
 // The C library faults while it holds the standard output's lock.
@@ -381,12 +418,59 @@ int FreezeAfterSwitching(const std::string& switchTo) {
     return QApplication::exec();
 }
 
+// The program shows its window and lets the watchdog find it; then its main thread opens the
+// FIFO "freeze.fifo" of its folder for reading, as it would a file on a share that hangs, and
+// answers nothing until someone opens the other end.
+int FreezeOnFifo() {
+    QWidget window;
+    window.resize(320, 200);
+    window.show();
+    QTimer::singleShot(1000, [] {
+        PrintThread();
+        const int fifo = open("freeze.fifo", O_RDONLY | O_CLOEXEC);
+        if (fifo >= 0) {
+            close(fifo);
+        }
+        QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+__attribute__((noinline)) void SleepUntilTheEnd() {
+    const std::string order = "pedido";
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(order.size()));
+    }
+}
+
+// The program waits in its event loop for whatever another process sends it, and so does a
+// thread of its own.
+int WaitForSignals() {
+    std::thread([] {
+        std::printf("idle thread %ld\n", static_cast<long>(syscall(SYS_gettid)));
+        std::fflush(stdout);
+        SleepUntilTheEnd();
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PrintThread();
+    return QCoreApplication::exec();
+}
+
 int Run(const std::string& fault, const std::string& where) {
     if (fault == "plugins") {
         return LoadPlugins(where.c_str());
     }
     if (fault == "freeze") {
         return FreezeAfterSwitching(where);
+    }
+    if (fault == "freeze_on_fifo") {
+        return FreezeOnFifo();
+    }
+    if (fault == "wait_for_signals") {
+        return WaitForSignals();
+    }
+    if (fault == "abort_with_second_fault") {
+        return AbortWithSecondFault();
     }
     if (fault == "threads_in_handlers") {
         return FailWhileThreadsSitInHandlers();
@@ -476,8 +560,18 @@ int Run(const std::string& fault, const std::string& where) {
 
 int main(int argc, char** argv) {
     velkoran::ProgramStart start(argc, argv);
+    velkoran::RouteTerminationSignals(start.Application());
     if (argc < 3) {
         return 2;
+    }
+    // With "second_fault" the first report's notify event makes another thread fault.
+    std::optional<zivovaduv::TZivovaDuv> notified;
+    if (argc > 3 && std::string(argv[3]) == "second_fault") {
+        StartSecondFaultThread();
+        notified.emplace();
+        notified->OnExceptionNotify = [](zivovaduv::TZivovaDuvExceptionRecord&, bool&) {
+            FaultSoon();
+        };
     }
     return Run(argv[1], argv[2]);
 }
