@@ -44,20 +44,41 @@ QString exceptionDisplayMessage(std::exception_ptr exception) {
     return message;
 }
 
-void HandleException(std::exception_ptr exception) {
-    // The exception library reports it first, before anything here throws it again (which
-    // would make that throw the last one the library saw); the program's own box follows
-    // only when the library leaves it to the program, as it does while inactive.
-    if (!exception || !ExceptionManager(nullptr, 0, 1, zivovaduv::RunningModuleHandle()) ||
-        isAbort(exception)) {
-        return;
-    }
+namespace {
+
+void ShowStopBox(std::exception_ptr exception) {
     const QString message = exceptionDisplayMessage(exception);
     try {
         MessageBox(message, QGuiApplication::applicationDisplayName(), MB_OK | MB_ICONSTOP);
     } catch (...) {
         // Without a way to show it, the report at least reaches the terminal.
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}
+
+// The exception library reports it first, before anything here throws it again (which
+// would make that throw the last one the library saw). True when the library leaves the
+// exception to the program, as it does while inactive.
+bool ReportThroughLibrary() {
+    return ExceptionManager(nullptr, 0, 1, zivovaduv::RunningModuleHandle());
+}
+
+}  // namespace
+
+void HandleException(std::exception_ptr exception) {
+    if (!exception || !ReportThroughLibrary() || isAbort(exception)) {
+        return;
+    }
+    ShowStopBox(exception);
+}
+
+void HandleStepException(std::exception_ptr exception) {
+    if (!exception) {
+        return;
+    }
+    ReportThroughLibrary();
+    if (!isAbort(exception)) {
+        ShowStopBox(exception);
     }
 }
 

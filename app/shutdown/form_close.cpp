@@ -121,7 +121,7 @@ void FormClose() {
         SaveOrderBeingTaken();
     } catch (const std::exception&) {
         // Reported like any other error; the window closes all the same.
-        HandleException(std::current_exception());
+        HandleStepException(std::current_exception());
     }
     RestoreSeparators();
     if (const std::optional<QString> order = UnprintedOrder()) {
@@ -134,7 +134,7 @@ void FormClose() {
         ReleaseStation();
     } catch (const std::exception&) {
         // Reported like any other error; the window closes all the same.
-        HandleException(std::current_exception());
+        HandleStepException(std::current_exception());
     }
 }
 

@@ -51,11 +51,11 @@ std::optional<CompanyRecord> ReadCompanyRecord() {
         return record;
     } catch (const std::exception&) {
         if (CurrentStation.isEmpty()) {
-            HandleException(std::current_exception());
+            HandleStepException(std::current_exception());
             Halt(kFatalStartStatus);
         }
         if (!std::exchange(companyFailureReported, true))
-            HandleException(std::current_exception());
+            HandleStepException(std::current_exception());
         return std::nullopt;
     }
 }

@@ -62,7 +62,7 @@ std::unique_ptr<Part> CreateReported(Create create) {
     try {
         return create();
     } catch (const std::exception&) {
-        HandleException(std::current_exception());
+        HandleStepException(std::current_exception());
         return nullptr;
     }
 }
@@ -83,7 +83,7 @@ std::unique_ptr<TForm1> CreateForm1() {
         try {
             FormShow(*created);
         } catch (const std::exception&) {
-            HandleException(std::current_exception());
+            HandleStepException(std::current_exception());
             Halt(kFatalStartStatus);
         }
     };
@@ -94,7 +94,7 @@ std::unique_ptr<TForm1> CreateForm1() {
             CommitTypedItemValue(*created);
         } catch (const std::exception&) {
             // A value that is no quantity is reported; the window closes all the same.
-            HandleException(std::current_exception());
+            HandleStepException(std::current_exception());
         }
         FormClose();
     };
@@ -102,7 +102,7 @@ std::unique_ptr<TForm1> CreateForm1() {
     try {
         FormCreate(*created);
     } catch (const std::exception&) {
-        HandleException(std::current_exception());
+        HandleStepException(std::current_exception());
     }
     return form;
 }

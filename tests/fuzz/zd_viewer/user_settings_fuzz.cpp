@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the report viewer as the user's "ZivovaDuv.ini": the detailed
 // dialog's place and size, its list columns and the remembered e-mail address read from it
-// whatever it holds, and what was read is read again the same once the viewer saved it.
+// whatever it holds, and what was read is read again the same once the viewer saved it (an
+// address's stray carriage return saved as a blank).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include <QRect>
 
+#include "exception/base/utils/ini_file.h"
 #include "exception/report/sysinfo/user_settings.h"
 #include "exception/report/viewer/dialog_geometry.h"
 #include "tests/support/temporary_home.h"
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteUserEmail(email);
     const TDialogCoordinates again = LoadDialogCoordinates(work, 22);
     if (again.Window != coordinates.Window || again.WindowsState != coordinates.WindowsState ||
-        ReadColumnWidth("Col4", 200) != width || ReadUserEmail() != email) {
+        ReadColumnWidth("Col4", 200) != width || ReadUserEmail() != OneLine(email)) {
         std::abort();
     }
     return 0;

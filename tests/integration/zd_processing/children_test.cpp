@@ -236,9 +236,20 @@ TEST_F(ChildProcess, EachStackRowsAddressAndOffsetAgreeWithItsLine) {
     const std::uint64_t base = std::stoull(found[1].str(), nullptr, 16);
     const std::string source =
         ReadText(VELKORAN_SOURCE_DIR "/tests/integration/zd_processing/cases/processing_cases.cpp");
+    // The line of the routine's definition: a line of the file's scope naming it, whatever it
+    // returns (the stack goes down to main).
     const auto declaredOn = [&source](const std::string& routine) {
-        const std::size_t at = source.find("void " + routine + "(");
-        return std::to_string(std::count(source.begin(), source.begin() + at, '\n') + 1);
+        std::istringstream lines(source);
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            if (!line.empty() && line[0] != ' ' &&
+                line.find(" " + routine + "(") != std::string::npos) {
+                return number;
+            }
+        }
+        ADD_FAILURE() << routine << " is not defined in the cases' source";
+        return 0;
     };
     const std::regex row(
         R"(\|([0-9A-F]{16})\|cases +\|[^|\n]*\|[^|\n]*\|(\w+) *\|(\d+)\[(\d+)\] *\|)");
@@ -249,8 +260,7 @@ TEST_F(ChildProcess, EachStackRowsAddressAndOffsetAgreeWithItsLine) {
         const std::smatch& cells = *it;
         addresses += " 0x" + IntToHex(std::stoull(cells[1].str(), nullptr, 16) - base, 1);
         shown.push_back(cells[3].str());
-        EXPECT_EQ(std::stoi(cells[3].str()) - std::stoi(declaredOn(cells[2].str())),
-                  std::stoi(cells[4].str()))
+        EXPECT_EQ(std::stoi(cells[3].str()) - declaredOn(cells[2].str()), std::stoi(cells[4].str()))
             << cells[0].str();
     }
     ASSERT_GE(shown.size(), 3u) << run.Out;

@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (which == "identifiers") {
-        Report(CloseOrder, 1);
-        Report(CloseOrder, 2);
+        // The stack goes down to main: the same path is the same call of main's.
+        for (const int attempt : {1, 2}) {
+            Report(CloseOrder, attempt);
+        }
         Report(PrintOrder, 1);
         return 0;
     }
