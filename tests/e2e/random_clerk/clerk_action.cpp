@@ -20,6 +20,8 @@ int Choices(Kind kind) {
     switch (kind) {
         case Kind::Scan:
             return int(kClerkProducts.size());
+        case Kind::CopyOrder:
+            return int(kClerkProducts.size()) - 1;
         case Kind::SearchWord:
             return int(kClerkWords.size());
         case Kind::Quantity:
@@ -89,6 +91,15 @@ std::vector<ClerkAction> DrawClerkActions(std::uint64_t seed, int count) {
     return actions;
 }
 
+std::vector<ClerkAction> DrawStationActions(std::uint64_t seed, int count) {
+    const Kind kinds[] = {Kind::StartCopy, Kind::KillCopy, Kind::EndCopy, Kind::CopyOrder};
+    std::mt19937_64 random(seed);
+    std::vector<ClerkAction> actions{Draw(random, Kind::StartCopy)};
+    while (int(actions.size()) < count)
+        actions.push_back(Draw(random, kinds[random() % std::size(kinds)]));
+    return actions;
+}
+
 QString ClerkAction::Describe() const {
     const QString ending = halfTyped ? QStringLiteral(" (left half-typed)") : QString();
     QString told;
@@ -140,6 +151,19 @@ QString ClerkAction::Describe() const {
             break;
         case Kind::FaoOk:
             told = QStringLiteral("\"OK\" of the FAO panel");
+            break;
+        case Kind::StartCopy:
+            told = QStringLiteral("start a copy of the program and log in");
+            break;
+        case Kind::KillCopy:
+            told = QStringLiteral("kill the newest copy (SIGKILL)");
+            break;
+        case Kind::EndCopy:
+            told = QStringLiteral("end the newest copy (SIGTERM)");
+            break;
+        case Kind::CopyOrder:
+            told = QStringLiteral("in the newest copy: \"&Abrir Pedido\", scan %1")
+                       .arg(kClerkProducts[std::size_t(what)]);
             break;
     }
     return told + QStringLiteral("  [answers %1]").arg(answers, 8, 16, QLatin1Char('0'));

@@ -25,6 +25,11 @@ struct ClerkAction {
         Navigate,      // a navigator button under the items
         FaoImport,     // "&Importar FAO "
         FaoOk,         // "OK" of the FAO panel
+        // The program as a process of its own, as the station runs it:
+        StartCopy,  // a copy more on the station, logged in
+        KillCopy,   // the newest copy alive killed (SIGKILL), as a power cut ends it
+        EndCopy,    // the newest copy alive ended as the session's end ends it (SIGTERM)
+        CopyOrder,  // in the newest copy: "&Abrir Pedido" and a product scanned
     };
     Kind kind = Kind::Key;
     int what = 0;               // which product, quantity, key, field, type or button
@@ -36,7 +41,9 @@ struct ClerkAction {
     QString Describe() const;
 };
 
-// Draws a run's actions from the seed.
+// Draws a run's actions at the order screen from the seed.
 std::vector<ClerkAction> DrawClerkActions(std::uint64_t seed, int count);
+// Draws a run of the station's copies from the seed: the first starts a copy.
+std::vector<ClerkAction> DrawStationActions(std::uint64_t seed, int count);
 
 }  // namespace velkoran::testing

@@ -118,6 +118,8 @@ ClerkStep ClerkHands::Do(const ClerkAction& action, int lastClosed) {
         case Kind::FaoOk:
             FaoOk();
             break;
+        default:  // the station's copies are no actions at this screen
+            break;
     }
     Settle();
     step.shownAfter = Shown();
