@@ -44,20 +44,34 @@ int Choices(Kind kind) {
 }
 
 // The clerk's habits: runs of actions done together more often than chance would put them
-// together, each still an action of its own that a shrunk run may leave out.
-const std::vector<std::vector<Kind>> kHabits = {
-    {Kind::OpenOrder, Kind::Scan, Kind::Quantity, Kind::Close},
-    {Kind::OpenOrder, Kind::Scan, Kind::Scan, Kind::Quantity, Kind::Key, Kind::Close},
-    {Kind::SearchOrders, Kind::Quantity, Kind::LockCode, Kind::Quantity, Kind::Close},
-    {Kind::SearchOrders, Kind::OrderType, Kind::Close},
-    {Kind::SearchOrders, Kind::FaoImport, Kind::FaoOk, Kind::Close},
-    {Kind::HeaderField, Kind::Close},
+// together, each still an action of its own that a shrunk run may leave out. A habit may fix
+// what an action does (the key Insert); otherwise that is drawn too.
+struct HabitStep {
+    Kind kind;
+    int what = -1;
+};
+const std::vector<std::vector<HabitStep>> kHabits = {
+    {{Kind::OpenOrder}, {Kind::Scan}, {Kind::Quantity}, {Kind::Close}},
+    {{Kind::OpenOrder}, {Kind::Scan}, {Kind::Scan}, {Kind::Quantity}, {Kind::Key}, {Kind::Close}},
+    {{Kind::OpenOrder}, {Kind::Scan}, {Kind::HeaderField}, {Kind::Close}},
+    {{Kind::OpenOrder},
+     {Kind::Scan},
+     {Kind::Quantity},
+     {Kind::Close},
+     {Kind::Quantity},
+     {Kind::Close}},
+    {{Kind::SearchOrders}, {Kind::Quantity}, {Kind::LockCode}, {Kind::Quantity}, {Kind::Close}},
+    {{Kind::SearchOrders}, {Kind::Key, 3}, {Kind::LockCode}, {Kind::Scan}, {Kind::Close}},
+    {{Kind::SearchOrders}, {Kind::OrderType}, {Kind::Close}},
+    {{Kind::OpenOrder}, {Kind::FaoImport}, {Kind::SearchOrders}, {Kind::FaoOk}, {Kind::Close}},
 };
 
-ClerkAction Draw(std::mt19937_64& random, Kind kind) {
+ClerkAction Draw(std::mt19937_64& random, Kind kind, int what = -1) {
     ClerkAction action;
     action.kind = kind;
     action.what = int(random() % std::uint64_t(Choices(kind)));
+    if (what >= 0)
+        action.what = what;
     action.text = int(random() % kClerkTexts.size());
     action.halfTyped = random() % 4 == 0;
     action.answers = std::uint32_t(random());
@@ -74,8 +88,8 @@ std::vector<ClerkAction> DrawClerkActions(std::uint64_t seed, int count) {
     std::vector<ClerkAction> actions;
     while (int(actions.size()) < count) {
         if (random() % 3 == 0) {
-            for (const Kind kind : kHabits[random() % kHabits.size()])
-                actions.push_back(Draw(random, kind));
+            for (const HabitStep& step : kHabits[random() % kHabits.size()])
+                actions.push_back(Draw(random, step.kind, step.what));
             continue;
         }
         int pick = int(random() % std::uint64_t(total));

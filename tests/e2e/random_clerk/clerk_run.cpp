@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -89,7 +90,8 @@ ClerkOutcome RunClerk(TForm1& form, QDate today, const std::vector<ClerkAction>&
         }
         outcome.closes = invariants.Closes();
     } catch (const std::runtime_error& error) {
-        outcome.breaks.push_back({int(outcome.steps.size()), QStringLiteral("checks failed"),
+        outcome.breaks.push_back({int(std::max<qsizetype>(outcome.steps.size() - 1, 0)),
+                                  QStringLiteral("checks failed"),
                                   QString::fromStdString(error.what())});
     }
     central.Close();

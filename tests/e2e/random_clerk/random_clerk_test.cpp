@@ -24,7 +24,7 @@ int Setting(const char* name, int fallback) {
 }
 
 // Shrinking gives up after this many runs of the program.
-constexpr int kShrinkRuns = 120;
+constexpr int kShrinkRuns = 80;
 
 class RandomClerkTest : public LoginTest {
   protected:
