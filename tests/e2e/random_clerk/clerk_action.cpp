@@ -63,6 +63,13 @@ const std::vector<std::vector<HabitStep>> kHabits = {
     {{Kind::SearchOrders}, {Kind::Quantity}, {Kind::LockCode}, {Kind::Quantity}, {Kind::Close}},
     {{Kind::SearchOrders}, {Kind::Key, 3}, {Kind::LockCode}, {Kind::Scan}, {Kind::Close}},
     {{Kind::SearchOrders}, {Kind::OrderType}, {Kind::Close}},
+    {{Kind::OpenOrder},
+     {Kind::Scan},
+     {Kind::Quantity},
+     {Kind::Close},
+     {Kind::SearchOrders, 2},
+     {Kind::OrderType, 2},
+     {Kind::Close}},
     {{Kind::OpenOrder}, {Kind::FaoImport}, {Kind::SearchOrders}, {Kind::FaoOk}, {Kind::Close}},
 };
 
@@ -143,11 +150,11 @@ QString ClerkAction::Describe() const {
             break;
         case Kind::SearchOrders:
             told = what == 0   ? QStringLiteral("\"Pes&quisar Pedidos\", then Esc")
-                   : what == 1 ? QStringLiteral("\"Pes&quisar Pedidos\" order 7, Enter, Enter")
+                   : what == 1 ? QStringLiteral("\"Pes&quisar Pedidos\" \"017\", Enter, Enter")
                    : what == 2 ? QStringLiteral(
                                      "\"Pes&quisar Pedidos\" the last order closed, "
                                      "Enter, Enter")
-                               : QStringLiteral("\"Pes&quisar Pedidos\" order 9, Enter, Enter");
+                               : QStringLiteral("\"Pes&quisar Pedidos\" \"9\", Enter, Enter");
             break;
         case Kind::HeaderField:
             told = QStringLiteral("%1 \"%2\"%3")

@@ -199,10 +199,14 @@ void ClerkHands::SearchOrders(const ClerkAction& action, int lastClosed) {
         Press(form_, Qt::Key_Escape);
         return;
     }
-    const int number = action.what == 1 ? 7 : action.what == 2 ? lastClosed : 9;
+    // The order's code is the station's and the number ("017"); the clerk also tries the
+    // number alone.
+    const QString code = action.what == 1   ? QStringLiteral("017")
+                         : action.what == 2 ? QStringLiteral("01") + QString::number(lastClosed)
+                                            : QStringLiteral("9");
     panel.EditCodPedido3->setFocus();
     panel.EditCodPedido3->clear();
-    TypeAndEnter(QString::number(number));
+    TypeAndEnter(code);
     if (panel.isVisible() && QApplication::focusWidget() == panel.GradePesqPedido3)
         Press(form_, Qt::Key_Return);
     if (panel.isVisible())

@@ -275,13 +275,9 @@ void ClerkInvariants::CheckStock(const ClerkTables& now, QStringList& broken) {
                           .arg(moved);
     }
     for (const int order : Touched(now)) {
-        std::map<QString, double> owed = StockOwed(now.centralOrders, now.centralItems, order);
-        for (const auto& [key, quantity] :
-             StockOwed(start_.centralOrders, start_.centralItems, order))
-            owed[key] -= quantity;
-        std::map<QString, double> moved = MovedFor(now, order);
-        for (const auto& [key, quantity] : MovedFor(start_, order))
-            moved[key] -= quantity;
+        const std::map<QString, double> owed =
+            StockOwed(now.centralOrders, now.centralItems, order);
+        const std::map<QString, double> moved = MovedFor(now, order);
         std::set<QString> keys;
         for (const auto& [key, quantity] : owed)
             keys.insert(key);
@@ -294,7 +290,7 @@ void ClerkInvariants::CheckStock(const ClerkTables& now, QStringList& broken) {
             if (!Same(due, out))
                 broken << QStringLiteral(
                               "closed item without its movement: order 01.%1 (%2) "
-                              "owes %3 of %4 since the start, its movements %5")
+                              "owes %3 of %4, its movements %5")
                               .arg(order)
                               .arg(now.centralOrders.at(order).type)
                               .arg(due)
