@@ -70,7 +70,12 @@ const std::vector<std::vector<HabitStep>> kHabits = {
      {Kind::SearchOrders, 2},
      {Kind::OrderType, 2},
      {Kind::Close}},
-    {{Kind::OpenOrder}, {Kind::FaoImport}, {Kind::SearchOrders}, {Kind::FaoOk}, {Kind::Close}},
+    {{Kind::OpenOrder},
+     {Kind::Key, 1},
+     {Kind::FaoImport},
+     {Kind::SearchOrders},
+     {Kind::FaoOk},
+     {Kind::Close}},
 };
 
 ClerkAction Draw(std::mt19937_64& random, Kind kind, int what = -1) {
