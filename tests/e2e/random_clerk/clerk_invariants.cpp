@@ -275,6 +275,9 @@ void ClerkInvariants::CheckStock(const ClerkTables& now, QStringList& broken) {
                           .arg(moved);
     }
     for (const int order : Touched(now)) {
+        // A cancelled order's stock goes back only when the clerk agrees to the reversal.
+        if (!MovesStock(now.centralOrders.at(order).type))
+            continue;
         const std::map<QString, double> owed =
             StockOwed(now.centralOrders, now.centralItems, order);
         const std::map<QString, double> moved = MovedFor(now, order);
@@ -297,8 +300,6 @@ void ClerkInvariants::CheckStock(const ClerkTables& now, QStringList& broken) {
                               .arg(key)
                               .arg(out);
         }
-        if (!MovesStock(now.centralOrders.at(order).type))
-            continue;
         for (const ClerkItem& item : ItemsOf(now.centralItems, order)) {
             if (!now.balance.count(item.batch))
                 broken << QStringLiteral(

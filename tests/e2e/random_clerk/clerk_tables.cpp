@@ -67,8 +67,9 @@ QString ClerkItem::Guarded() const {
 
 QString ClerkTables::Guarded(const ClerkOrder& order, const std::vector<ClerkItem>& items) {
     QStringList parts;
-    for (const auto& [column, value] : order.header)
-        parts << column + QLatin1Char('=') + value;
+    // Of the header, the health unit and the prescriber ask for the code on a closed order.
+    for (const char* column : {"NOME", "MEDICO"})
+        parts << QLatin1String(column) + QLatin1Char('=') + order.header.at(QLatin1String(column));
     QStringList lines;
     for (const ClerkItem& item : items)
         lines << item.Guarded();

@@ -44,7 +44,8 @@ struct ClerkTables {
     std::map<int, std::map<QString, double>> movedByOrder;  // "product/batch" of each order
     std::map<QString, QString> units;                       // the sale unit of each product
 
-    // The order's guarded content: header fields and items, in one text.
+    // What the supervisor's code guards on an order: its health unit, prescriber and items, in
+    // one text.
     static QString Guarded(const ClerkOrder& order, const std::vector<ClerkItem>& items);
 };
 
