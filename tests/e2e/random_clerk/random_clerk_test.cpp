@@ -23,8 +23,10 @@ int Setting(const char* name, int fallback) {
     return number ? value : fallback;
 }
 
-// Shrinking gives up after this many runs of the program.
-constexpr int kShrinkRuns = 80;
+// Shrinking gives up after this many runs of the program, and is done for this many breaks of
+// a test: the later ones are told with their seeds, which shrink on a run of their own.
+constexpr int kShrinkRuns = 40;
+constexpr int kShrunkBreaks = 4;
 
 class RandomClerkTest : public LoginTest {
   protected:
@@ -52,6 +54,7 @@ TEST_F(RandomClerkTest, OrdersStayWholeUnderAnyClerk) {
     const int first = Setting("VELKORAN_CLERK_SEED", 1);
     std::map<QString, int> broken;
     int closes = 0;
+    int shrunk = 0;
     for (int seed = first; seed < first + runs; ++seed) {
         const std::vector<ClerkAction> actions = DrawClerkActions(std::uint64_t(seed), steps);
         const ClerkOutcome outcome = Fresh(actions);
@@ -62,6 +65,12 @@ TEST_F(RandomClerkTest, OrdersStayWholeUnderAnyClerk) {
             const QString kind = actions[std::size_t(found.step)].Describe().section(u' ', 0, 0);
             if (broken[found.rule + QStringLiteral("\" after \"") + kind]++ > 0)
                 continue;
+            if (shrunk++ >= kShrunkBreaks) {
+                ADD_FAILURE() << "seed " << seed << " broke \"" << found.rule.toStdString()
+                              << "\" at step " << found.step + 1 << ":\n  "
+                              << found.detail.toStdString();
+                continue;
+            }
             const std::vector<ClerkAction> shortest = ShrinkClerkRun(
                 actions, found, [this](const auto& fewer) { return Fresh(fewer); }, kShrinkRuns);
             const ClerkOutcome again = Fresh(shortest);

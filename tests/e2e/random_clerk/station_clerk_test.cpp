@@ -24,7 +24,8 @@ int Setting(const char* name, int fallback) {
     return number ? value : fallback;
 }
 
-constexpr int kShrinkRuns = 12;
+// Each run of the copies takes half a minute: a shrink tries a few.
+constexpr int kShrinkRuns = 4;
 
 class StationClerkTest : public ::testing::Test {
   protected:
