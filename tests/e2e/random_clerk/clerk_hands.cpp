@@ -77,6 +77,10 @@ ClerkStep ClerkHands::Do(const ClerkAction& action, int lastClosed) {
     ClerkStep step;
     step.action = action;
     step.shownBefore = Shown();
+    for (const ClerkField& field : ClerkFields()) {
+        if (QApplication::focusWidget() == form_.order.*field.widget)
+            step.focusedColumn = field.column;
+    }
     prompts_.StartAction(action.answers);
     switch (action.kind) {
         case Kind::OpenOrder:

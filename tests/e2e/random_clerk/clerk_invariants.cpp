@@ -142,6 +142,8 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
         if (!before.workOrders.count(order))
             typed_.erase(order);
     }
+    if (!step.focusedColumn.isEmpty() && step.action.kind != ClerkAction::Kind::HeaderField)
+        typed_[step.shownBefore].erase(step.focusedColumn);
     if (step.field) {
         if (step.seen.isEmpty())
             typed_[step.field->order][step.field->column] = step.field->text;

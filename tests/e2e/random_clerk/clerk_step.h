@@ -35,6 +35,9 @@ struct ClerkStep {
         QString text;
     };
     std::optional<TypedField> field;
+    // The column of the header field that had the focus when the action began: the keys of an
+    // action other than the field's own went into it too.
+    QString focusedColumn;
 
     // "&Fechar Pedido" pressed (button or Alt+F) while it could act on the order shown.
     bool closePressed = false;
