@@ -3,7 +3,7 @@
 // are checked. A broken rule is told with the seed and the shortest list of actions found to
 // break it again.
 //
-// VELKORAN_STATION_RUNS runs (2 by default) of VELKORAN_STATION_STEPS actions (6), from the
+// VELKORAN_STATION_RUNS runs (3 by default) of VELKORAN_STATION_STEPS actions (6), from the
 // seed VELKORAN_CLERK_SEED on (1).
 #include "tests/e2e/random_clerk/station_clerk.h"
 #include "tests/e2e/random_clerk/clerk_shrink.h"
@@ -50,7 +50,7 @@ class StationClerkTest : public ::testing::Test {
 std::unique_ptr<PrivateDisplay> StationClerkTest::display;
 
 TEST_F(StationClerkTest, TheStationsMarkFollowsItsCopiesAndAKillLosesNoOrder) {
-    const int runs = Setting("VELKORAN_STATION_RUNS", 2);
+    const int runs = Setting("VELKORAN_STATION_RUNS", 3);
     const int steps = Setting("VELKORAN_STATION_STEPS", 6);
     const int first = Setting("VELKORAN_CLERK_SEED", 1);
     std::map<QString, int> broken;
