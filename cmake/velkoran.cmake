@@ -35,6 +35,9 @@ function(velkoran_test name)
     # whoever runs the tests; so do the lock and trace files of the database engine the cases
     # and their children embed, which a child killed on purpose leaves behind.
     set(home ${CMAKE_BINARY_DIR}/tests/home)
+    # The engine makes its lock folder only inside a folder that exists: a test run alone
+    # (scripts/soak) finds it made.
+    file(MAKE_DIRECTORY ${home})
     set(environment ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
     file(WRITE ${environment}
         "if(test_${name}_TESTS)\n"

@@ -139,6 +139,22 @@ bool DemoProgram::LogInAtStationInUse(const QString& user, const QString& passwo
            WaitUntil([this] { return !MainWindow().isEmpty(); }, 30);
 }
 
+bool DemoProgram::LogInTellingStationInUse(const QString& user, const QString& password,
+                                           bool& askedInUse) {
+    askedInUse = false;
+    if (!WaitForLoginPanel())
+        return false;
+    display_.Type(user);
+    display_.Type(password);
+    if (!WaitUntil([this] { return !MainWindow().isEmpty() || MessageShown(); }, 30))
+        return false;
+    askedInUse = MainWindow().isEmpty();
+    if (askedInUse &&
+        !(Acknowledge(QStringLiteral("Escape")) && Acknowledge(QStringLiteral("Return"))))
+        return false;
+    return WaitUntil([this] { return !MainWindow().isEmpty(); }, 30);
+}
+
 QString DemoProgram::MainWindow() const {
     if (process_ == nullptr)
         return {};

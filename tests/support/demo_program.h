@@ -55,6 +55,8 @@ class DemoProgram {
     // questions the login then asks, the first is answered No (do not leave) and the second Yes
     // (enter all the same).
     bool LogInAtStationInUse(const QString& user, const QString& password);
+    // Either, as the login goes: `askedInUse` tells whether the two questions came.
+    bool LogInTellingStationInUse(const QString& user, const QString& password, bool& askedInUse);
 
     QString Xdotool(const QStringList& arguments) const { return display_.Xdotool(arguments); }
     // Keys in xdotool's names ("alt+a", "Return"), each pressed in turn, to the focused window.
