@@ -98,8 +98,8 @@ class OrderRoadTest : public ::testing::Test {
 };
 
 // Ten boxes of a product whose earliest batch holds four: the item takes the four and a second
-// row the six, and the close gives that row a batch of its own. Every movement is on a batch
-// the stock holds, and the order's totals follow the quantities as they are at the close.
+// row the six, in boxes too, and the close gives that row a batch of its own. Every movement is on
+// a batch the stock holds, and the order's totals follow the quantities as they are at the close.
 TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
     LogIn();
     OpenOrderWith(kAmoxicillin);
@@ -119,9 +119,10 @@ TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
         << "the order was not closed";
     EXPECT_FALSE(P().MessageShown());
 
-    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST "
-                      "order by LOTE"),
-              (QStringList{"AMX2401 4.00", "AMX2402 6.00"}));
+    // Both rows count boxes, as the product does.
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) || ' ' || UNIDADE "
+                      "as R from MOVEST order by LOTE"),
+              (QStringList{"AMX2401 4.00 CX", "AMX2402 6.00 CX"}));
     EXPECT_EQ(Central("select NUMLOTEMEDICAM || ' ' || cast(QDE as numeric(9, 2)) as R from ITENS "
                       "where NPEDIDO > 7 order by NUMLOTEMEDICAM"),
               (QStringList{"AMX2401 4.00", "AMX2402 6.00"}));
