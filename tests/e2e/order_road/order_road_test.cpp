@@ -135,6 +135,29 @@ TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
     EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
 }
 
+// Alt+F closes the order while the clerk is still typing a quantity into its cell, as a click
+// on "&Fechar Pedido" does: the typed quantity is the one closed.
+TEST_F(OrderRoadTest, AltFClosesTheOrderWhileAQuantityIsBeingTyped) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    ASSERT_TRUE(P().TypeIntoField("3"));
+
+    P().Key("alt+f");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Central(
+                        "select NPEDIDO as R from PEDIDOS where ESTACAO = '01' and "
+                        "NPEDIDO > 7")
+                        .isEmpty();
+        },
+        20))
+        << "the order was not closed";
+    EXPECT_FALSE(P().MessageShown());
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
+              QStringList{"DIP2401 3.00"});
+    EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
+}
+
 // An order of the work area as a close leaves it restored: closed (VETF "010"), one item of
 // two boxes of dipyrone on its batch, and in the central database the same order with its
 // forecast movement.
