@@ -8,8 +8,9 @@ namespace velkoran {
 
 // The program's prompts as Qt message boxes. The text is shown as plain text, with CR LF and a
 // bare CR as line breaks as Windows shows them; the caller's text itself is never changed.
-// MessageDlg has the framework's captions and buttons ("&Yes", "&No", "Confirm" ...);
-// MessageBox has the Portuguese buttons of the system's Windows ("&Sim", "&Não", "Cancelar").
+// Both speak the screen's language: MessageDlg has the framework's captions and buttons in
+// Portuguese ("&Sim", "&Não", "Confirmação" ...), as MessageBox has the buttons of the
+// system's Portuguese Windows ("&Sim", "&Não", "Cancelar").
 class MessageBoxPrompts : public Prompts {
   public:
     void ShowMessage(const QString& text) override;

@@ -2,6 +2,7 @@
 
 #include "app/login/logon_files.h"
 #include "app/login/order_screen_preparation.h"
+#include "app/login/station_mark.h"
 #include "app/scrambler/password_scrambler.h"
 #include "app/startup/created_module.h"
 #include "app/startup/startup_files.h"
@@ -78,7 +79,11 @@ QString TakeStation(TClientDataSet& stations) {
     const auto text = [&stations](const char* field) {
         return stations.FieldByName(QLatin1String(field)).AsString();
     };
-    if (text("EMUSO") == QLatin1String("S") && !UseStationInUse()) {
+    // A mark a killed run left behind would ask at every later start, and teach the clerk to
+    // click the questions away.
+    if (text("EMUSO") == QLatin1String("S") &&
+        !StationMarkIsStale(Created(DM), text("ESTACAO").left(kStationWidth)) &&
+        !UseStationInUse()) {
         return {};
     }
     CurrentStation = text("ESTACAO").left(kStationWidth);
@@ -188,6 +193,7 @@ QString SelectWorkArea() {
     // The mark stays while any run holds the station, this one until it closes.
     if (!CurrentStation.isEmpty()) {
         HoldStation(dm, CurrentStation);
+        NameRunOnStationMark(dm);
     }
     return workArea;
 }

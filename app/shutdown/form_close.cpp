@@ -1,6 +1,7 @@
 #include "app/shutdown/form_close.h"
 
 #include "app/handle_exception.h"
+#include "app/login/station_mark.h"
 #include "app/startup/created_module.h"
 #include "app/startup/screen_values.h"
 #include "app/startup/startup_files.h"
@@ -92,20 +93,22 @@ void WriteExitMarkers() {
 }
 
 // The mark goes with the last run that holds the station; another run that entered it all the
-// same keeps it. This run gives up its hold before it asks, so that of two runs closing at once
-// one always clears the mark. Should the engine not tell, the mark is cleared, as it always was.
+// same keeps it, named on it from now on. This run gives up its hold before it asks, so that of
+// two runs closing at once one always clears the mark. Should the engine not tell, the mark is
+// cleared, as it always was.
 void ReleaseStation() {
     TDM& dm = Created(DM);
     ReleaseStationHold(dm);
-    bool heldByAnother = false;
+    QString holder;
     if (!CurrentStation.isEmpty()) {
         try {
-            heldByAnother = StationHeldByAnotherRun(dm, CurrentStation);
+            holder = StationHolder(dm, CurrentStation);
         } catch (const Exception&) {
-            heldByAnother = false;
+            holder.clear();
         }
     }
-    if (heldByAnother) {
+    if (!holder.isEmpty()) {
+        HandStationMarkTo(holder);
         return;
     }
     TParams params;

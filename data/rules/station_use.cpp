@@ -31,14 +31,40 @@ void ReleaseStationHold(TDM& dm) {
 }
 
 bool StationHeldByAnotherRun(TDM& dm, const QString& station) {
+    return !StationHolder(dm, station).isEmpty();
+}
+
+QString StationHolder(TDM& dm, const QString& station) {
     TParams params;
     params.SetValue(QStringLiteral("ESTACAO"), station);
-    return QueryValue(dm.SQLQuery1,
-                      QStringLiteral("select count(*) from MON$CONTEXT_VARIABLES where "
-                                     "MON$VARIABLE_NAME = 'VELKORAN_ESTACAO' and "
-                                     "MON$VARIABLE_VALUE = :ESTACAO"),
-                      params)
-               .toInt() > 0;
+    const QVariant holder =
+        QueryValue(dm.SQLQuery1,
+                   QStringLiteral("select first 1 MON$ATTACHMENT_ID from MON$CONTEXT_VARIABLES "
+                                  "where MON$VARIABLE_NAME = 'VELKORAN_ESTACAO' and "
+                                  "MON$VARIABLE_VALUE = :ESTACAO"),
+                   params);
+    return holder.isNull() ? QString() : holder.toString();
+}
+
+QString StationHoldAttachment(TDM& dm) {
+    TSQLQuery hold(&dm.StationHold, QStringLiteral("StationHoldAttachment"));
+    return QueryValue(hold, QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE"))
+        .toString();
+}
+
+bool MarkLeftByEndedRun(TDM& dm, const QString& station, const QString& markingAttachment) {
+    bool named = false;
+    const qlonglong attachment = markingAttachment.trimmed().toLongLong(&named);
+    if (!named)
+        return false;
+    TParams params;
+    params.SetValue(QStringLiteral("ANEXO"), attachment);
+    const bool alive = QueryValue(dm.SQLQuery1,
+                                  QStringLiteral("select count(*) from MON$ATTACHMENTS where "
+                                                 "MON$ATTACHMENT_ID = :ANEXO"),
+                                  params)
+                           .toInt() > 0;
+    return !alive && !StationHeldByAnotherRun(dm, station);
 }
 
 }  // namespace velkoran

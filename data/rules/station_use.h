@@ -23,5 +23,16 @@ void ReleaseStationHold(TDM& dm);
 // Another run holds the station; asked after this run gave up its hold. Raises EDatabaseError
 // when the engine cannot tell.
 bool StationHeldByAnotherRun(TDM& dm, const QString& station);
+// The attachment of a run that holds the station, empty when none does; raises as above.
+QString StationHolder(TDM& dm, const QString& station);
+
+// The attachment of this run's hold, by which the in-use mark names the run that made it.
+QString StationHoldAttachment(TDM& dm);
+
+// The in-use mark was made by the run of the attachment named, which the engine no longer
+// has, and no run holds the station: the run ended without freeing it (killed, a power cut).
+// A mark that names no attachment cannot be checked and is no proof. Raises EDatabaseError
+// when the engine cannot tell.
+bool MarkLeftByEndedRun(TDM& dm, const QString& station, const QString& markingAttachment);
 
 }  // namespace velkoran

@@ -34,7 +34,7 @@ QStringList ListedRows(const QByteArray& output, const QByteArray& errorOutput) 
     return rows;
 }
 const QString kMessageBoxes =
-    QStringLiteral("^(VELKORAN - PedidosK|Confirm|Warning|Error|Information)$");
+    QStringLiteral("^(VELKORAN - PedidosK|Confirmação|Aviso|Erro|Informação)$");
 const QString kNothingCopied = QStringLiteral("<nothing copied>");
 
 }  // namespace

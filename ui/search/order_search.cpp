@@ -5,6 +5,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/restore_order.h"
 #include "data/rules/shown_statement.h"
+#include "data/session/login_values.h"
 #include "data/settings/site_settings.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
@@ -124,10 +125,17 @@ void OrderSearch::SearchOrderNumber(const QString& typed) {
     const QDate since = Today().addDays(-SearchDays(DaysText));
     const std::optional<OrderQuery> query = OrderNumberQuery(Columns, text, since);
     if (!query) {
-        // The agreement search this led to is not on the panel; a number that is none finds
-        // nothing.
-        if (text.size() < 2) {
+        // The agreement search an empty field led to is not on the panel: the clerk goes on
+        // to the patient. A number alone is no search: the clerk is shown the station it
+        // lacks. A number that is none finds nothing.
+        if (text.isEmpty()) {
             view_.FocusEdit(SearchEdit::PatientName);
+        } else if (text.size() < 2) {
+            ShowMessage(QStringLiteral("Digite a estação (2 dígitos) seguida do número do "
+                                       "pedido. Exemplo: ") +
+                        CurrentStation + text + QStringLiteral(" para o pedido ") + CurrentStation +
+                        QLatin1Char('.') + text + QLatin1Char('.'));
+            view_.FocusEdit(SearchEdit::OrderNumber);
         } else {
             ShowMessage(kNotFound);
             view_.FocusEdit(SearchEdit::OrderNumber);

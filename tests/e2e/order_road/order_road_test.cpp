@@ -97,8 +97,8 @@ class OrderRoadTest : public ::testing::Test {
 };
 
 // Ten boxes of a product whose earliest batch holds four: the item takes the four and a second
-// row the six, and the close gives that row a batch of its own. Every movement is on a batch
-// the stock holds, and the order's totals follow the quantities as they are at the close.
+// row the six, in boxes too, and the close gives that row a batch of its own. Every movement is on
+// a batch the stock holds, and the order's totals follow the quantities as they are at the close.
 TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
     LogIn();
     OpenOrderWith(kAmoxicillin);
@@ -118,9 +118,10 @@ TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
         << "the order was not closed";
     EXPECT_FALSE(P().MessageShown());
 
-    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST "
-                      "order by LOTE"),
-              (QStringList{"AMX2401 4.00", "AMX2402 6.00"}));
+    // Both rows count boxes, as the product does.
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) || ' ' || UNIDADE "
+                      "as R from MOVEST order by LOTE"),
+              (QStringList{"AMX2401 4.00 CX", "AMX2402 6.00 CX"}));
     EXPECT_EQ(Central("select NUMLOTEMEDICAM || ' ' || cast(QDE as numeric(9, 2)) as R from ITENS "
                       "where NPEDIDO > 7 order by NUMLOTEMEDICAM"),
               (QStringList{"AMX2401 4.00", "AMX2402 6.00"}));
@@ -130,6 +131,29 @@ TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
     EXPECT_EQ(Central("select PRECOTOTAL || ' ' || PRECOFINAL || ' ' || FORMAPAGAMENTO as R "
                       "from PEDIDOS where NPEDIDO > 7"),
               QStringList{"189.00 189.00 CARTAO DE DEBITO"});
+    EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
+}
+
+// Alt+F closes the order while the clerk is still typing a quantity into its cell, as a click
+// on "&Fechar Pedido" does: the typed quantity is the one closed.
+TEST_F(OrderRoadTest, AltFClosesTheOrderWhileAQuantityIsBeingTyped) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    ASSERT_TRUE(P().TypeIntoField("3"));
+
+    P().Key("alt+f");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Central(
+                        "select NPEDIDO as R from PEDIDOS where ESTACAO = '01' and "
+                        "NPEDIDO > 7")
+                        .isEmpty();
+        },
+        20))
+        << "the order was not closed";
+    EXPECT_FALSE(P().MessageShown());
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
+              QStringList{"DIP2401 3.00"});
     EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
 }
 

@@ -9,14 +9,20 @@
 #include "tests/support/qt_printers.h"
 #include "ui/edit_lock/password_panel.h"
 #include "ui/form1/tform1.h"
+#include "ui/message_box_prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace velkoran::testing {
 namespace {
@@ -189,22 +195,61 @@ TEST_F(ItemsGridTest, EnterMovesOnByTheColumnLeft) {
     }
 }
 
-// Ctrl+Del asks before it takes the current item out; the order is totalled again.
+// What a box of the program showed: its title, its text and its buttons.
+struct ShownBox {
+    QString title;
+    QString text;
+    QStringList buttons;
+};
+
+// The key pressed while the program's own boxes are up; the box that comes is answered with
+// the button of that caption.
+ShownBox AnswerBox(const QString& press, const std::function<void()>& key) {
+    MessageBoxPrompts boxes;
+    ScopedPrompts shownOnScreen(boxes);
+    ShownBox shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            ADD_FAILURE() << "no message box";
+            return;
+        }
+        shown.title = box->windowTitle();
+        shown.text = box->text();
+        QAbstractButton* target = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            shown.buttons << button->text();
+            target = button->text() == press ? button : target;
+        }
+        if (target != nullptr)
+            target->click();
+        else
+            box->reject();
+    });
+    key();
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+// Ctrl+Del asks before it takes the current item out, in the screen's language, buttons too;
+// the order is totalled again.
 TEST_F(ItemsGridTest, CtrlDeleteTakesTheItemOutAfterAsking) {
     OpenOrderWith(
         {{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"},
          {2, "7891000000035", "PCT2405", "PARACETAMOL 750MG CX 20 COMP", 1, 6.2, "Almoxarifado"}});
     OnQuantityColumn();
-    prompts_.answer(mrCancel, "Delete record?");
-    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    const auto ctrlDelete = [this] {
+        QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    };
+    const ShownBox asked = AnswerBox("Cancelar", ctrlDelete);
+    EXPECT_EQ(asked.title, QString::fromUtf8("Confirmação"));
+    EXPECT_EQ(asked.text, "Excluir registro?");
+    EXPECT_EQ(asked.buttons, (QStringList{"OK", "Cancelar"}));
     EXPECT_EQ(StoredItems().size(), 2);
 
     DM2->ITENS.First();
-    prompts_.answer(mrOk, "Delete record?");
-    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
-    QCoreApplication::processEvents();
+    AnswerBox("OK", ctrlDelete);
 
-    EXPECT_EQ(prompts_.pendingAnswers(), 0u);
     EXPECT_EQ(StoredItems(), QStringList{"2 7891000000035 PCT2405 PARACETAMOL 750MG CX 20 COMP"});
     EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 6.2);
 }
@@ -355,7 +400,7 @@ TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
     QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(Form().password->isVisible());
     EXPECT_EQ(StoredItems(), both);
-    EXPECT_FALSE(prompts_.texts().contains("Delete record?"));
+    EXPECT_FALSE(prompts_.texts().contains("Excluir registro?"));
 
     Form().password->hide();
     OrderEditUnlocked = true;

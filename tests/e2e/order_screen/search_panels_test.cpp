@@ -206,6 +206,29 @@ TEST_F(SearchPanelsTest, TheOrderSearchFindsAndRestoresAnOrder) {
     EXPECT_EQ(Form().order.LabelNumPedido->text(), "01.7");
 }
 
+// An order number without its station ("7" for order 01.7) is no search of its own: the
+// clerk is told what the field takes and stays on it, and the number with its station finds
+// the order. Nothing reaches the work area meanwhile.
+TEST_F(SearchPanelsTest, AnOrderNumberWithoutItsStationIsExplained) {
+    LogIn();
+    Form().buttons.BitBtn7->click();
+    OrderSearchPanel3& search = OrderSearch();
+    QTest::keyClicks(search.EditCodPedido3, "7");
+    PressKey(search.EditCodPedido3, Qt::Key_Return);
+
+    EXPECT_EQ(prompts_.texts(),
+              QStringList{"Digite a estação (2 dígitos) seguida do número do pedido. Exemplo: "
+                          "017 para o pedido 01.7."});
+    EXPECT_EQ(QApplication::focusWidget(), search.EditCodPedido3);
+    EXPECT_EQ(Interface("select count(*) from PEDIDOS").toInt(), 0);
+
+    search.EditCodPedido3->clear();
+    QTest::keyClicks(search.EditCodPedido3, "017");
+    PressKey(search.EditCodPedido3, Qt::Key_Return);
+    EXPECT_EQ(search.GradePesqPedido3->model()->rowCount(), 1) << Shown();
+    EXPECT_EQ(QApplication::focusWidget(), search.GradePesqPedido3);
+}
+
 TEST_F(SearchPanelsTest, EscAbandonsTheOrderSearch) {
     LogIn();
     // Typing into the observation field starts an order: the login does not leave the clerk

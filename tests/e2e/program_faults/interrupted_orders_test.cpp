@@ -92,6 +92,7 @@ class InterruptedOrderTest : public ::testing::Test {
 
 // Killed right after the first item of a new order: the order was saved with it, so the next
 // start shows it whole under its own number, and the next new order takes the number after.
+// The mark the killed run left is known for an ended run's: the next start asks nothing.
 TEST_F(InterruptedOrderTest, AnOrderKilledAfterItsFirstItemComesBackWhole) {
     QProcess& first = P().Start();
     ASSERT_TRUE(P().LogIn("maria", "1234"));
@@ -102,7 +103,7 @@ TEST_F(InterruptedOrderTest, AnOrderKilledAfterItsFirstItemComesBackWhole) {
     EXPECT_EQ(Orphans(), 0);
 
     P().Start();
-    ASSERT_TRUE(P().LogInAtStationInUse("maria", "1234"));
+    ASSERT_TRUE(P().LogIn("maria", "1234"));
     EXPECT_EQ(Count("interfac", QString("select count(*) as R from PEDIDOS where ESTACAO = '01' "
                                         "and NPEDIDO = %1 and VENDEDOR = 'MARIA'")
                                     .arg(number)),
@@ -129,7 +130,7 @@ TEST_F(InterruptedOrderTest, AnOrderKilledBeforeItsFirstItemLeavesNothingAndKeep
     EXPECT_EQ(Rows("interfac", "ITENS", number), 0);
 
     P().Start();
-    ASSERT_TRUE(P().LogInAtStationInUse("maria", "1234"));
+    ASSERT_TRUE(P().LogIn("maria", "1234"));
     const int next = OpenOrder();
     EXPECT_EQ(next, number + 1);
     AddItem(next);
@@ -167,7 +168,7 @@ TEST_F(InterruptedOrderTest, AnOrderKilledInTheMiddleOfItsCloseStaysWholeInTheWo
     EXPECT_EQ(Rows("interfac", "ITENS", number), 1);
 
     P().Start();
-    ASSERT_TRUE(P().LogInAtStationInUse("maria", "1234"));
+    ASSERT_TRUE(P().LogIn("maria", "1234"));
     Press("alt+f");
     EXPECT_TRUE(WaitUntil([&] { return Rows("interfac", "PEDIDOS", number) == 0; }, 20));
     EXPECT_EQ(Rows("dados", "PEDIDOS", number), 1);
@@ -190,6 +191,23 @@ TEST_F(InterruptedOrderTest, TheInUseMarkStaysUntilTheLastCopyOfTheStationEnds) 
     ASSERT_TRUE(P().LogInAtStationInUse("maria", "1234"));
     ASSERT_TRUE(DemoProgram::End(second, SIGKILL));
     EXPECT_EQ(InUse(), "S");
+    ASSERT_TRUE(P().Terminate());
+    EXPECT_EQ(InUse(), "");
+}
+
+// Of two copies at one station the first closes and the second is killed: the mark is then
+// the second's, and known for an ended run's at the next start.
+TEST_F(InterruptedOrderTest, TheMarkOfTheLastCopyKilledAsksNothingAtTheNextStart) {
+    QProcess& first = P().Start();
+    ASSERT_TRUE(P().LogIn("maria", "1234"));
+    QProcess& second = P().Start();
+    ASSERT_TRUE(P().LogInAtStationInUse("maria", "1234"));
+    ASSERT_TRUE(DemoProgram::End(first, SIGTERM));
+    ASSERT_TRUE(DemoProgram::End(second, SIGKILL));
+    EXPECT_EQ(InUse(), "S");
+
+    P().Start();
+    ASSERT_TRUE(P().LogIn("maria", "1234"));
     ASSERT_TRUE(P().Terminate());
     EXPECT_EQ(InUse(), "");
 }

@@ -1,5 +1,6 @@
 #include "ui/search/order_search.h"
 #include "data/schema/column_lists.h"
+#include "data/session/login_values.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 
 using namespace velkoran;
@@ -83,11 +84,14 @@ TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
         {"abc", &OrderSearch::SearchPatient, "Ana", {"CD.15", "AB.13"}, "FocusResultGrid 1"},
         {"30", &OrderSearch::SearchOrderNumber, "ab", {"AB.14"}, "FocusResultGrid 0"},
         {"30", &OrderSearch::SearchOrderNumber, "AB12", {"AB.12"}, "FocusResultGrid 0"},
-        {"30", &OrderSearch::SearchOrderNumber, "A", {}, "FocusEdit NOMEPACIENTE"},
+        // A number without its station is explained; an empty field is passed by.
+        {"30", &OrderSearch::SearchOrderNumber, "A", {}, "FocusEdit NUMEROPEDIDO"},
+        {"30", &OrderSearch::SearchOrderNumber, "", {}, "FocusEdit NOMEPACIENTE"},
         // The clerk's wildcard is a character of the name.
         {"abc", &OrderSearch::SearchClientName, "Clinica%", {}, "FocusEdit NOMECLIENTE"},
         {"abc", &OrderSearch::SearchClientName, "", {}, "FocusEdit NOMEPACIENTE"},
     };
+    CurrentStation = QStringLiteral("01");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.days) + " " + c.text);
         dm_->PEDIDOS.Close();
@@ -98,7 +102,11 @@ TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
         ASSERT_FALSE(view_.calls.isEmpty());
         EXPECT_EQ(view_.calls.last(), c.focus);
     }
-    EXPECT_EQ(prompts_.texts(), QStringList({"Pedido não encontrado"}));
+    CurrentStation.clear();
+    EXPECT_EQ(prompts_.texts(),
+              QStringList({"Digite a estação (2 dígitos) seguida do número do pedido. Exemplo: "
+                           "01A para o pedido 01.A.",
+                           "Pedido não encontrado"}));
 }
 
 // Names stored in capitals are found whatever the case of what is typed (the patient search
