@@ -269,15 +269,16 @@ TEST_F(ProgramProcessTest, TheRunningMarkGoesWithTheProgram) {
     if (QProcess::execute("unshare", {"-rm", "sh", "-c", "mount -t tmpfs tmpfs /dev/shm"}) != 0)
         GTEST_SKIP() << "this machine gives no process a shared-memory folder of its own "
                         "(unshare -rm: user namespaces)";
+    // Each listing is renamed into place whole: the test reads it as soon as it is there.
     const QString script = QStringLiteral(
         "mount -t tmpfs tmpfs /dev/shm || exit 90\n"
         "\"$0\" & program=$!\n"
         "trap 'kill -TERM $program' TERM\n"
         "until [ -e DiagIni.txt ] || ! kill -0 $program 2>/dev/null; do sleep 0.1; done\n"
-        "ls /dev/shm > shm-running.txt\n"
+        "ls /dev/shm > shm-running.tmp && mv shm-running.tmp shm-running.txt\n"
         "wait $program; status=$?\n"
         "if kill -0 $program 2>/dev/null; then wait $program; status=$?; fi\n"
-        "ls /dev/shm > shm-ended.txt\n"
+        "ls /dev/shm > shm-ended.tmp && mv shm-ended.tmp shm-ended.txt\n"
         "exit $status\n");
     QProcess& program = Start({}, {"unshare", "-rm", "sh", "-c", script});
     ASSERT_TRUE(WaitForLoginPanel(1));
