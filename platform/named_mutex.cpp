@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <semaphore.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -13,14 +12,11 @@ namespace {
 // The semaphore of this copy and its name; its value counts the copies running.
 sem_t* semaphore = SEM_FAILED;
 QByteArray semaphoreName;
-// A child forked by the program (a helper that ends with exit) inherits the exit handler,
-// but not the copy's place in the count.
-pid_t semaphoreOwner = 0;
 
 // On Windows the mutex goes with the last handle, the last copy's end; a POSIX name stays in
 // the machine's shared memory until it is removed, so the last copy to end removes it.
 void ReleaseNamedMutex() {
-    if (semaphore == SEM_FAILED || getpid() != semaphoreOwner)
+    if (semaphore == SEM_FAILED)
         return;
     sem_trywait(semaphore);
     int running = 0;
@@ -40,7 +36,6 @@ void CreateNamedMutex(const QString& name) {
     if (semaphore == SEM_FAILED)
         return;
     sem_post(semaphore);
-    semaphoreOwner = getpid();
     std::atexit(ReleaseNamedMutex);
     std::at_quick_exit(ReleaseNamedMutex);
 }
