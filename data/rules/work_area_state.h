@@ -15,6 +15,10 @@ struct WorkAreaState {
     // A new order is being started: set by its guards, taken by the scroll the insert makes
     // right after them, so that an insert abandoned at any later step cannot leave it set.
     bool Inserting = false;
+    // "&Abrir Pedido" is starting an order: the only start of a row of the work area's orders
+    // through the dataset. Any other insert (a field typed into on an empty screen, an edit of
+    // an order no longer there) is refused before a row is begun.
+    bool OpeningOrder = false;
     // The line number (ORDEM) of the next item.
     int NextItemLine = 0;
     // The seller found for the login, remembered for the next order (30 characters).
