@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace velkoran {
@@ -19,6 +20,10 @@ struct WorkAreaState {
     // through the dataset. Any other insert (a field typed into on an empty screen, an edit of
     // an order no longer there) is refused before a row is begun.
     bool OpeningOrder = false;
+    // Closed orders turned into cancellations whose stock the clerk agreed to put back
+    // ("station.number"): the stock goes back with the close that writes the cancellation
+    // into the central database, in its transaction, and not before.
+    QSet<QString> StockToPutBack;
     // The line number (ORDEM) of the next item.
     int NextItemLine = 0;
     // The seller found for the login, remembered for the next order (30 characters).

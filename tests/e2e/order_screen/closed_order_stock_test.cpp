@@ -8,6 +8,8 @@
 #include "ui/form1/tform1.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -97,6 +99,10 @@ class ClosedOrderStockTest : public LoginTest {
                    "NPEDIDO = 20")
             .toDouble();
     }
+    QString CentralType() const {
+        return Central("select TIPOPEDIDO from PEDIDOS where ESTACAO = '01' and NPEDIDO = 20")
+            .toString();
+    }
 };
 
 // A product added by its code to a closed order takes a batch of the stock room like any
@@ -127,6 +133,51 @@ TEST_F(ClosedOrderStockTest, AnItemAddedAfterTheCloseClosesOnlyWithItsBatchAndMo
         EXPECT_EQ(Outstanding(), 2);
     }
     EXPECT_FALSE(Messages().join('|').contains("Não foi possível baixar o estoque")) << Shown();
+}
+
+// Cancelling a closed order with its stock put back changes the central database only when
+// the order is closed again: the central order and its stock change together, or neither.
+TEST_F(ClosedOrderStockTest, ACancellationPutsTheStockBackOnlyWithTheCentralOrder) {
+    enum class Then { Nothing, CloseDeclined, Close };
+    struct Case {
+        const char* name;
+        Then then;
+        const char* centralType;
+        double outstanding;
+    };
+    const Case cases[] = {
+        {"never closed", Then::Nothing, "Pedido", 2},
+        {"replacement declined", Then::CloseDeclined, "Pedido", 2},
+        {"closed", Then::Close, "Cancel", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            NextCase();
+        ShowClosedOrder();
+        QComboBox& combo = *Form().order.DBComboBox5;
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(&combo, &focusIn);
+        prompts_.answer(mrYes, QStringLiteral("Tem certeza que deseja cancelar este pedido?"));
+        prompts_.answer(mrYes, QStringLiteral("Posso fazer o estorno do estoque?"));
+        combo.setCurrentText("Cancel");
+        emit combo.activated(combo.currentIndex());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts_.pendingAnswers(), 0U) << Shown();
+        ASSERT_EQ(DM2->PEDIDOS.FieldByName("TIPOPEDIDO").AsString(), "Cancel");
+
+        if (c.then != Then::Nothing) {
+            prompts_.answer(c.then == Then::Close ? mrYes : mrNo);
+            Form().buttons.BitBtn5->click();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(CentralType(), c.centralType);
+        EXPECT_EQ(Outstanding(), c.outstanding);
+        EXPECT_EQ(Central("select cast(SALDOPREVISTO as integer) from ESTLOTE where LOTE = ?",
+                          {"DIP2401"})
+                      .toInt(),
+                  200 - static_cast<int>(c.outstanding));
+    }
 }
 
 }  // namespace
