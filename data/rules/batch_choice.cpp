@@ -144,14 +144,16 @@ void SetLineAmounts(TClientDataSet& items) {
 struct SplitItem {
     QString code;
     QString description;
+    QString unit;
     QVariant price, cost, discount, maxDiscount, group, controlled;
 };
 
 SplitItem SplitItemOf(const TClientDataSet& items) {
     return {Column(items, "CODPROD").AsString(), Column(items, "DESCRICAO").AsString(),
-            Column(items, "VALUNIT").Value(),    Column(items, "CUSTOUNITR").Value(),
-            Column(items, "DESCPERC").Value(),   Column(items, "DESCMAX").Value(),
-            Column(items, "GRUPO").Value(),      Column(items, "CONTROLADA").Value()};
+            Column(items, "UNIDADE").AsString(), Column(items, "VALUNIT").Value(),
+            Column(items, "CUSTOUNITR").Value(), Column(items, "DESCPERC").Value(),
+            Column(items, "DESCMAX").Value(),    Column(items, "GRUPO").Value(),
+            Column(items, "CONTROLADA").Value()};
 }
 
 void ShowShortBatch(const SplitItem& item, const QString& namedBatch) {
@@ -188,7 +190,8 @@ void Split(TDM2& dm2, const TClientDataSet& batches, double available, const Spl
     Column(items, "CODPROD").SetAsString(item.code);
     Column(items, "DESCRICAO").SetAsString(item.description.left(kRemainderDescriptionWidth));
     Column(items, "QDE").SetAsFloat(rest);
-    Column(items, "UNIDADE").SetAsString(QStringLiteral("un"));
+    // The rest is of the same product, counted in the same unit.
+    Column(items, "UNIDADE").SetAsString(item.unit);
     Column(items, "VALUNIT").SetValue(item.price);
     Column(items, "CUSTOUNITR").SetValue(item.cost);
     Column(items, "DESCPERC").SetValue(item.discount);

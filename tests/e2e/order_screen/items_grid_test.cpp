@@ -137,6 +137,27 @@ TEST_F(ItemsGridTest, TheQuantityCellTakesNumbersOnly) {
     EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "3.00000000");
 }
 
+// Ten boxes of a product whose earliest batch holds four: the row of the other six is of the
+// same product, and counted in its unit.
+TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
+    StartAtLoginPanel();
+    TypeLogin("maria", "1234");
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000028");
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    const QString unit = Item("UNIDADE");
+    ASSERT_NE(unit, "un");
+    OnQuantityColumn();
+    Type("10");
+    EXPECT_EQ(Interface("select list(cast(QDE as integer) || ' ' || UNIDADE, ', ') from "
+                        "(select QDE, UNIDADE from ITENS where NPEDIDO = 8 order by ORDEM)")
+                  .toString(),
+              "4 " + unit + ", 6 " + unit)
+        << prompts_.texts().join('|').toStdString();
+}
+
 // A comma typed as the decimal mark is not dropped, which would read 2,5 as 25: the text is
 // refused with a message and the item keeps its quantity until a number is typed.
 TEST_F(ItemsGridTest, ACommaInTheQuantityIsRefusedNotDropped) {

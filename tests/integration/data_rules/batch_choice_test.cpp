@@ -205,7 +205,7 @@ TEST_F(BatchTest, AShortBatchSplitsTheItem) {
            Batch("L2", QDate(2026, 12, 1), 20)});
     rulesScreen_.calls.clear();
     EXPECT_TRUE(Lote_Valido(*dm_, *dm2_));
-    EXPECT_EQ(Items(), (QStringList{"1 L1 FORN A 4 CX", "2 .  6 un"}));
+    EXPECT_EQ(Items(), (QStringList{"1 L1 FORN A 4 CX", "2 .  6 CX"}));
     EXPECT_EQ(prompts_.texts(),
               QStringList{"DIPIRONA 500MG\r\rA quantidade do lote selecionado é insuficiente "
                           "para este pedido.\r\rPROCEDIMENTO: \r  - O sistema utilizará restante "
@@ -224,7 +224,7 @@ TEST_F(BatchTest, AShortBatchSplitsTheItem) {
     // The remainder is on the current row; its batch is the next valid one but the used-up.
     ASSERT_EQ(dm2_->ITENS.FieldByName("ORDEM").AsInteger(), 2);
     EXPECT_TRUE(Lote_Valido(*dm_, *dm2_));
-    EXPECT_EQ(Items(), (QStringList{"1 L1 FORN A 4 CX", "2 L2 FORN A 6 un"}));
+    EXPECT_EQ(Items(), (QStringList{"1 L1 FORN A 4 CX", "2 L2 FORN A 6 CX"}));
     EXPECT_TRUE(ExcludedBatch.isEmpty());
 }
 
@@ -236,6 +236,6 @@ TEST_F(BatchTest, TwoSplitsNeverOverAllocateABatch) {
     // The clerk enters the columns of the current row again and again.
     for (int check = 0; check < 6; ++check)
         ASSERT_TRUE(Lote_Valido(*dm_, *dm2_));
-    EXPECT_EQ(Items(), (QStringList{"1 A FORN A 4 CX", "2 B FORN A 3 un", "3 C FORN A 3 un"}));
+    EXPECT_EQ(Items(), (QStringList{"1 A FORN A 4 CX", "2 B FORN A 3 CX", "3 C FORN A 3 CX"}));
     EXPECT_EQ(prompts_.texts().size(), 2);
 }
