@@ -158,6 +158,23 @@ TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
         << prompts_.texts().join('|').toStdString();
 }
 
+// A quantity typed is the item's as typed, or refused with a message while the item keeps the
+// one it had: a number too large for an item never turns into another.
+TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedNotChanged) {
+    OpenOrderWith({Dipyrone(1)});
+    for (const char* typed : {"9999999", "99999999"}) {
+        SCOPED_TRACE(typed);
+        const qsizetype before = prompts_.texts().size();
+        OnQuantityColumn();
+        EXPECT_NO_THROW(Type(typed));
+        WaitUntil([&] { return prompts_.texts().size() > before; });
+        EXPECT_EQ(prompts_.texts().size(), before + 1);
+        EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(),
+                  "1.00000000");
+        EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("QDE").AsFloat(), 1);
+    }
+}
+
 // A comma typed as the decimal mark is not dropped, which would read 2,5 as 25: the text is
 // refused with a message and the item keeps its quantity until a number is typed.
 TEST_F(ItemsGridTest, ACommaInTheQuantityIsRefusedNotDropped) {
@@ -260,13 +277,14 @@ TEST_F(ItemsGridTest, ParenthesisMinusInsertAndDownOpenTheProductEntry) {
 
 // Leaving the quantity: the product's controlled mark, the agreement's discount for the
 // product's class (its family read before the product list closes), the totals; a quantity
-// above 1000000 counts as none. Nothing is rounded.
+// above 1000000 is refused and the item keeps the one it had. Nothing is rounded.
 TEST_F(ItemsGridTest, LeavingTheQuantityChecksTheItem) {
     const struct {
         double typed;
         double kept;
         double percent;
-    } cases[] = {{3, 3, 15}, {1000000, 1000000, 15}, {1000000.25, 0, 15}};
+        int messages;
+    } cases[] = {{3, 3, 15, 0}, {1000000, 1000000, 15, 0}, {1000000.25, 1000000, 15, 1}};
     OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 1, 0.33333333, "Almoxarifado"}}, "",
                   "PREFEITURA MUNICIPAL",
                   {"update COMPONEN set FAMILIA = 'GENERICOS', CONTROLADA = 'Sim' where CODIGO = ?",
@@ -277,9 +295,11 @@ TEST_F(ItemsGridTest, LeavingTheQuantityChecksTheItem) {
         DM2->ITENS.Edit();
         DM2->ITENS.FieldByName("QDE").SetAsFloat(c.typed);
 
+        const qsizetype before = prompts_.texts().size();
         SelectItemsColumn(Form(), kItemUnit);
 
-        EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+        EXPECT_EQ(prompts_.texts().size() - before, c.messages)
+            << prompts_.texts().join('|').toStdString();
         EXPECT_EQ(Item("CONTROLADA"), "Sim");
         EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("QDE").AsFloat(), c.kept);
         EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("DESCPERC").AsFloat(), c.percent);
