@@ -4,6 +4,7 @@
 #include "data/modules/edit_unlock.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/order_totals.h"
+#include "platform/prompts.h"
 #include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -156,6 +157,39 @@ TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
                   .toString(),
               "4 " + unit + ", 6 " + unit)
         << prompts_.texts().join('|').toStdString();
+}
+
+// A quantity still being typed when a close is refused is the item's, and so are the totals
+// it makes: the item's and the order's, in the work area.
+TEST_F(ItemsGridTest, AQuantityPostedByARefusedCloseCarriesItsTotals) {
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 4, "MARIA", "Pedido", "", "R");
+    // The demo's order 01.7 of two days ago is of the same patient.
+    UpdateInterface(
+        "update PEDIDOS set PACIENTE = 'JOSE DA SILVA', DATAPEDIDO = ? where "
+        "NPEDIDO = 4",
+        {QDate(2026, 12, 11)});
+    AddItem({1, kDipyrone, "DIP2401", kDipyroneName, 1, 4.5, "Almoxarifado"});
+    TypeLogin("maria", "1234");
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    OnQuantityColumn();
+    QTest::keyClick(QApplication::focusWidget(), '3');
+    ASSERT_NE(QApplication::focusWidget(), &Grid()) << "the quantity is not being typed";
+
+    prompts_.answer(mrNo);  // "Deseja FECHAR/SALVAR este pedido assim mesmo?"
+    Form().buttons.BitBtn5->click();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(prompts_.pendingAnswers(), 0U);
+    EXPECT_EQ(Interface("select cast(QDE as integer) || ' ' || cast(VALTOT as numeric(9, 2)) from "
+                        "ITENS where NPEDIDO = 4")
+                  .toString(),
+              "3 13.50");
+    EXPECT_EQ(Interface("select cast(PRECOTOTAL as numeric(9, 2)) || '' from PEDIDOS where "
+                        "NPEDIDO = 4")
+                  .toString(),
+              "13.50");
+    EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
 }
 
 // A quantity typed is the item's as typed, or refused with a message while the item keeps the
