@@ -192,6 +192,39 @@ TEST_F(ItemsGridTest, AQuantityPostedByARefusedCloseCarriesItsTotals) {
     EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
 }
 
+// A product entered again is refused with the message to change the quantity of the item
+// there is: the clerk stands on that quantity, and the number typed next is that quantity,
+// not the unit.
+TEST_F(ItemsGridTest, AProductEnteredAgainLeavesTheClerkOnItsQuantity) {
+    StartAtLoginPanel();
+    TypeLogin("maria", "1234");
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Form().productEntry.EditCodProd, kDipyrone);
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    const QString unit = Item("UNIDADE");
+    OnQuantityColumn();
+    Type("2");
+
+    QTest::keyClick(&Grid(), Qt::Key_Insert);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Form().productEntry.EditCodProd);
+    QTest::keyClicks(Form().productEntry.EditCodProd, kDipyrone);
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    ASSERT_EQ(prompts_.texts().size(), 1);
+    EXPECT_TRUE(prompts_.texts()[0].contains("já está neste pedido"))
+        << prompts_.texts()[0].toStdString();
+
+    EXPECT_EQ(SelectedItemsColumn(Form()), kItemQuantity);
+    Type("5");
+    EXPECT_EQ(Interface("select list(cast(QDE as integer) || ' ' || UNIDADE) from ITENS where "
+                        "NPEDIDO = 8")
+                  .toString(),
+              "5 " + unit)
+        << prompts_.texts().join('|').toStdString();
+}
+
 // A quantity typed is the item's as typed, or refused with a message while the item keeps the
 // one it had: a number too large for an item never turns into another.
 TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedNotChanged) {
