@@ -59,12 +59,13 @@ std::optional<std::size_t> firstOf(const std::vector<Button>& buttons,
     return std::nullopt;
 }
 
-// Captions by result: the framework's for MessageDlg (mrOk to mrYesToAll) and those of the
-// system's Portuguese Windows for MessageBox (IDOK to IDNO).
+// Captions by result: the framework's for MessageDlg (mrOk to mrYesToAll), in the language of
+// the screen its questions are asked on, and those of the system's Portuguese Windows for
+// MessageBox (IDOK to IDNO).
 QString dialogButtonCaption(int result) {
-    static const char* const kCaptions[] = {"",       "OK",         "Cancel",     "&Abort",
-                                            "&Retry", "&Ignore",    "&Yes",       "&No",
-                                            "&All",   "N&o to All", "Yes to &All"};
+    static const char* const kCaptions[] = {"",         "OK",           "Cancelar",    "&Anular",
+                                            "&Repetir", "&Ignorar",     "&Sim",        "&Não",
+                                            "&Todos",   "N&ão a todos", "Sim a &todos"};
     return QString::fromUtf8(kCaptions[result]);
 }
 
@@ -90,10 +91,10 @@ void MessageBoxPrompts::ShowMessage(const QString& text) {
 
 int MessageBoxPrompts::MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
     static const std::pair<QString, QMessageBox::Icon> kKinds[] = {
-        {QStringLiteral("Warning"), QMessageBox::Warning},
-        {QStringLiteral("Error"), QMessageBox::Critical},
-        {QStringLiteral("Information"), QMessageBox::Information},
-        {QStringLiteral("Confirm"), QMessageBox::Question},
+        {QStringLiteral("Aviso"), QMessageBox::Warning},
+        {QStringLiteral("Erro"), QMessageBox::Critical},
+        {QStringLiteral("Informação"), QMessageBox::Information},
+        {QStringLiteral("Confirmação"), QMessageBox::Question},
         {QString(), QMessageBox::NoIcon}};
     const auto& [caption, icon] = kKinds[static_cast<int>(type)];
     std::vector<Button> shown;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kIsqlSeconds = 30;
 const QString kMessageBoxes =
-    QStringLiteral("^(VELKORAN - PedidosK|Confirm|Warning|Error|Information)$");
+    QStringLiteral("^(VELKORAN - PedidosK|Confirma.*|Aviso|Erro|Informa.*)$");
 const QString kNothingCopied = QStringLiteral("<nothing copied>");
 
 }  // namespace

@@ -354,7 +354,7 @@ class ItemsGrid : public QStyledItemDelegate {
     void DeleteItem() {
         TClientDataSet& items = DM2->ITENS;
         if (!items.Active() || items.IsEmpty() || !form_.OrderEditAllowed() ||
-            MessageDlg(QStringLiteral("Delete record?"), MsgDlgType::mtConfirmation,
+            MessageDlg(QStringLiteral("Excluir o registro?"), MsgDlgType::mtConfirmation,
                        mbOK | mbCancel) == mrCancel)
             return;
         items.Delete();

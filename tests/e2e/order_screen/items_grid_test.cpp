@@ -300,12 +300,12 @@ TEST_F(ItemsGridTest, CtrlDeleteTakesTheItemOutAfterAsking) {
         {{1, kDipyrone, "DIP2401", kDipyroneName, 2, 4.5, "Almoxarifado"},
          {2, "7891000000035", "PCT2405", "PARACETAMOL 750MG CX 20 COMP", 1, 6.2, "Almoxarifado"}});
     OnQuantityColumn();
-    prompts_.answer(mrCancel, "Delete record?");
+    prompts_.answer(mrCancel, "Excluir o registro?");
     QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(StoredItems().size(), 2);
 
     DM2->ITENS.First();
-    prompts_.answer(mrOk, "Delete record?");
+    prompts_.answer(mrOk, "Excluir o registro?");
     QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
     QCoreApplication::processEvents();
 
@@ -463,7 +463,7 @@ TEST_F(ItemsGridTest, AClosedOrderIsLockedUntilUnlocked) {
     QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(Form().password->isVisible());
     EXPECT_EQ(StoredItems(), both);
-    EXPECT_FALSE(prompts_.texts().contains("Delete record?"));
+    EXPECT_FALSE(prompts_.texts().contains("Excluir o registro?"));
 
     Form().password->hide();
     OrderEditUnlocked = true;
