@@ -16,6 +16,8 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Pedido não encontrado");
 const QString kNoAccess = QStringLiteral("Não foi possível acessar a tabela de pedidos");
+const QString kNumberForm = QStringLiteral(
+    "Digite a estação com 2 caracteres seguida do número do pedido: 019 para o pedido 01.9.");
 
 QString ClassOf(const Exception& error) {
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
@@ -124,10 +126,12 @@ void OrderSearch::SearchOrderNumber(const QString& typed) {
     const QDate since = Today().addDays(-SearchDays(DaysText));
     const std::optional<OrderQuery> query = OrderNumberQuery(Columns, text, since);
     if (!query) {
-        // The agreement search this led to is not on the panel; a number that is none finds
-        // nothing.
+        // A number without its station finds no order: the clerk is told the form the search
+        // takes (the agreement search it once led to is not on the panel). A number that is
+        // none finds nothing.
         if (text.size() < 2) {
-            view_.FocusEdit(SearchEdit::PatientName);
+            ShowMessage(kNumberForm);
+            view_.FocusEdit(SearchEdit::OrderNumber);
         } else {
             ShowMessage(kNotFound);
             view_.FocusEdit(SearchEdit::OrderNumber);

@@ -65,6 +65,9 @@ class OrderSearchTest : public RulesTest {
     std::unique_ptr<OrderSearch> search_;
 };
 
+const QString kNumberForm = QStringLiteral(
+    "Digite a estação com 2 caracteres seguida do número do pedido: 019 para o pedido 01.9.");
+
 TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
     struct Case {
         const char* days;
@@ -83,7 +86,8 @@ TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
         {"abc", &OrderSearch::SearchPatient, "Ana", {"CD.15", "AB.13"}, "FocusResultGrid 1"},
         {"30", &OrderSearch::SearchOrderNumber, "ab", {"AB.14"}, "FocusResultGrid 0"},
         {"30", &OrderSearch::SearchOrderNumber, "AB12", {"AB.12"}, "FocusResultGrid 0"},
-        {"30", &OrderSearch::SearchOrderNumber, "A", {}, "FocusEdit NOMEPACIENTE"},
+        // The number alone, without its station, is no order's: the clerk is told the form.
+        {"30", &OrderSearch::SearchOrderNumber, "9", {}, "FocusEdit NUMEROPEDIDO"},
         // The clerk's wildcard is a character of the name.
         {"abc", &OrderSearch::SearchClientName, "Clinica%", {}, "FocusEdit NOMECLIENTE"},
         {"abc", &OrderSearch::SearchClientName, "", {}, "FocusEdit NOMEPACIENTE"},
@@ -98,7 +102,7 @@ TEST_F(OrderSearchTest, DayWindowAndTheStationAndNumberForms) {
         ASSERT_FALSE(view_.calls.isEmpty());
         EXPECT_EQ(view_.calls.last(), c.focus);
     }
-    EXPECT_EQ(prompts_.texts(), QStringList({"Pedido não encontrado"}));
+    EXPECT_EQ(prompts_.texts(), QStringList({kNumberForm, "Pedido não encontrado"}));
 }
 
 // Names stored in capitals are found whatever the case of what is typed (the patient search
