@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "framework/edit_mask.h"
+#include "platform/exceptions.h"
 
 namespace velkoran {
 
@@ -29,7 +30,13 @@ bool BeginUserEdit(TDataSource& source) {
         if (!source.AutoEdit) {
             return false;
         }
-        dataSet->Edit();
+        // A dataset whose rules refuse the change (an empty one that may not start a row)
+        // aborts it: the control shows the stored value again.
+        try {
+            dataSet->Edit();
+        } catch (const EAbort&) {
+            return false;
+        }
     }
     return true;
 }

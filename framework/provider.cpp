@@ -72,8 +72,27 @@ bool ChangesNothing(const std::vector<TFieldDef>& fields, const TUpdateRequest& 
     return true;
 }
 
+// The changed fields' values as read, which the row must still hold.
+QString ChangedValuesCondition(const std::vector<TFieldDef>& fields, const TUpdateRequest& change,
+                               Statement& statement) {
+    QString conditions;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TFieldDef& field = fields[i];
+        if ((field.ProviderFlags & pfInUpdate) == 0 || (field.ProviderFlags & pfInKey) != 0 ||
+            !Comparable(field) || SameValue(change.OldValues[i], change.NewValues[i]))
+            continue;
+        if (IsNullValue(change.OldValues[i])) {
+            conditions += QStringLiteral(" AND ") + field.Name + QStringLiteral(" IS NULL");
+        } else {
+            conditions += QStringLiteral(" AND ") + field.Name + QStringLiteral(" = ?");
+            statement.Values.push_back(change.OldValues[i]);
+        }
+    }
+    return conditions;
+}
+
 Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fields,
-                         const TUpdateRequest& change) {
+                         const TUpdateRequest& change, bool whereChanged) {
     Statement statement;
     bool keyless = false;
     if (change.Kind == TUpdateKind::ukInsert) {
@@ -110,6 +129,8 @@ Statement BuildStatement(const QString& table, const std::vector<TFieldDef>& fie
         }
         statement.Sql = QStringLiteral("UPDATE %1 SET %2").arg(table, assignments.join(", ")) +
                         WhereClause(fields, change.OldValues, statement, keyless);
+        if (whereChanged && !keyless)
+            statement.Sql += ChangedValuesCondition(fields, change, statement);
     }
     if (keyless) {
         statement.Sql += QStringLiteral(" ROWS 1");
@@ -216,7 +237,7 @@ TDataSetProvider::TPacket TDataSetProvider::GetRecords(const QString& commandTex
 
 void TDataSetProvider::ApplyOne(const std::vector<TFieldDef>& fields,
                                 const TUpdateRequest& change) const {
-    const Statement statement = BuildStatement(UpdateTableName(), fields, change);
+    const Statement statement = BuildStatement(UpdateTableName(), fields, change, WhereChanged);
     if (statement.Sql.isEmpty()) {
         return;
     }

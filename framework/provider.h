@@ -53,6 +53,10 @@ class TDataSetProvider {
     QString Name;
     TSQLDataSet* DataSet;
     int Options = 0;  // poAllowCommandText lets the client send its own SELECT
+    // Also locate a modified row by the values its changed fields had when read (the
+    // framework's upWhereChanged mode): a row another program changed meanwhile is then not
+    // found, and the change fails instead of writing over the other one.
+    bool WhereChanged = false;
 
     struct TPacket {
         std::vector<TFieldDef> Fields;

@@ -30,6 +30,10 @@ TDM2::TDM2(const DatabaseServers& servers) {
     // The stock-batch lists are read with the texts the batch choice builds.
     DSP_EstLote.Options = poAllowCommandText;
     DSP_EstLote2.Options = poAllowCommandText;
+    // Copies of the program at one station share its work area: a change to an order or an
+    // item that another copy changed since this one read it fails, rather than undo the other.
+    DSP_PEDIDOS.WhereChanged = true;
+    DSP_ITENS.WhereChanged = true;
     BindWorkAreaOrderRules(*this);
     DataModuleCreate(servers);
 }

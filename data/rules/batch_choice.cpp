@@ -244,9 +244,11 @@ bool ChooseBatch(TDM& dm, TDM2& dm2, const std::map<BatchKey, double>& held) {
 }  // namespace
 
 bool Lote_Valido(TDM& dm, TDM2& dm2) {
-    if (ClosedOrderOrRestocking(dm2.PEDIDOS))
-        return true;
     const TClientDataSet& items = dm2.ITENS;
+    // The items a close gave their batches keep them; an item added to the order since names
+    // none yet, and takes one as the items of an open order do.
+    if (ClosedOrderOrRestocking(dm2.PEDIDOS) && NamesBatch(items))
+        return true;
     if (Column(items, "DESCRICAO").AsString().isEmpty())
         return true;
     const std::map<BatchKey, double> held = HeldByOtherRows(dm2);

@@ -5,6 +5,7 @@
 #include "data/rules/central_rules.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
+#include "data/rules/work_area_state.h"
 #include "platform/prompts.h"
 
 #include <QStringList>
@@ -279,6 +280,9 @@ void SaveOrderToServer(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
 
 bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
     TSQLConnection& central = dm.SQLConnection1;
+    const QString shown = dm2.PEDIDOS.FieldByName(QStringLiteral("ESTACAO")).AsString() +
+                          QLatin1Char('.') +
+                          dm2.PEDIDOS.FieldByName(QStringLiteral("NPEDIDO")).AsString();
     try {
         central.StartTransaction();
     } catch (const Exception& error) {
@@ -289,6 +293,8 @@ bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
     try {
         SaveOrderToServer(dm, dm2, progress);
         PostForecastStock(dm, dm2);
+        if (WorkArea().StockToPutBack.contains(shown))
+            ReverseCurrentStock(dm, dm2);
         // Weighed while the close still holds the central connection, which its commit lets go:
         // afterwards the check would attach again only for this. It reads what the commit
         // makes lasting; a failure leaves the check to after the commit, as it was.
@@ -302,6 +308,7 @@ bool CloseOrderIntoCentral(TDM& dm, TDM2& dm2, const CloseProgress& progress) {
         RollbackQuietly(central);
         return false;
     }
+    WorkArea().StockToPutBack.remove(shown);
     Show(progress, QStringLiteral("Atualização do Banco de Dados concluída."));
     if (!capacityReached)
         WatchDeliveryCapacity(dm);

@@ -9,6 +9,7 @@
 #include "data/rules/order_entry_events.h"
 #include "data/rules/order_totals.h"
 #include "data/rules/sql_helpers.h"
+#include "data/rules/stale_order.h"
 #include "data/rules/stock_movement.h"
 #include "data/settings/site_settings.h"
 #include "framework/db_errors.h"
@@ -199,6 +200,9 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseOrderEvents& events) {
             return Stop(QStringLiteral("Favor Emitir a PREVENDA antes de fechar o pedido."));
         Notify(events.StockQueryAllowed, !(usesFiscalPrinter && preSale.toInt() > 0 && davActive));
     }
+
+    if (!OrderShownAsStored(dm2, station, number))
+        return false;
 
     const QString shown = station + QStringLiteral(".") + number;
     TParams key;

@@ -47,9 +47,15 @@ void CheckItemQuantity() {
         family = Text(product, "FAMILIA");
     }
     DM->COMPONEN.Close();
+    // A quantity too large for an item is refused, and the item keeps the one it had: it
+    // never becomes another number than the one typed.
     if (Column(items, "QDE").AsFloat() > kLargestItemQuantity) {
+        const QVariant before = Column(items, "QDE").OldValue();
         items.Edit();
-        Column(items, "QDE").SetAsFloat(0);
+        Column(items, "QDE").SetValue(before);
+        ShowMessage(
+            QStringLiteral("A quantidade de um item não pode passar de 1000000. Favor "
+                           "corrigir."));
     }
     if (!Text(items, "NUMERONOTIFICACAO").isEmpty())
         CheckBatchBalance();

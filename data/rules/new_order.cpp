@@ -16,11 +16,13 @@
 #include "framework/columns.h"
 #include "platform/clock.h"
 #include "platform/delphi_strings.h"
+#include "platform/exceptions.h"
 #include "platform/program_folder.h"
 #include "platform/prompts.h"
 #include "platform/text_file.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 namespace velkoran {
 
@@ -115,8 +117,15 @@ bool OrderOrRestocking(const TClientDataSet& orders) {
     return type == QLatin1String("Pedido") || type == QLatin1String("Repos");
 }
 
+void AppendNewOrder(TClientDataSet& orders) {
+    const QScopedValueRollback<bool> opening(WorkArea().OpeningOrder, true);
+    orders.Append();
+}
+
 void NewOrderGuards(TDM2&, TClientDataSet& orders) {
     WorkAreaState& state = WorkArea();
+    if (!state.OpeningOrder)
+        throw EAbort(QStringLiteral("Operation aborted"));
     const int limit = OpenOrderLimit();
     if (orders.RecordCount() >= limit && !CurrentClerkActivity().SearchingOrders) {
         ShowMessage(QStringLiteral(
@@ -182,8 +191,7 @@ void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders) {
         orders.Cancel();
         return;
     }
-    // However the order was started (the health-unit dialog edits an empty work area into a
-    // new order too), it is never saved without its form of payment.
+    // An order whose start fails after this step is never saved without its form of payment.
     SetFirstPaymentForm(orders);
     Column(orders, "PRECOFINAL").SetAsFloat(0);
     Notify(OrderEntryListeners().NewOrderReady);

@@ -13,6 +13,11 @@ class TDM2;
 void NewOrderGuards(TDM2& dm2, TClientDataSet& orders);
 void NewOrderDefaults(TDM2& dm2, TClientDataSet& orders);
 
+// Starts a new order: the one road by which the dataset makes a row of the work area's
+// orders (the restored orders and the orders of orphaned items are written directly). Any
+// other insert is aborted silently by the guards.
+void AppendNewOrder(TClientDataSet& orders);
+
 // The first form of payment of the payment table, and that form into the new order.
 QVariant FirstPaymentForm();
 void SetFirstPaymentForm(TClientDataSet& orders);

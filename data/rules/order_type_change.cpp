@@ -1,10 +1,8 @@
 #include "data/rules/order_type_change.h"
 
-#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
-#include "data/rules/stock_movement.h"
 #include "data/rules/work_area_state.h"
 #include "data/settings/site_settings.h"
 #include "framework/columns.h"
@@ -95,7 +93,7 @@ OrderTypeCombo OrderTypeChange::Undo(TDM2& dm2, const OrderTypeCombo& combo) con
     return {combo.Items, previousType_};
 }
 
-OrderTypeChangeResult OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo) {
+OrderTypeChangeResult OrderTypeChange::Change(TDM2& dm2, const OrderTypeCombo& combo) {
     TClientDataSet& orders = dm2.PEDIDOS;
     // The change starts from the type the order holds, not from what the combo showed when it
     // was entered: the clerk may have moved to another order since.
@@ -130,7 +128,8 @@ OrderTypeChangeResult OrderTypeChange::Change(TDM& dm, TDM2& dm2, const OrderTyp
         cancelling && OrderClosed(orders) &&
         MessageDlg(QStringLiteral("Posso fazer o estorno do estoque?"), MsgDlgType::mtConfirmation,
                    mbYes | mbNo) == mrYes)
-        ReverseCurrentStock(dm, dm2);
+        WorkArea().StockToPutBack.insert(Column(orders, "ESTACAO").AsString() + QLatin1Char('.') +
+                                         Column(orders, "NPEDIDO").AsString());
 
     PostIfEditing(orders);
     orders.Edit();

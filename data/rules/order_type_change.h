@@ -5,7 +5,6 @@
 
 namespace velkoran {
 
-class TDM;
 class TDM2;
 
 // The order-type combo of the order screen: its choices and the text it shows.
@@ -34,8 +33,9 @@ class OrderTypeChange {
     // holds. A cancellation is asked for, and refused
     // or not confirmed it puts back the type the change started from; the dates are stamped
     // again when the site says so; a confirmed (closed or pre-sold) order cannot become a
-    // quote; cancelling a closed order or restocking offers to put its stock back.
-    OrderTypeChangeResult Change(TDM& dm, TDM2& dm2, const OrderTypeCombo& combo);
+    // quote; cancelling a closed order or restocking offers to put its stock back, which goes
+    // back when the cancellation is closed.
+    OrderTypeChangeResult Change(TDM2& dm2, const OrderTypeCombo& combo);
 
     // The first five characters of the type on entry.
     QString PreviousOrderType() const { return previous_; }

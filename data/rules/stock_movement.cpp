@@ -4,6 +4,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
 #include "data/settings/site_settings.h"
+#include "framework/db_errors.h"
 #include "framework/prepared_statements.h"
 #include "platform/prompts.h"
 
@@ -123,7 +124,8 @@ void ShowMissingBatch(const MovementItem& item) {
                 QStringLiteral("Fornecedor: ") + item.supplier + QStringLiteral("\r") +
                 QStringLiteral("Local.....: ") + item.location + QStringLiteral("\r") +
                 QStringLiteral("ESTE COMPONENTE NÃO ESTÁ REGISTRADO OU SEU REGISTRO ESTÁ "
-                               "INCOMPLETO NA TABELA DE POSIÇÃO DO ESTOQUE"));
+                               "INCOMPLETO NA TABELA DE POSIÇÃO DO ESTOQUE") +
+                QStringLiteral("\rO estoque não foi alterado e o pedido continua aberto."));
 }
 
 // What the item's movements have taken out and not yet put back, and the balances its normal
@@ -190,11 +192,12 @@ void PostMovement(TDM& dm, TDM2& dm2, OrderMovements& order, const QString& kind
         forecast = outstanding.forecast;
         current = outstanding.current;
     }
-    // A movement on a batch the stock does not hold (a remainder row still on ".") would
-    // count stock that no batch ever gave: the clerk is told, and nothing is written.
+    // A movement on a batch the stock does not hold (a row still on ".") would count stock
+    // that no batch ever gave, and an item without its movement would leave the pharmacy
+    // unseen by the stock: the clerk is told, and the movements of the order are undone.
     if (!BatchExists(order, item)) {
         ShowMissingBatch(item);
-        return;
+        throw EDatabaseError(QStringLiteral("Lote inexistente no estoque"));
     }
 
     TPreparedStatements& statements = order.statements;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace velkoran {
@@ -15,6 +16,14 @@ struct WorkAreaState {
     // A new order is being started: set by its guards, taken by the scroll the insert makes
     // right after them, so that an insert abandoned at any later step cannot leave it set.
     bool Inserting = false;
+    // "&Abrir Pedido" is starting an order: the only start of a row of the work area's orders
+    // through the dataset. Any other insert (a field typed into on an empty screen, an edit of
+    // an order no longer there) is refused before a row is begun.
+    bool OpeningOrder = false;
+    // Closed orders turned into cancellations whose stock the clerk agreed to put back
+    // ("station.number"): the stock goes back with the close that writes the cancellation
+    // into the central database, in its transaction, and not before.
+    QSet<QString> StockToPutBack;
     // The line number (ORDEM) of the next item.
     int NextItemLine = 0;
     // The seller found for the login, remembered for the next order (30 characters).

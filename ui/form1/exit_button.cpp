@@ -2,6 +2,7 @@
 
 #include "data/modules/tdm2.h"
 #include "data/rules/item_checks.h"
+#include "data/rules/order_totals.h"
 #include "data/rules/sql_helpers.h"
 #include "framework/columns.h"
 #include "platform/prompts.h"
@@ -72,8 +73,12 @@ bool ShowItemBelowMinimum(TForm1& form) {
     // The quantities are read back from the work area: the one the clerk is still typing
     // into the grid must be there too.
     const TDataSetState state = dm2->ITENS.State();
-    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
         IgnoringErrors([dm2] { dm2->ITENS.Post(); });
+        // Posted here, the value left the grid without the checks of its column: the item's
+        // and the order's totals follow it now, whether the close or the exit then goes on.
+        RecalcOrderTotals();
+    }
     const QString station = Column(dm2->ITENS, "ESTACAO").AsString();
     const QString number = Column(dm2->ITENS, "NPEDIDO").AsString();
     if (station.isEmpty() || number.isEmpty())

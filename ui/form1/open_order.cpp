@@ -48,7 +48,7 @@ void OpenNewOrder(TForm1& form) {
     }
     DM->EstLote.Close();
     form.stock.Painel_Estoque->hide();
-    orders.Append();
+    AppendNewOrder(orders);
     // The insert's guards refuse, or a step of its defaults fails, by cancelling the new row,
     // after showing why: the action ends there, and the order shown is left as it was.
     if (orders.State() != TDataSetState::dsInsert)

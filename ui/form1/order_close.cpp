@@ -8,9 +8,11 @@
 #include "ui/form1/tform1.h"
 #include "ui/search/small_panels.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace velkoran {
 
@@ -46,10 +48,23 @@ CloseOrderEvents CloseShownOn(TForm1& form) {
     return events;
 }
 
+// What the clerk is typing into a field of the order is the order's before it closes: the
+// field is left while the order is still shown, so that its value is posted and what leaving
+// it does (a look-up, a formatting) is done for this order, not for the empty screen after.
+// The items grid posts the quantity being typed on its own.
+void LeaveFieldBeingTyped(TForm1& form) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !form.order.PainelPedidos->isAncestorOf(focused) ||
+        form.order.DBGridItens->isAncestorOf(focused))
+        return;
+    form.buttons.BitBtn5->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace
 
 void ConnectOrderClose(TForm1& form) {
     QObject::connect(form.buttons.BitBtn5, &QPushButton::clicked, &form, [&form] {
+        LeaveFieldBeingTyped(form);
         // The quantity still being typed counts: one below the smallest is shown with its
         // message and the cursor on it, and the order stays open.
         if (ShowItemBelowMinimum(form))

@@ -1,6 +1,5 @@
 #include "ui/form1/order_type_combo.h"
 
-#include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "ui/data_source_watch.h"
 #include "ui/focus_handlers.h"
@@ -62,7 +61,7 @@ void ConnectOrderTypeChange(TForm1& form) {
         for (int i = 0; i < combo->count(); ++i)
             items << combo->itemText(i);
         const OrderTypeChangeResult change =
-            form.typeChange.Change(*DM, *DM2, {items, combo->currentText()});
+            form.typeChange.Change(*DM2, {items, combo->currentText()});
         // The focus leaves before the combo shows the outcome: the combo's exit compares the
         // type chosen with the one it started from.
         if (change.Made)

@@ -75,6 +75,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ConnectOrderTypeChange(*this);
     ConnectOrderClose(*this);
     searchPanels = ConnectSearchPanels(*this);
+    print->BeforeImport = [this] {
+        DisableOrderButtons();
+        DisableOrderFields();
+    };
     print->AfterImport = [this] {
         searchPanels->HideProductEntry();
         EnableOrderButtons();

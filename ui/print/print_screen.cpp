@@ -1,7 +1,9 @@
 #include "ui/print/print_screen.h"
 
+#include "data/modules/edit_unlock.h"
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
 #include "data/settings/site_settings.h"
 #include "framework/columns.h"
@@ -58,6 +60,23 @@ bool OrderOpen() {
 bool OrderHasItems() {
     const TClientDataSet& items = DM2->ITENS;
     return items.Active() && !items.IsEmpty();
+}
+
+QString ShownOrder() {
+    return CurrentText(DM2->PEDIDOS, "ESTACAO") + QLatin1Char('.') +
+           CurrentText(DM2->PEDIDOS, "NPEDIDO");
+}
+
+// Why the FAO may not be written into the order shown; empty when it may. A closed order
+// changes only after the supervisor's code, as its items and header do.
+QString FaoRefusal() {
+    if (OrderHasItems())
+        return QStringLiteral("Já existem itens neste pedido");
+    if (OrderClosed(DM2->PEDIDOS) && !OrderEditUnlocked)
+        return QStringLiteral(
+            "Este pedido já foi fechado. Para alterá-lo é necessária a senha "
+            "do supervisor.");
+    return {};
 }
 
 }  // namespace
@@ -159,8 +178,8 @@ void PrintScreen::ImprimirPedidoClick() {
     if (type == QStringLiteral("Orçam") || type == QStringLiteral("Cancel")) {
         return;
     }
-    if (OrderHasItems()) {
-        ShowMessage(QStringLiteral("Já existem itens neste pedido"));
+    if (const QString refusal = FaoRefusal(); !refusal.isEmpty()) {
+        ShowMessage(refusal);
         return;
     }
     TDM& dm = *DM;
@@ -173,6 +192,10 @@ void PrintScreen::ImprimirPedidoClick() {
         ShowMessage(QStringLiteral("Não encontrei os registros do FAO na tabela de Formulações") +
                     QLatin1Char('\r') + dm.SQLDS_Formulas.CommandText());
         return;
+    }
+    faoOrder_ = ShownOrder();
+    if (BeforeImport) {
+        BeforeImport();
     }
     Painel_FAO()->setGeometry(200, 74, 370, 280);
     Painel_FAO()->show();
@@ -189,6 +212,20 @@ void PrintScreen::BitBtn4Click() {
             AfterImport();
         }
     };
+    // The order is checked again as it is now: the import acts on the order the panel was
+    // opened for, and only while it may still take the formula.
+    QString refusal = ShownOrder() == faoOrder_
+                          ? FaoRefusal()
+                          : QStringLiteral("O FAO foi aberto para o pedido ") + faoOrder_ +
+                                QStringLiteral(
+                                    ", que não é mais o pedido mostrado. Nada foi "
+                                    "importado.");
+    if (!refusal.isEmpty()) {
+        DM->Formulas.Close();
+        leaveImport();
+        ShowMessage(refusal);
+        return;
+    }
     bool complete = false;
     try {
         complete = ImportFormulaComponents(Painel_FAO()->Potencia1->text(),
@@ -209,6 +246,8 @@ void PrintScreen::BitBtn4Click() {
 void PrintScreen::BitBtn8Click() {
     DM->Formulas.Close();
     Painel_FAO()->hide();
+    TheOrderControls().EnableOrderButtons();
+    TheOrderControls().EnableOrderFields();
 }
 
 }  // namespace velkoran

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QPushButton;
@@ -31,6 +32,9 @@ class PrintScreen : public QObject {
     // Run when the FAO import ends, done or failed: closes the product entry and gives the
     // order's controls back.
     std::function<void()> AfterImport;
+    // Run when the FAO panel opens: the order it was opened for stays the one shown (no other
+    // order is moved to, opened or searched) until the import is done or given up.
+    std::function<void()> BeforeImport;
 
     void BotImprimeClick();      // "Montar OM FAO"
     void BotImprPedidoClick();   // "Imprimir"
@@ -42,6 +46,10 @@ class PrintScreen : public QObject {
   private:
     void BuildPanels();
     void PutStockAway();
+
+    // The order shown when the FAO panel opened ("station.number"): the import writes into it
+    // and no other.
+    QString faoOrder_;
 
     QWidget* client_;
     QWidget* next_;

@@ -93,4 +93,14 @@ QByteArray LoginTest::WorkFile(const QString& station, const QString& name) cons
     return FileBytes(QStringLiteral("Interfac") + station + QLatin1Char('/') + name);
 }
 
+void LoginTest::NextCase() {
+    TearDown();
+    SetUp();
+    shownBefore_ = prompts_.texts().size();
+}
+
+QStringList LoginTest::Messages() const {
+    return prompts_.texts().mid(shownBefore_);
+}
+
 }  // namespace velkoran::testing

@@ -36,6 +36,14 @@ class LoginTest : public StartupTest {
 
     // A file of the work folder of the station, as bytes; empty when it does not exist.
     QByteArray WorkFile(const QString& station, const QString& name) const;
+
+    // For a table of cases, each on the program started afresh on the demo databases: the next
+    // case begins, and the messages shown since the case began.
+    void NextCase();
+    QStringList Messages() const;
+
+  private:
+    qsizetype shownBefore_ = 0;
 };
 
 }  // namespace velkoran::testing

@@ -394,7 +394,7 @@ TEST_F(OrderRoadTest, AQuantityBeingTypedStaysWithItsOrderWhenTheNavigatorMoves)
 
 // The type of a closed order, changed with the mouse after another order's type was changed:
 // the change starts from the order's own type, so the closed order cannot become a quote, and
-// cancelling it puts its stock back when the clerk agrees.
+// cancelling it puts its stock back, when the clerk agrees, with the close of the cancellation.
 TEST_F(OrderRoadTest, AClosedOrdersTypeRefusesAQuoteAndCancelsWithItsStockPutBack) {
     AddClosedOrder(P(), 20);
     P().Execute("interfac",
@@ -432,9 +432,16 @@ TEST_F(OrderRoadTest, AClosedOrdersTypeRefusesAQuoteAndCancelsWithItsStockPutBac
     EXPECT_TRUE(Next());
     EXPECT_TRUE(Next());
     ASSERT_TRUE(WaitUntil([&] { return type(20) == QStringList{"Cancel"}; }, 10));
-    EXPECT_EQ(Central("select cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST where NPEDIDO "
-                      "= 20 order by CODMOVEST"),
-              (QStringList{"2.00", "-2.00"}));
+    const QString movements =
+        "select cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST where NPEDIDO = 20 order by "
+        "CODMOVEST";
+    // The stock goes back with the cancellation, when it is closed.
+    EXPECT_EQ(Central(movements), QStringList{"2.00"});
+    P().Click(kCloseOrderButton.x(), kCloseOrderButton.y());
+    // "Já existe o pedido 01.20 no banco de dados. Deseja substituí-lo?"
+    EXPECT_TRUE(Next());
+    ASSERT_TRUE(WaitUntil([&] { return type(20).isEmpty(); }, 20));
+    EXPECT_EQ(Central(movements), (QStringList{"2.00", "-2.00"}));
     EXPECT_EQ(Central("select cast(SALDOPREVISTO as numeric(9, 2)) as R from ESTLOTE where LOTE "
                       "= 'DIP2401'"),
               QStringList{"200.00"});

@@ -4,6 +4,7 @@
 #include "data/modules/edit_unlock.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/order_totals.h"
+#include "platform/prompts.h"
 #include "platform/text_file.h"
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -141,6 +142,110 @@ TEST_F(ItemsGridTest, TheQuantityCellTakesNumbersOnly) {
     OnQuantityColumn();
     Type("3");
     EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "3.00000000");
+}
+
+// Ten boxes of a product whose earliest batch holds four: the row of the other six is of the
+// same product, and counted in its unit.
+TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
+    StartAtLoginPanel();
+    TypeLogin("maria", "1234");
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000028");
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    const QString unit = Item("UNIDADE");
+    ASSERT_NE(unit, "un");
+    OnQuantityColumn();
+    Type("10");
+    EXPECT_EQ(Interface("select list(cast(QDE as integer) || ' ' || UNIDADE, ', ') from "
+                        "(select QDE, UNIDADE from ITENS where NPEDIDO = 8 order by ORDEM)")
+                  .toString(),
+              "4 " + unit + ", 6 " + unit)
+        << prompts_.texts().join('|').toStdString();
+}
+
+// A quantity still being typed when a close is refused is the item's, and so are the totals
+// it makes: the item's and the order's, in the work area.
+TEST_F(ItemsGridTest, AQuantityPostedByARefusedCloseCarriesItsTotals) {
+    StartAtLoginPanel();
+    AddWorkAreaOrder("01", 4, "MARIA", "Pedido", "", "R");
+    // The demo's order 01.7 of two days ago is of the same patient.
+    UpdateInterface(
+        "update PEDIDOS set PACIENTE = 'JOSE DA SILVA', DATAPEDIDO = ? where "
+        "NPEDIDO = 4",
+        {QDate(2026, 12, 11)});
+    AddItem({1, kDipyrone, "DIP2401", kDipyroneName, 1, 4.5, "Almoxarifado"});
+    TypeLogin("maria", "1234");
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    OnQuantityColumn();
+    QTest::keyClick(QApplication::focusWidget(), '3');
+    ASSERT_NE(QApplication::focusWidget(), &Grid()) << "the quantity is not being typed";
+
+    prompts_.answer(mrNo);  // "Deseja FECHAR/SALVAR este pedido assim mesmo?"
+    Form().buttons.BitBtn5->click();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(prompts_.pendingAnswers(), 0U);
+    EXPECT_EQ(Interface("select cast(QDE as integer) || ' ' || cast(VALTOT as numeric(9, 2)) from "
+                        "ITENS where NPEDIDO = 4")
+                  .toString(),
+              "3 13.50");
+    EXPECT_EQ(Interface("select cast(PRECOTOTAL as numeric(9, 2)) || '' from PEDIDOS where "
+                        "NPEDIDO = 4")
+                  .toString(),
+              "13.50");
+    EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
+}
+
+// A product entered again is refused with the message to change the quantity of the item
+// there is: the clerk stands on that quantity, and the number typed next is that quantity,
+// not the unit.
+TEST_F(ItemsGridTest, AProductEnteredAgainLeavesTheClerkOnItsQuantity) {
+    StartAtLoginPanel();
+    TypeLogin("maria", "1234");
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Form().productEntry.EditCodProd, kDipyrone);
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+    const QString unit = Item("UNIDADE");
+    OnQuantityColumn();
+    Type("2");
+
+    QTest::keyClick(&Grid(), Qt::Key_Insert);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Form().productEntry.EditCodProd);
+    QTest::keyClicks(Form().productEntry.EditCodProd, kDipyrone);
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    ASSERT_EQ(prompts_.texts().size(), 1);
+    EXPECT_TRUE(prompts_.texts()[0].contains("já está neste pedido"))
+        << prompts_.texts()[0].toStdString();
+
+    EXPECT_EQ(SelectedItemsColumn(Form()), kItemQuantity);
+    Type("5");
+    EXPECT_EQ(Interface("select list(cast(QDE as integer) || ' ' || UNIDADE) from ITENS where "
+                        "NPEDIDO = 8")
+                  .toString(),
+              "5 " + unit)
+        << prompts_.texts().join('|').toStdString();
+}
+
+// A quantity typed is the item's as typed, or refused with a message while the item keeps the
+// one it had: a number too large for an item never turns into another.
+TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedNotChanged) {
+    OpenOrderWith({Dipyrone(1)});
+    for (const char* typed : {"9999999", "99999999"}) {
+        SCOPED_TRACE(typed);
+        const qsizetype before = prompts_.texts().size();
+        OnQuantityColumn();
+        EXPECT_NO_THROW(Type(typed));
+        WaitUntil([&] { return prompts_.texts().size() > before; });
+        EXPECT_EQ(prompts_.texts().size(), before + 1);
+        EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(),
+                  "1.00000000");
+        EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("QDE").AsFloat(), 1);
+    }
 }
 
 // A comma typed as the decimal mark is not dropped, which would read 2,5 as 25: the text is
@@ -284,13 +389,14 @@ TEST_F(ItemsGridTest, ParenthesisMinusInsertAndDownOpenTheProductEntry) {
 
 // Leaving the quantity: the product's controlled mark, the agreement's discount for the
 // product's class (its family read before the product list closes), the totals; a quantity
-// above 1000000 counts as none. Nothing is rounded.
+// above 1000000 is refused and the item keeps the one it had. Nothing is rounded.
 TEST_F(ItemsGridTest, LeavingTheQuantityChecksTheItem) {
     const struct {
         double typed;
         double kept;
         double percent;
-    } cases[] = {{3, 3, 15}, {1000000, 1000000, 15}, {1000000.25, 0, 15}};
+        int messages;
+    } cases[] = {{3, 3, 15, 0}, {1000000, 1000000, 15, 0}, {1000000.25, 1000000, 15, 1}};
     OpenOrderWith({{1, kDipyrone, "DIP2401", kDipyroneName, 1, 0.33333333, "Almoxarifado"}}, "",
                   "PREFEITURA MUNICIPAL",
                   {"update COMPONEN set FAMILIA = 'GENERICOS', CONTROLADA = 'Sim' where CODIGO = ?",
@@ -301,9 +407,11 @@ TEST_F(ItemsGridTest, LeavingTheQuantityChecksTheItem) {
         DM2->ITENS.Edit();
         DM2->ITENS.FieldByName("QDE").SetAsFloat(c.typed);
 
+        const qsizetype before = prompts_.texts().size();
         SelectItemsColumn(Form(), kItemUnit);
 
-        EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
+        EXPECT_EQ(prompts_.texts().size() - before, c.messages)
+            << prompts_.texts().join('|').toStdString();
         EXPECT_EQ(Item("CONTROLADA"), "Sim");
         EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("QDE").AsFloat(), c.kept);
         EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("DESCPERC").AsFloat(), c.percent);

@@ -1,3 +1,4 @@
+#include "data/rules/new_order.h"
 #include "data/rules/work_area_state.h"
 #include "data/session/login_values.h"
 #include "platform/text_file.h"
@@ -74,7 +75,7 @@ TEST_F(RulesTest, NewOrderNumberIsOneAboveEveryNumberTheStationHolds) {
         SCOPED_TRACE(c.name);
         Reseed({"PEDIDOS", "ITENS", "ENTREGAR", "MOVEST", "NUMPEDIDOS"}, c.rows);
         OpenWorkAreaOrders();
-        dm2_->PEDIDOS.Append();
+        AppendNewOrder(dm2_->PEDIDOS);
         EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), c.expected);
         dm2_->PEDIDOS.Cancel();
         dm2_->PEDIDOS.Close();
@@ -89,10 +90,10 @@ TEST_F(RulesTest, ANumberIsTakenOnceEvenWhenItsOrderIsGivenUp) {
     Execute(kInterface, "DROP TABLE NUMPEDIDOS");
     OpenWorkAreaOrders();
     TClientDataSet& orders = dm2_->PEDIDOS;
-    orders.Append();
+    AppendNewOrder(orders);
     EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 4);
     orders.Cancel();
-    orders.Append();
+    AppendNewOrder(orders);
     EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 5);
     orders.Cancel();
     EXPECT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
@@ -108,7 +109,7 @@ TEST_F(RulesTest, NewOrderTakesTheDefaultsOfTheWorkArea) {
     NoOrderLimit(ProgramPath("qdemaxped.txt"));
     OpenWorkAreaOrders();
     TClientDataSet& orders = dm2_->PEDIDOS;
-    orders.Append();
+    AppendNewOrder(orders);
     const std::pair<const char*, QVariant> expected[] = {
         {"ESTACAO", "01"},
         {"SITENTREGA", "P0"},
@@ -144,7 +145,7 @@ TEST_F(RulesTest, ALoginThatIsNoSellerIsToldOnlyWhenTheLoginNameIsSkipped) {
         if (skip)
             writeLines(ProgramPath("salta.db"), {});
         OpenWorkAreaOrders();
-        dm2_->PEDIDOS.Append();
+        AppendNewOrder(dm2_->PEDIDOS);
         const QStringList expected =
             skip ? QStringList{"O usuário MARIA não consta na tabela de vendedores do VELKORAN. "
                                "Favor fazer a sua inclusão."}
@@ -161,7 +162,7 @@ TEST_F(RulesTest, ANumberThatCannotBeReadRefusesTheNewOrder) {
     NoOrderLimit(ProgramPath("qdemaxped.txt"));
     Execute(kCentral, "DROP TABLE PEDIDOS");
     OpenWorkAreaOrders();
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     ASSERT_EQ(prompts_.texts().size(), 1);
     EXPECT_TRUE(prompts_.texts()[0].startsWith("Não foi possível obter o número do novo pedido: "));
     EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsBrowse);
@@ -199,7 +200,7 @@ TEST_F(RulesTest, OpenOrderLimit) {
             writeLines(ProgramPath("qdemaxped.txt"), {*c.file});
         OpenWorkAreaOrders();
         dm2_->PEDIDOS.Last();
-        dm2_->PEDIDOS.Append();
+        AppendNewOrder(dm2_->PEDIDOS);
         EXPECT_EQ(prompts_.texts(), c.refused ? QStringList{refusal} : QStringList{});
         EXPECT_EQ(dm2_->PEDIDOS.State(),
                   c.refused ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
@@ -217,9 +218,9 @@ TEST_F(RulesTest, TheLimitFileCreatedByARefusalLetsTheNextOrderThrough) {
         rows.push_back(Order(kInterface, i, {{"VETF", "010000000"}}));
     CreateModules(rows);
     OpenWorkAreaOrders();
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsBrowse);
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsInsert);
     EXPECT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 4);
     EXPECT_EQ(prompts_.texts().size(), 1);
@@ -229,7 +230,7 @@ TEST_F(RulesTest, ALimitThatIsNoNumberStartsNoOrder) {
     CreateModules({kDefaults});
     writeLines(ProgramPath("qdemaxped.txt"), {"muitos"});
     OpenWorkAreaOrders();
-    EXPECT_THROW(dm2_->PEDIDOS.Append(), EConvertError);
+    EXPECT_THROW(AppendNewOrder(dm2_->PEDIDOS), EConvertError);
     EXPECT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(dm2_->PEDIDOS.IsEmpty());
 }
@@ -256,7 +257,7 @@ TEST_F(RulesTest, PreviousOrderFileCarriesHealthUnitAndPrescriber) {
                                                                {"MEDICO", "DRA. HELENA"},
                                                                {"CONSELHOPROFISSIONAL", "CRM"},
                                                                {"UFCONSELHO", "SP"}};
-        orders.Append();
+        AppendNewOrder(orders);
         for (const auto& [column, value] : carried)
             orders.FieldByName(column).SetAsString(value);
         orders.Post();
@@ -265,7 +266,7 @@ TEST_F(RulesTest, PreviousOrderFileCarriesHealthUnitAndPrescriber) {
         EXPECT_EQ(file.readAll(),
                   QByteArray("UBS VILA NOVA\r\n12345\r\nDRA. HELENA\r\nCRM\r\nSP\r\n"));
 
-        orders.Append();
+        AppendNewOrder(orders);
         EXPECT_EQ(orders.FieldByName("NPEDIDO").AsInteger(), 2);
         for (const auto& [column, value] : carried)
             EXPECT_EQ(orders.FieldByName(column).AsString(), value) << column;
@@ -281,7 +282,7 @@ TEST_F(RulesTest, AShortPreviousOrderFileFillsWhatItHasAndAnUnwritableOneIsRepor
     writeLines(WorkFolderPath("PedidoAnt.txt"), {"UBS SUL", "999"});
     OpenWorkAreaOrders();
     TClientDataSet& orders = dm2_->PEDIDOS;
-    orders.Append();
+    AppendNewOrder(orders);
     EXPECT_EQ(orders.FieldByName("NOME").AsString(), "UBS SUL");
     EXPECT_EQ(orders.FieldByName("CRM").AsString(), "999");
     EXPECT_TRUE(orders.FieldByName("MEDICO").IsNull());

@@ -1,3 +1,4 @@
+#include "data/rules/new_order.h"
 #include "data/rules/work_area_state.h"
 #include "platform/text_file.h"
 #include "tests/integration/data_rules/rules_fixture.h"
@@ -44,7 +45,7 @@ TEST_F(RulesTest, CashierOfANewOrder) {
         Reseed({"CONFIG"}, {{"CONFIG", kInterface, {{"CAIXA", c.configured}}}});
         WorkArea().StationCashier.clear();
         OpenWorkAreaOrders();
-        dm2_->PEDIDOS.Append();
+        AppendNewOrder(dm2_->PEDIDOS);
         EXPECT_EQ(prompts_.records().size(), c.answer ? 1u : 0u);
         EXPECT_EQ(dm2_->PEDIDOS.FieldByName("CAIXA").AsString(), c.orderCashier);
         EXPECT_EQ(dm2_->PEDIDOS.FieldByName("CAIXAQ").AsString(), c.orderCashier);
@@ -59,6 +60,6 @@ TEST_F(RulesTest, CashierOfANewOrder) {
     // Without the cashier fields no cashier is chosen.
     ChangeSettings([&](SiteSettings& s) { s.ShowCashierFields = false; });
     OpenWorkAreaOrders();
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     EXPECT_TRUE(dm2_->PEDIDOS.FieldByName("CAIXA").IsNull());
 }

@@ -1,3 +1,4 @@
+#include "data/rules/new_order.h"
 #include "platform/text_file.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 
@@ -66,7 +67,7 @@ TEST_F(GuardsTest, UnprintedOrderRefusesANewOne) {
         Reseed({"PEDIDOS"}, {WorkAreaOrder(7, c.type, c.vetF)});
         OpenWorkAreaOrders();
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            dm2_->PEDIDOS.Append();
+            AppendNewOrder(dm2_->PEDIDOS);
             EXPECT_EQ(prompts_.texts().size(), c.refused ? attempt : 0);
             if (c.refused) {
                 EXPECT_EQ(prompts_.texts().last(), warning);
@@ -155,7 +156,7 @@ TEST_F(GuardsTest, CapacityRollOverOfTheDefaultDeliveryDate) {
         rows.push_back({"PADRAO", kInterface, {{"DATAENTREGA", c.stored}}});
         Reseed({"PEDIDOS", "PADRAO"}, rows);
         OpenWorkAreaOrders();
-        dm2_->PEDIDOS.Append();
+        AppendNewOrder(dm2_->PEDIDOS);
         EXPECT_EQ(prompts_.texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
         EXPECT_EQ(dm2_->PEDIDOS.FieldByName("DATAENTREGA").Value(), QVariant(c.expected));
         EXPECT_EQ(Count(kInterface, "select count(*) from PADRAO where DATAENTREGA = '" +
@@ -175,7 +176,7 @@ TEST_F(GuardsTest, AnAbandonedNewOrderLeavesTheGuardsWorking) {
     dm2_->PEDIDOS.OnNewRecord = [](TClientDataSet&) {
         throw EDatabaseError("the new row cannot be started");
     };
-    EXPECT_THROW(dm2_->PEDIDOS.Append(), EDatabaseError);
+    EXPECT_THROW(AppendNewOrder(dm2_->PEDIDOS), EDatabaseError);
     dm2_->PEDIDOS.OnNewRecord = nullptr;
     ASSERT_EQ(prompts_.texts(), QStringList{"ATENÇÃO: O pedido 01.7 NÃO FOI IMPRESSO AINDA (5)."});
     dm2_->PEDIDOS.Next();

@@ -178,7 +178,8 @@ TEST_F(OrderTypeTest, ChoosingAType) {
          "Cancel",
          {{"Cancel"}, "Cancel"},
          {cancelQuestion}},
-        {"a closed order cancelled puts its forecast back",
+        // Its forecast goes back when the cancellation is closed, with the central order.
+        {"a closed order cancelled keeps its stock until it is closed",
          {"Pedido", "010000000"},
          "Nao utiliza ECF",
          "Pedido",
@@ -186,8 +187,7 @@ TEST_F(OrderTypeTest, ChoosingAType) {
          {mrYes, mrYes},
          "Cancel",
          {{"Cancel"}, "Cancel"},
-         {cancelQuestion, reversalQuestion},
-         "10/10 20/20"},
+         {cancelQuestion, reversalQuestion}},
         {"a closed restocking cancelled, the reversal refused",
          {"Repos", "010000000"},
          "Nao utiliza ECF",
@@ -223,7 +223,7 @@ TEST_F(OrderTypeTest, ChoosingAType) {
         for (int answer : c.answers)
             prompts_.answer(answer);
         change_.Enter(c.from);
-        const OrderTypeCombo shown = change_.Change(*dm_, *dm2_, {kTypes, c.to}).Combo;
+        const OrderTypeCombo shown = change_.Change(*dm2_, {kTypes, c.to}).Combo;
         EXPECT_EQ(shown.Items, c.shown.Items);
         EXPECT_EQ(shown.Text, c.shown.Text);
         EXPECT_EQ(StoredType(), c.stored);
@@ -246,7 +246,7 @@ TEST_F(OrderTypeTest, TheDatesFollowTheChangeWhenTheSiteSaysSo) {
         Start({"Pedido"});
         const QStringList before = Rows(kInterface, dates);
         change_.Enter("Pedido");
-        change_.Change(*dm_, *dm2_, {kTypes, "Repos"});
+        change_.Change(*dm2_, {kTypes, "Repos"});
         EXPECT_EQ(StoredType(), "Repos");
         const TClientDataSet& order = dm2_->PEDIDOS;
         if (setting) {

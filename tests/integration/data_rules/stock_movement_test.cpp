@@ -191,16 +191,18 @@ TEST_F(StockTest, AnItemGetsOneNormalMovementOnly) {
     EXPECT_EQ(Balances("L1"), "7/10");
 }
 
-// A batch the stock does not hold gets no movement: the user is told which it is.
+// A batch the stock does not hold gets no movement: the user is told which it is, and the
+// movements of the order fail with it.
 TEST_F(StockTest, AMissingBatchIsReportedAndNoMovementWritten) {
     Execute(kCentral, "delete from ESTLOTE where LOTE = 'L1'");
     OpenWorkAreaOrders();
-    PostStockMovement(*dm_, *dm2_, "Previsto", "Não");
+    EXPECT_THROW(PostStockMovement(*dm_, *dm2_, "Previsto", "Não"), EDatabaseError);
     EXPECT_EQ(prompts_.texts(),
               QStringList{"Não foi possível baixar o estoque para:\rDescrição.: DIPIRONA 500MG\r"
                           "Código....: 7891000100\rLote......: L1\rFornecedor: FORN A\r"
                           "Local.....: Almoxarifado\rESTE COMPONENTE NÃO ESTÁ REGISTRADO OU SEU "
-                          "REGISTRO ESTÁ INCOMPLETO NA TABELA DE POSIÇÃO DO ESTOQUE"});
+                          "REGISTRO ESTÁ INCOMPLETO NA TABELA DE POSIÇÃO DO ESTOQUE\rO estoque "
+                          "não foi alterado e o pedido continua aberto."});
     EXPECT_TRUE(Movements().isEmpty());
 }
 

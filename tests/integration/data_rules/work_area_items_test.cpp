@@ -1,3 +1,4 @@
+#include "data/rules/new_order.h"
 #include "data/rules/work_area_state.h"
 #include "platform/text_file.h"
 #include "tests/integration/data_rules/rules_fixture.h"
@@ -97,7 +98,7 @@ TEST_F(RulesTest, ANewOrderIsSavedWithItsFirstItemAndNeverAfterIt) {
         "select P.NPEDIDO, (select count(*) from ITENS I where I.ESTACAO = P.ESTACAO and "
         "I.NPEDIDO = P.NPEDIDO) from PEDIDOS P where P.NPEDIDO > 7 order by 1";
 
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     ASSERT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 8);
     EXPECT_TRUE(Rows(kInterface, orderAndItems).isEmpty());
     addItem("DIPIRONA");
@@ -108,7 +109,7 @@ TEST_F(RulesTest, ANewOrderIsSavedWithItsFirstItemAndNeverAfterIt) {
     Execute(kInterface,
             "create trigger ITENS_RECUSA for ITENS before insert as begin if (new.DESCRICAO = "
             "'RECUSADO') then exception ITEM_RECUSADO; end");
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     ASSERT_EQ(dm2_->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 9);
     EXPECT_THROW(addItem("RECUSADO"), EDatabaseError);
     EXPECT_EQ(Rows(kInterface, orderAndItems), (QStringList{"8 1", "9 0"}));

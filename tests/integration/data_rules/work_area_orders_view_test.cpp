@@ -1,3 +1,4 @@
+#include "data/rules/new_order.h"
 #include "data/rules/shown_order.h"
 #include "tests/integration/data_rules/rules_fixture.h"
 
@@ -39,7 +40,7 @@ TEST_F(RulesTest, TheScreenShowsTheFirstOrderBeforeItsFirstPost) {
     CreateModules({{"PADRAO", kInterface, {{"TIPOPEDIDO", "Pedido"}}}});
     OpenWorkAreaOrders();
     rulesScreen_.calls.clear();
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     ASSERT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsInsert);
     EXPECT_TRUE(rulesScreen_.calls.contains("ShowOrderNumber(01.1)"));
     EXPECT_TRUE(rulesScreen_.calls.contains("ShowOrderState"));
@@ -52,7 +53,7 @@ TEST_F(RulesTest, ANewOrderTakesTheDefaultAgreementWithItsSurcharge) {
                     kCentral,
                     {{"CODIGOCONVENIO", 1}, {"CONVENIO", "SAUDE MAIS"}, {"ACRESCPERC", 12.5}}}});
     OpenWorkAreaOrders();
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     EXPECT_EQ(dm2_->PEDIDOS.FieldByName("CONVENIO").AsString(), "SAUDE MAIS");
     EXPECT_EQ(dm2_->PEDIDOS.FieldByName("ACRESCPERC").AsFloat(), 12.5);
     EXPECT_FALSE(dm4_->Convenios.Active());

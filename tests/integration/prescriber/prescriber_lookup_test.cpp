@@ -1,3 +1,4 @@
+#include "data/rules/new_order.h"
 #include "tests/integration/prescriber/prescriber_fixture.h"
 
 #include "data/rules/prescriber_choices.h"
@@ -57,7 +58,7 @@ TEST_F(PrescriberTest, TheFirstOrderTakesThePrescriberBeforeItsFirstPost) {
     dm2_->PEDIDOS.Close();
     Reseed({"PEDIDOS"}, {});
     OpenWorkAreaOrders();
-    dm2_->PEDIDOS.Append();
+    AppendNewOrder(dm2_->PEDIDOS);
     dm2_->PEDIDOS.FieldByName("ESTACAO").SetAsString("01");
     dm2_->PEDIDOS.FieldByName("NPEDIDO").SetAsInteger(5);
     ASSERT_EQ(dm2_->PEDIDOS.State(), TDataSetState::dsInsert);

@@ -1,5 +1,6 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
+#include "data/rules/new_order.h"
 #include "data/rules/work_area_items.h"
 #include "platform/text_file.h"
 #include "tests/integration/print/print_fixture.h"
@@ -275,7 +276,7 @@ TEST_F(FaoTest, ComponentsBecomeItemsAndMissingOnesAreReported) {
 TEST_F(FaoTest, AFailureHalfWayLeavesTheWorkAreaAsItWas) {
     writeLines(ProgramPath("qdemaxped.txt"), {"1000"});
     TClientDataSet& orders = dm2_->PEDIDOS;
-    orders.Append();
+    AppendNewOrder(orders);
     orders.FieldByName("ESTACAO").SetAsString("01");
     const int number = orders.FieldByName("NPEDIDO").AsInteger();
     ReopenItems(*dm2_, "order by Estacao, NPedido, Ordem");
