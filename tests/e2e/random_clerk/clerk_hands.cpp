@@ -1,5 +1,6 @@
 #include "tests/e2e/random_clerk/clerk_hands.h"
 
+#include "app/handle_exception.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/edit_lock.h"
 #include "data/rules/supervisor_code.h"
@@ -247,8 +248,14 @@ void ClerkHands::OrderType(const ClerkAction& action) {
     const int index = combo->findText(kClerkTypes[std::size_t(action.what)]);
     if (index < 0 || QApplication::focusWidget() != combo)
         return;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    // The choice is signalled here, not by an event: what the program's handlers raise goes
+    // where the event loop's handler would send it.
+    try {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
     Settle();
 }
 
