@@ -319,12 +319,23 @@ TEST_F(ReportReading, AViewerThatIsGoneIsReplacedForTheNextReport) {
     ASSERT_TRUE(WaitUntil([&] { return Dialogs() == 1; }, 60));
     // The viewer started with the program, by its main thread.
     const qint64 program = program_.processId();
-    const QStringList viewers =
-        QString::fromLatin1(ReadBytes(QStringLiteral("/proc/%1/task/%1/children").arg(program)))
+    const auto viewers = [program] {
+        return QString::fromLatin1(
+                   ReadBytes(QStringLiteral("/proc/%1/task/%1/children").arg(program)))
             .split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(viewers.size(), 1);
-    ASSERT_EQ(::kill(static_cast<pid_t>(viewers[0].toInt()), SIGKILL), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Reports() == 1; }, 60));
+    };
+    const QStringList first = viewers();
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(::kill(static_cast<pid_t>(first[0].toInt()), SIGKILL), 0);
+    // The report is in the log before its dialog shows: its end is the new viewer, started
+    // once the report is done.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const QStringList now = viewers();
+            return now.size() == 1 && now != first;
+        },
+        60));
+    EXPECT_EQ(Reports(), 1);
     display->Xdotool({"search", "--onlyvisible", "--name", "MARIA", "windowfocus", "--sync"});
     OpenOrder();
     EXPECT_TRUE(WaitUntil([&] { return Dialogs() == 2; }, 60));
