@@ -26,7 +26,37 @@ TTd32BlockWriter& TTd32BlockWriter::Module(const std::string& name,
 
 TTd32BlockWriter& TTd32BlockWriter::Proc(const std::string& name, uint32_t offset, uint32_t length,
                                          uint16_t kind) {
-    procs_.push_back({NameIndex(name), offset, length, kind});
+    return Located(kind, NameIndex(name), offset, 1, length);
+}
+
+TTd32BlockWriter& TTd32BlockWriter::Data(const std::string& name, uint32_t offset, uint16_t segment,
+                                         uint16_t kind) {
+    // Where a procedure keeps its length, a data record holds other bytes.
+    return Located(kind, NameIndex(name), offset, segment, 0xFFFF);
+}
+
+TTd32BlockWriter& TTd32BlockWriter::Located(uint16_t kind, uint32_t nameIndex, uint32_t offset,
+                                            uint16_t segment, uint32_t length) {
+    TByteWriter body;
+    body.U32(0);  // parent
+    body.U32(0);  // end
+    body.U32(0);  // next
+    body.U32(length);
+    body.U32(0);  // debug start
+    body.U32(0);  // debug end
+    body.U32(offset);
+    body.U16(segment);
+    body.U32(0);  // type
+    body.U32(nameIndex);
+    return Symbol(kind, body.Bytes());
+}
+
+TTd32BlockWriter& TTd32BlockWriter::Symbol(uint16_t kind, const std::vector<uint8_t>& body) {
+    TByteWriter record;
+    record.U16(static_cast<uint16_t>(2 + body.size()));
+    record.U16(kind);
+    record.Append(body);
+    symbols_.insert(symbols_.end(), record.Bytes().begin(), record.Bytes().end());
     return *this;
 }
 
@@ -59,24 +89,7 @@ std::vector<uint8_t> TTd32BlockWriter::Build() const {
 
     TByteWriter symbols;
     symbols.U32(1);  // signature word
-    for (const TProc& proc : procs_) {
-        symbols.U16(2 + 38);
-        symbols.U16(proc.Kind);
-        symbols.U32(0);  // parent
-        symbols.U32(0);  // end
-        symbols.U32(0);  // next
-        symbols.U32(proc.Length);
-        symbols.U32(0);  // debug start
-        symbols.U32(0);  // debug end
-        symbols.U32(proc.Offset);
-        symbols.U16(1);  // segment
-        symbols.U32(0);  // type
-        symbols.U32(proc.NameIndex);
-    }
-    // A symbol kind the lookups do not use, to be stepped over.
-    symbols.U16(2 + 4);
-    symbols.U16(0x009);
-    symbols.U32(0);
+    symbols.Append(symbols_);
     first.push_back({0x125, symbols.Bytes()});
 
     for (const TSource& source : sources_) {
