@@ -204,10 +204,14 @@ bool TELTD32InfoParser::ParseAlignSymbols(std::span<const uint8_t> subsection) {
             TELSymbolInfo symbol;
             symbol.Kind = kind;
             if (symbol.IsProc() || IsDataSymbol(kind)) {
+                // A procedure's record puts its links, length and debug range before the
+                // place, type and name that a data or public record begins with.
                 TByteReader record(subsection.subspan(start + 4, end - start - 4));
-                record.Skip(12);
-                const uint32_t codeLength = record.U32();
-                record.Skip(8);
+                if (symbol.IsProc()) {
+                    record.Skip(12);
+                    symbol.Length = record.U32();
+                    record.Skip(8);
+                }
                 symbol.Offset = record.U32();
                 const uint16_t segment = record.U16();
                 record.Skip(4);
@@ -215,9 +219,7 @@ bool TELTD32InfoParser::ParseAlignSymbols(std::span<const uint8_t> subsection) {
                 if (!record.Ok()) {
                     return false;
                 }
-                if (symbol.IsProc()) {
-                    symbol.Length = codeLength;
-                } else {
+                if (!symbol.IsProc()) {
                     symbol.Segment = segment;
                 }
             }

@@ -11,6 +11,16 @@ struct TSubsection {
     std::vector<uint8_t> Bytes;
 };
 
+// The place, type and name that end a procedure's record and make a data record.
+std::vector<uint8_t> Placed(TByteWriter& body, uint32_t nameIndex, uint32_t offset,
+                            uint16_t segment) {
+    body.U32(offset);
+    body.U16(segment);
+    body.U32(0);  // type
+    body.U32(nameIndex);
+    return body.Bytes();
+}
+
 }  // namespace
 
 uint32_t TTd32BlockWriter::NameIndex(const std::string& name) {
@@ -26,17 +36,6 @@ TTd32BlockWriter& TTd32BlockWriter::Module(const std::string& name,
 
 TTd32BlockWriter& TTd32BlockWriter::Proc(const std::string& name, uint32_t offset, uint32_t length,
                                          uint16_t kind) {
-    return Located(kind, NameIndex(name), offset, 1, length);
-}
-
-TTd32BlockWriter& TTd32BlockWriter::Data(const std::string& name, uint32_t offset, uint16_t segment,
-                                         uint16_t kind) {
-    // Where a procedure keeps its length, a data record holds other bytes.
-    return Located(kind, NameIndex(name), offset, segment, 0xFFFF);
-}
-
-TTd32BlockWriter& TTd32BlockWriter::Located(uint16_t kind, uint32_t nameIndex, uint32_t offset,
-                                            uint16_t segment, uint32_t length) {
     TByteWriter body;
     body.U32(0);  // parent
     body.U32(0);  // end
@@ -44,11 +43,13 @@ TTd32BlockWriter& TTd32BlockWriter::Located(uint16_t kind, uint32_t nameIndex, u
     body.U32(length);
     body.U32(0);  // debug start
     body.U32(0);  // debug end
-    body.U32(offset);
-    body.U16(segment);
-    body.U32(0);  // type
-    body.U32(nameIndex);
-    return Symbol(kind, body.Bytes());
+    return Symbol(kind, Placed(body, NameIndex(name), offset, 1));
+}
+
+TTd32BlockWriter& TTd32BlockWriter::Data(const std::string& name, uint32_t offset, uint16_t segment,
+                                         uint16_t kind) {
+    TByteWriter body;
+    return Symbol(kind, Placed(body, NameIndex(name), offset, segment));
 }
 
 TTd32BlockWriter& TTd32BlockWriter::Symbol(uint16_t kind, const std::vector<uint8_t>& body) {

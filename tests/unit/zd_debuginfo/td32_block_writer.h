@@ -35,9 +35,6 @@ class TTd32BlockWriter {
   private:
     uint32_t NameIndex(const std::string& name);
 
-    TTd32BlockWriter& Located(uint16_t kind, uint32_t nameIndex, uint32_t offset, uint16_t segment,
-                              uint32_t length);
-
     struct TModule {
         uint32_t NameIndex;
         std::vector<TSegment> Segments;

@@ -67,7 +67,7 @@ TEST(Td32Parser, KeepsOneSymbolPerReadRecordWithItsKindAndFields) {
 }
 
 TEST(Td32Parser, RefusesSymbolRecordsTooShortForTheirFields) {
-    const std::vector<uint8_t> shortBody(20, 0);
+    const std::vector<uint8_t> shortBody(10, 0);
     for (const uint16_t kind : {0x201, 0x202, 0x203, 0x204, 0x205}) {
         SCOPED_TRACE(kind);
         const TELTD32InfoParser parser(
