@@ -17,14 +17,46 @@ constexpr uint16_t kAlignSymbolsSubsection = 0x125;
 constexpr uint16_t kSourceModuleSubsection = 0x127;
 constexpr uint16_t kNamesSubsection = 0x130;
 
+constexpr uint16_t kConstantSymbol = 0x003;
+constexpr uint16_t kUdtSymbol = 0x004;
+constexpr uint16_t kObjNameSymbol = 0x009;
+constexpr uint16_t kLDataSymbol = 0x201;
+constexpr uint16_t kGDataSymbol = 0x202;
+constexpr uint16_t kPublicSymbol = 0x203;
 constexpr uint16_t kLocalProcSymbol = 0x204;
 constexpr uint16_t kGlobalProcSymbol = 0x205;
+constexpr uint16_t kWithSymbol = 0x208;
+constexpr uint16_t kLabelSymbol = 0x209;
+constexpr uint16_t kVftPathSymbol = 0x20B;
 
 constexpr uint16_t kMinimumDirectoryHeaderSize = 16;
 constexpr uint16_t kMinimumDirectoryEntrySize = 12;
 
 std::string_view SignatureAt(std::span<const uint8_t> data, uint64_t position) {
     return TByteReader(data).Seek(position).Text(kSignatureSize);
+}
+
+bool IsDataSymbol(uint16_t kind) {
+    return kind == kLDataSymbol || kind == kGDataSymbol || kind == kPublicSymbol;
+}
+
+bool IsSymbolRead(uint16_t kind) {
+    switch (kind) {
+        case kConstantSymbol:
+        case kUdtSymbol:
+        case kObjNameSymbol:
+        case kLDataSymbol:
+        case kGDataSymbol:
+        case kPublicSymbol:
+        case kLocalProcSymbol:
+        case kGlobalProcSymbol:
+        case kWithSymbol:
+        case kLabelSymbol:
+        case kVftPathSymbol:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool IsSignature(std::string_view text) {
@@ -37,6 +69,10 @@ bool IsSignature(std::string_view text) {
 }
 
 }  // namespace
+
+bool TELSymbolInfo::IsProc() const {
+    return Kind == kLocalProcSymbol || Kind == kGlobalProcSymbol;
+}
 
 bool IsValidTD32Block(std::span<const uint8_t> data) {
     if (data.size() < kMinimumBlockSize) {
@@ -54,7 +90,7 @@ TELTD32InfoParser::TELTD32InfoParser(std::span<const uint8_t> data) {
         names_.clear();
         modules_.clear();
         sourceModules_.clear();
-        procSymbols_.clear();
+        symbols_.clear();
     }
 }
 
@@ -151,7 +187,8 @@ bool TELTD32InfoParser::ParseModule(std::span<const uint8_t> subsection) {
 
 // A signature word, then records of a 16-bit length (not counting itself) and 16-bit kind.
 // A procedure record holds parent, end and next pointers, length, debug start and end,
-// offset (32 bits each), segment (16 bits), type index and name index (32 bits each).
+// offset (32 bits each), segment (16 bits), type index and name index (32 bits each); data
+// and public records are read with their offset, segment and name index at the same places.
 bool TELTD32InfoParser::ParseAlignSymbols(std::span<const uint8_t> subsection) {
     TByteReader reader(subsection);
     reader.Skip(4);
@@ -163,20 +200,30 @@ bool TELTD32InfoParser::ParseAlignSymbols(std::span<const uint8_t> subsection) {
         if (!reader.Ok() || length < 2 || end > subsection.size()) {
             return false;
         }
-        if (kind == kLocalProcSymbol || kind == kGlobalProcSymbol) {
-            TByteReader record(subsection.subspan(start + 4, end - start - 4));
-            TELProcSymbolInfo symbol;
+        if (IsSymbolRead(kind)) {
+            TELSymbolInfo symbol;
             symbol.Kind = kind;
-            record.Skip(12);
-            symbol.Length = record.U32();
-            record.Skip(8);
-            symbol.Offset = record.U32();
-            record.Skip(6);
-            symbol.NameIndex = record.U32();
-            if (!record.Ok()) {
-                return false;
+            if (symbol.IsProc() || IsDataSymbol(kind)) {
+                // A procedure's record puts its links, length and debug range before the
+                // place, type and name that a data or public record begins with.
+                TByteReader record(subsection.subspan(start + 4, end - start - 4));
+                if (symbol.IsProc()) {
+                    record.Skip(12);
+                    symbol.Length = record.U32();
+                    record.Skip(8);
+                }
+                symbol.Offset = record.U32();
+                const uint16_t segment = record.U16();
+                record.Skip(4);
+                symbol.NameIndex = record.U32();
+                if (!record.Ok()) {
+                    return false;
+                }
+                if (!symbol.IsProc()) {
+                    symbol.Segment = segment;
+                }
             }
-            procSymbols_.push_back(symbol);
+            symbols_.push_back(symbol);
         }
         reader.Seek(end);
     }

@@ -32,13 +32,16 @@ struct TELSourceModuleInfo {
     std::vector<TELLineInfo> Lines;
 };
 
-// A local or global procedure symbol: the only symbols the lookups use, so the only ones
-// kept.
-struct TELProcSymbolInfo {
+// A symbol record. Procedures keep their name and code range, data and public symbols
+// their name and place; the other kinds read keep only their kind.
+struct TELSymbolInfo {
     uint16_t Kind = 0;
     uint32_t NameIndex = 0;
     uint32_t Offset = 0;
+    uint16_t Segment = 0;
     uint32_t Length = 0;
+
+    bool IsProc() const;
 };
 
 // Reader of TD32 symbol data (a ".tds" file), all numbers little-endian.
@@ -66,7 +69,7 @@ class TELTD32InfoParser {
 
     const std::vector<TELModuleInfo>& Modules() const { return modules_; }
     const std::vector<TELSourceModuleInfo>& SourceModules() const { return sourceModules_; }
-    const std::vector<TELProcSymbolInfo>& ProcSymbols() const { return procSymbols_; }
+    const std::vector<TELSymbolInfo>& Symbols() const { return symbols_; }
 
   private:
     bool ParseDirectories(std::span<const uint8_t> data);
@@ -80,7 +83,7 @@ class TELTD32InfoParser {
     std::vector<std::string> names_;
     std::vector<TELModuleInfo> modules_;
     std::vector<TELSourceModuleInfo> sourceModules_;
-    std::vector<TELProcSymbolInfo> procSymbols_;
+    std::vector<TELSymbolInfo> symbols_;
 };
 
 // True when the block's leading and trailing signatures and its trailing size agree.

@@ -55,8 +55,9 @@ std::string TELTD32InfoScanner::ModuleNameFromAddr(uint32_t va) const {
 }
 
 TELProcAtAddr TELTD32InfoScanner::ProcNameFromAddr(uint32_t va) const {
-    for (const TELProcSymbolInfo& symbol : ProcSymbols()) {
-        if (symbol.Offset <= va && va < uint64_t{symbol.Offset} + symbol.Length) {
+    for (const TELSymbolInfo& symbol : Symbols()) {
+        if (symbol.IsProc() && symbol.Offset <= va &&
+            va < uint64_t{symbol.Offset} + symbol.Length) {
             return {UndecorateTD32Name(Name(symbol.NameIndex), ModuleNameFromAddr(va)),
                     va - symbol.Offset};
         }

@@ -11,6 +11,16 @@ struct TSubsection {
     std::vector<uint8_t> Bytes;
 };
 
+// The place, type and name that end a procedure's record and make a data record.
+std::vector<uint8_t> Placed(TByteWriter& body, uint32_t nameIndex, uint32_t offset,
+                            uint16_t segment) {
+    body.U32(offset);
+    body.U16(segment);
+    body.U32(0);  // type
+    body.U32(nameIndex);
+    return body.Bytes();
+}
+
 }  // namespace
 
 uint32_t TTd32BlockWriter::NameIndex(const std::string& name) {
@@ -26,7 +36,28 @@ TTd32BlockWriter& TTd32BlockWriter::Module(const std::string& name,
 
 TTd32BlockWriter& TTd32BlockWriter::Proc(const std::string& name, uint32_t offset, uint32_t length,
                                          uint16_t kind) {
-    procs_.push_back({NameIndex(name), offset, length, kind});
+    TByteWriter body;
+    body.U32(0);  // parent
+    body.U32(0);  // end
+    body.U32(0);  // next
+    body.U32(length);
+    body.U32(0);  // debug start
+    body.U32(0);  // debug end
+    return Symbol(kind, Placed(body, NameIndex(name), offset, 1));
+}
+
+TTd32BlockWriter& TTd32BlockWriter::Data(const std::string& name, uint32_t offset, uint16_t segment,
+                                         uint16_t kind) {
+    TByteWriter body;
+    return Symbol(kind, Placed(body, NameIndex(name), offset, segment));
+}
+
+TTd32BlockWriter& TTd32BlockWriter::Symbol(uint16_t kind, const std::vector<uint8_t>& body) {
+    TByteWriter record;
+    record.U16(static_cast<uint16_t>(2 + body.size()));
+    record.U16(kind);
+    record.Append(body);
+    symbols_.insert(symbols_.end(), record.Bytes().begin(), record.Bytes().end());
     return *this;
 }
 
@@ -59,24 +90,7 @@ std::vector<uint8_t> TTd32BlockWriter::Build() const {
 
     TByteWriter symbols;
     symbols.U32(1);  // signature word
-    for (const TProc& proc : procs_) {
-        symbols.U16(2 + 38);
-        symbols.U16(proc.Kind);
-        symbols.U32(0);  // parent
-        symbols.U32(0);  // end
-        symbols.U32(0);  // next
-        symbols.U32(proc.Length);
-        symbols.U32(0);  // debug start
-        symbols.U32(0);  // debug end
-        symbols.U32(proc.Offset);
-        symbols.U16(1);  // segment
-        symbols.U32(0);  // type
-        symbols.U32(proc.NameIndex);
-    }
-    // A symbol kind the lookups do not use, to be stepped over.
-    symbols.U16(2 + 4);
-    symbols.U16(0x009);
-    symbols.U32(0);
+    symbols.Append(symbols_);
     first.push_back({0x125, symbols.Bytes()});
 
     for (const TSource& source : sources_) {

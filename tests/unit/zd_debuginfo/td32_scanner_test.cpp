@@ -16,7 +16,9 @@ std::vector<uint8_t> TwoUnits() {
     return fixtures::TTd32BlockWriter()
         .Module("System", {{0x000, 0x100}})
         .Module("Unit1", {{0x100, 0x100}})
+        .Symbol(0x400, {0, 0, 0, 0})
         .Proc("@System@@LStrAsg$qqrv", 0x040, 0x20, 0x204)
+        .Data("@Unit1@Counter", 0x120, 1, 0x202)
         .Proc("@Unit1@TForm1@Button1Click$qqrp14System@TObject", 0x120, 0x60)
         .Source("System.pas", {{{10, 0x040}, {11, 0x048}}, {{90, 0x060}, {91, 0x070}}})
         .Source("Unit1.pas", {{{25, 0x120}, {26, 0x128}, {27, 0x130}, {30, 0x17F}}})
@@ -35,7 +37,8 @@ void SetU32(std::vector<uint8_t>& data, size_t at, uint32_t value) {
 
 TEST(Td32Scanner, AnswersUnitRoutineLineAndSourceForCodeOffsets) {
     const fixtures::TLocationCase cases[] = {
-        // a decorated name in its own unit loses the unit
+        // a decorated name in its own unit loses the unit; the data symbol at the
+        // routine's start is no routine
         {0x124, "Unit1", "TForm1.Button1Click", 4, 25, 4, "Unit1.pas"},
         {0x130, "Unit1", "TForm1.Button1Click", 0x10, 27, 0, "Unit1.pas"},
         {0x044, "System", "@LStrAsg", 4, 10, 4, "System.pas"},
