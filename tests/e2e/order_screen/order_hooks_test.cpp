@@ -72,17 +72,8 @@ TEST_F(OrderHooksTest, TheCloseShowsWhatItIsDoing) {
     QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000011");
     QTest::keyClick(Form().productEntry.EditCodProd, Qt::Key_Return);
     QCoreApplication::processEvents();
-    DM2->ITENS.Post();
-    TClientDataSet& order = DM2->PEDIDOS;
-    order.Edit();
-    order.FieldByName("NOME").SetAsString("UBS VILA NOVA");
-    order.FieldByName("PACIENTE").SetAsString("Joao Pereira");
-    order.FieldByName("CRM").SetAsString("123456");
-    order.FieldByName("CONSELHOPROFISSIONAL").SetAsString("CRM");
-    order.FieldByName("UFCONSELHO").SetAsString("SP");
-    order.FieldByName("MEDICO").SetAsString("DR. CARLOS ALBERTO LIMA");
-    order.Post();
-    const QString number = order.FieldByName("NPEDIDO").AsString();
+    FillCloseableOrder();
+    const QString number = DM2->PEDIDOS.FieldByName("NPEDIDO").AsString();
     ASSERT_TRUE(prompts_.texts().isEmpty()) << prompts_.texts().join('|').toStdString();
 
     ClosingWaitPanel& wait = Form().closingWait;

@@ -6,22 +6,16 @@
 // VELKORAN_CLERK_RUNS runs (40 by default), of VELKORAN_CLERK_STEPS actions each (30), from
 // the seed VELKORAN_CLERK_SEED on (1); scripts/soak runs thousands.
 #include "tests/e2e/login/login_fixture.h"
+#include "tests/e2e/random_clerk/clerk_settings.h"
 #include "tests/e2e/random_clerk/clerk_shrink.h"
 
 #include <QDir>
-#include <QProcessEnvironment>
 
 #include <cstdio>
 #include <map>
 
 namespace velkoran::testing {
 namespace {
-
-int Setting(const char* name, int fallback) {
-    bool number = false;
-    const int value = QProcessEnvironment::systemEnvironment().value(name).toInt(&number);
-    return number ? value : fallback;
-}
 
 // Shrinking gives up after this many runs of the program, and is done for this many breaks of
 // a test: the later ones are told with their seeds, which shrink on a run of their own.
@@ -49,9 +43,9 @@ class RandomClerkTest : public LoginTest {
 };
 
 TEST_F(RandomClerkTest, OrdersStayWholeUnderAnyClerk) {
-    const int runs = Setting("VELKORAN_CLERK_RUNS", 40);
-    const int steps = Setting("VELKORAN_CLERK_STEPS", 30);
-    const int first = Setting("VELKORAN_CLERK_SEED", 1);
+    const int runs = ClerkSetting("VELKORAN_CLERK_RUNS", 40);
+    const int steps = ClerkSetting("VELKORAN_CLERK_STEPS", 30);
+    const int first = ClerkSetting("VELKORAN_CLERK_SEED", 1);
     std::map<QString, int> broken;
     int closes = 0;
     int shrunk = 0;

@@ -6,23 +6,17 @@
 // VELKORAN_STATION_RUNS runs (3 by default) of VELKORAN_STATION_STEPS actions (6), from the
 // seed VELKORAN_CLERK_SEED on (1).
 #include "tests/e2e/random_clerk/station_clerk.h"
+#include "tests/e2e/random_clerk/clerk_settings.h"
 #include "tests/e2e/random_clerk/clerk_shrink.h"
 #include "tests/support/demo_program.h"
 
 #include <gtest/gtest.h>
-#include <QProcessEnvironment>
 
 #include <map>
 #include <memory>
 
 namespace velkoran::testing {
 namespace {
-
-int Setting(const char* name, int fallback) {
-    bool number = false;
-    const int value = QProcessEnvironment::systemEnvironment().value(name).toInt(&number);
-    return number ? value : fallback;
-}
 
 // Each run of the copies takes half a minute: a shrink tries a few.
 constexpr int kShrinkRuns = 4;
@@ -50,9 +44,9 @@ class StationClerkTest : public ::testing::Test {
 std::unique_ptr<PrivateDisplay> StationClerkTest::display;
 
 TEST_F(StationClerkTest, TheStationsMarkFollowsItsCopiesAndAKillLosesNoOrder) {
-    const int runs = Setting("VELKORAN_STATION_RUNS", 3);
-    const int steps = Setting("VELKORAN_STATION_STEPS", 6);
-    const int first = Setting("VELKORAN_CLERK_SEED", 1);
+    const int runs = ClerkSetting("VELKORAN_STATION_RUNS", 3);
+    const int steps = ClerkSetting("VELKORAN_STATION_STEPS", 6);
+    const int first = ClerkSetting("VELKORAN_CLERK_SEED", 1);
     std::map<QString, int> broken;
     for (int seed = first; seed < first + runs; ++seed) {
         const std::vector<ClerkAction> actions = DrawStationActions(std::uint64_t(seed), steps);
