@@ -11,6 +11,7 @@
 #include "data/schema/column_lists.h"
 #include "data/session/login_values.h"
 #include "data/session/site_values.h"
+#include "framework/shared_transaction.h"
 #include "platform/format_settings.h"
 #include "platform/prompts.h"
 
@@ -40,6 +41,9 @@ bool companyFailureReported = false;
 // check silently until the record can be read again.
 std::optional<CompanyRecord> ReadCompanyRecord() {
     try {
+        // The record and the key columns its provider looks up share one transaction: each
+        // transaction start writes the database's header page.
+        TSharedTransaction read({&Created(DM5).SQLConnection5});
         TClientDataSet& company = Created(DM5).DadosGer;
         company.Open();
         const auto text = [&company](const char* field) {
@@ -47,6 +51,7 @@ std::optional<CompanyRecord> ReadCompanyRecord() {
         };
         CompanyRecord record{text("FIRMA"), text("CGC"), text("CNPJ")};
         company.Close();
+        read.Commit();
         companyFailureReported = false;
         return record;
     } catch (const std::exception&) {

@@ -32,9 +32,10 @@ TFieldType FieldType(schema::ColumnType type) {
     return TFieldType::ftString;
 }
 
-std::vector<TFieldDef> FieldDefs(const schema::Reading& reading) {
+std::vector<TFieldDef> FieldDefs(const std::vector<schema::Field>& fields) {
     std::vector<TFieldDef> defs;
-    for (const schema::Field& field : schema::FieldsOf(reading)) {
+    defs.reserve(fields.size());
+    for (const schema::Field& field : fields) {
         TFieldDef def;
         def.Name = QLatin1String(field.column.name);
         def.DataType = FieldType(field.column.type);
@@ -71,20 +72,26 @@ void SetDisplayFormat(TField& field, const schema::Column& column, const char* t
     }
 }
 
+// The catalog's reading of a dataset is worked out once per dataset: a module designs dozens.
+void DesignSqlDataSet(const schema::Reading& reading, const std::vector<TFieldDef>& defs,
+                      TSQLDataSet& dataSet) {
+    dataSet.SetCommandText(schema::DesignedText(reading));
+    for (const TFieldDef& def : defs)
+        dataSet.AddField(def);
+}
+
 }  // namespace
 
 void DesignSqlDataSet(const char* module, TSQLDataSet& dataSet) {
     const schema::Reading& reading = schema::ReadingOf(QLatin1String(module), dataSet.Name);
-    dataSet.SetCommandText(schema::DesignedText(reading));
-    for (const TFieldDef& def : FieldDefs(reading))
-        dataSet.AddField(def);
+    DesignSqlDataSet(reading, FieldDefs(schema::FieldsOf(reading)), dataSet);
 }
 
 void DesignTriplet(const char* module, const Triplet& triplet) {
-    DesignSqlDataSet(module, *triplet.sql);
     const schema::Reading& reading = schema::ReadingOf(QLatin1String(module), triplet.sql->Name);
     const std::vector<schema::Field> fields = schema::FieldsOf(reading);
-    const std::vector<TFieldDef> defs = FieldDefs(reading);
+    const std::vector<TFieldDef> defs = FieldDefs(fields);
+    DesignSqlDataSet(reading, defs, *triplet.sql);
     for (size_t i = 0; i < defs.size(); ++i)
         SetDisplayFormat(triplet.client->AddField(defs[i]), fields[i].column, reading.table);
 }

@@ -126,10 +126,12 @@ std::vector<Field> FieldsOf(const Reading& reading) {
         for (const char* name : reading.only)
             declared.push_back(*FindColumn(source, QLatin1String(name)));
     }
+    const std::vector<const char*>& key = KeyOf(reading);
     std::vector<Field> fields;
+    fields.reserve(declared.size());
     for (const Column& column : declared) {
         const Column* own = FindColumn(reading.differs, QLatin1String(column.name));
-        fields.push_back({own ? *own : column, Contains(KeyOf(reading), column.name)});
+        fields.push_back({own ? *own : column, Contains(key, column.name)});
     }
     return fields;
 }

@@ -1,21 +1,25 @@
-// Start of the program with the exception library active, until its login panel is on the
-// screen, against the database baseline: a Qt program that attaches the five demo databases
-// through the same embedded engine set-up and shows one window ("ratio", medians of the runs;
-// the goal is at most 1.1). The program's time is split into phases by a probe preloaded into
-// it: "loading" (exec to the C library's start routine: the dynamic linker and the shared
-// objects' initialisers), "library" (the exception library's start and the program's
-// initialisers, to the Qt application), "qt_application", "main_window" (the rest, to the
-// window mapped, less the attaches), "attaches" (the main thread's database attachments,
-// the first of which loads the engine unless another thread has) and "background_attaches"
-// (from the first attachment begun on another thread to the last ended before the window was
-// mapped: the main window's phase waits for them where they end later than its own work).
+// Start of the program with the exception library active, until its login panel is drawn on
+// the screen, against the login-panel baseline: a plain Qt program that makes the window the
+// clerk sees at that moment (the login panel and the order buttons, with the program's fonts),
+// attaches the two databases the program attaches before its panel, and runs the show
+// handler's statements in one transaction per database ("ratio", medians of the runs; the goal
+// is at most 1.15). The program's time is split into phases by a probe preloaded into it:
+// "loading" (exec to the C library's start routine: the dynamic linker and the shared objects'
+// initialisers), "library" (the exception library's start and the program's initialisers, to
+// the Qt application), "qt_application", "main_window" (the rest, to the window mapped, less
+// the attaches), "attaches" (the main thread's database attachments, the first of which loads
+// the engine unless another thread has), "background_attaches" (from the first attachment
+// begun on another thread to the last ended before the window was mapped: the main window's
+// phase waits for them where they end later than its own work) and "first_paint" (the window
+// mapped to its first pixels drawn).
 //
 // Once each window is shown and its program idle, the peak resident memory of the program and
 // of its children (the report viewer) is read, against the baseline's ("rss_ratio"; the goal
-// is at most 1.35). Everything runs on a private Xvfb display; a window counts as shown when the
-// X server maps it.
+// is at most 1.2). Everything runs on a private Xvfb display; a window counts as shown when the
+// X server sees the first pixels drawn into it after it is mapped.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -89,7 +93,7 @@ void Stop(pid_t pid) {
 }
 
 // Xvfb on a display number it picks itself, and a connection to it that sees every top-level
-// window mapped.
+// window made, and when the first pixels are drawn into each.
 class Display {
   public:
     Display() {
@@ -99,6 +103,10 @@ class Display {
         display_ = XOpenDisplay(server_.Name().c_str());
         if (display_ == nullptr) {
             throw std::runtime_error("no X display");
+        }
+        int error = 0;
+        if (XDamageQueryExtension(display_, &damageEvent_, &error) == 0) {
+            throw std::runtime_error("the X server has no damage extension");
         }
         // The events of a program just stopped may still name its windows, which are gone by
         // the time their title is asked for; such a window has no title, and no error ends
@@ -125,11 +133,17 @@ class Display {
     // and one of them may carry the title the next program is waited for with.
     void DiscardEvents() { XSync(display_, True); }
 
-    // Waits, 30 seconds at most, until a top-level window whose title holds Title is mapped; a
-    // program may name its window only once it is shown.
-    void WaitForWindow(const std::string& title) {
+    struct Shown {
+        Clock::time_point mapped;
+        Clock::time_point painted;
+    };
+
+    // Waits, 30 seconds at most, until a top-level window whose title holds Title is mapped
+    // and then drawn into. The window is watched from its creation on: its first paint may
+    // follow its map at once. A program may name its window only once it is shown.
+    Shown WaitForWindow(const std::string& title) {
         XSync(display_, False);
-        std::set<Window> mapped;
+        std::map<Window, Clock::time_point> mapTimes;
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         for (;;) {
             while (XPending(display_) == 0) {
@@ -140,20 +154,20 @@ class Display {
                     throw std::runtime_error("no window \"" + title + "\" within 30 seconds");
                 }
             }
+            const auto now = Clock::now();
             XEvent event;
             XNextEvent(display_, &event);
-            Window window = 0;
-            if (event.type == MapNotify) {
-                window = event.xmap.window;
-                mapped.insert(window);
-                XSelectInput(display_, window, PropertyChangeMask);
-            } else if (event.type == PropertyNotify && mapped.count(event.xproperty.window) != 0) {
-                window = event.xproperty.window;
-            } else {
-                continue;
-            }
-            if (Title(window).find(title) != std::string::npos) {
-                return;
+            if (event.type == CreateNotify) {
+                XDamageCreate(display_, event.xcreatewindow.window, XDamageReportNonEmpty);
+                XFlush(display_);
+            } else if (event.type == MapNotify) {
+                mapTimes.emplace(event.xmap.window, now);
+            } else if (event.type == damageEvent_ + XDamageNotify) {
+                const Window window = reinterpret_cast<XDamageNotifyEvent&>(event).drawable;
+                const auto map = mapTimes.find(window);
+                if (map != mapTimes.end() && Title(window).find(title) != std::string::npos) {
+                    return {map->second, now};
+                }
             }
         }
     }
@@ -161,6 +175,7 @@ class Display {
   private:
     velkoran::testing::XvfbServer server_{"1280x1024x24"};
     ::Display* display_ = nullptr;
+    int damageEvent_ = 0;
 };
 
 // The program's folder, as the build lays it out: the program, its report viewer, the demo
@@ -327,6 +342,10 @@ std::map<std::string, double> Phases(const fs::path& file, long long exec, long 
     return phases;
 }
 
+long long Nanoseconds(Clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
 Start StartToWindow(Display& display, const std::string& program, const std::string& title,
                     const ProgramFolder& folder) {
     const fs::path probe = folder.Path() / "probe.txt";
@@ -339,14 +358,16 @@ Start StartToWindow(Display& display, const std::string& program, const std::str
                              "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
                              "LD_PRELOAD=" START_PROBE, "START_PROBE_FILE=" + probe.string()},
                             folder.Path().string());
-    display.WaitForWindow(title);
-    const long long mapped = Now();
+    const Display::Shown shown = display.WaitForWindow(title);
+    const long long mapped = Nanoseconds(shown.mapped);
+    const long long painted = Nanoseconds(shown.painted);
     Start start;
-    start.ms = Milliseconds(mapped - exec);
+    start.ms = Milliseconds(painted - exec);
     WaitUntilIdle(pid);
     start.kilobytes = PeakKilobytes(pid);
     Stop(pid);
     start.phases = Phases(probe, exec, mapped);
+    start.phases["first_paint"] = Milliseconds(painted - mapped);
     return start;
 }
 
@@ -363,7 +384,7 @@ void ProgramStart(benchmark::State& state) {
     std::vector<double> memoryRatios;
     std::map<std::string, std::vector<double>> figures;
     for (auto _ : state) {
-        const Start baseline = StartToWindow(display, DATABASE_WINDOW, "databases", folder);
+        const Start baseline = StartToWindow(display, LOGIN_PANEL_WINDOW, "login panel", folder);
         const Start program =
             StartToWindow(display, (folder.Path() / "velkoran").string(), "Dispensa", folder);
         state.SetIterationTime(program.ms / 1000);
