@@ -186,7 +186,7 @@ void ApplyItems(TDM2& dm2, TClientDataSet& items) {
     }
     const TParams key = OrderKeyOf(items);
     TSQLConnection& workArea = dm2.SQLConnection1;
-    const bool own = !workArea.InTransaction();
+    const bool own = !workArea.JoinTransaction();
     if (own)
         workArea.StartTransaction();
     // Once the order is there, what went in stays: the order alone is whole, and the items
