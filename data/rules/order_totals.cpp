@@ -3,6 +3,7 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
+#include "data/rules/work_area_items.h"
 #include "framework/columns.h"
 #include "framework/shared_transaction.h"
 #include "platform/prompts.h"
@@ -104,14 +105,7 @@ void PostedTogether(const std::function<void()>& recalc) {
     try {
         together.Commit();
     } catch (const Exception&) {
-        for (TClientDataSet* stored : {&DM2->ITENS, &DM2->PEDIDOS}) {
-            IgnoringErrors([stored] {
-                if (stored->Active()) {
-                    stored->CancelUpdates();
-                    stored->Refresh();
-                }
-            });
-        }
+        ShowStoredOrder(*DM2);
     }
 }
 

@@ -221,6 +221,17 @@ void ApplyItems(TDM2& dm2, TClientDataSet& items) {
     items.Refresh();
 }
 
+void ShowStoredOrder(TDM2& dm2) {
+    for (TClientDataSet* stored : {&dm2.ITENS, &dm2.PEDIDOS}) {
+        IgnoringErrors([stored] {
+            if (stored->Active()) {
+                stored->CancelUpdates();
+                stored->Refresh();
+            }
+        });
+    }
+}
+
 void ReopenItems(TDM2& dm2, const QString& orderBy) {
     TParams key;
     key.SetValue(QStringLiteral("ESTACAO"), Column(dm2.PEDIDOS, "ESTACAO").Value());
