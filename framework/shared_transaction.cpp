@@ -4,8 +4,18 @@
 
 #include "framework/quiet_release.h"
 #include "framework/sql_connection.h"
+#include "platform/prompts.h"
 
 namespace velkoran {
+
+namespace {
+
+std::vector<TSharedTransaction*>& LiveScopes() {
+    static std::vector<TSharedTransaction*> scopes;
+    return scopes;
+}
+
+}  // namespace
 
 TSharedTransaction::TSharedTransaction(std::vector<TSQLConnection*> connections)
     : connections_(std::move(connections)) {
@@ -13,9 +23,22 @@ TSharedTransaction::TSharedTransaction(std::vector<TSQLConnection*> connections)
     for (TSQLConnection* connection : connections_) {
         connection->BeginSharedTransaction();
     }
+    static const bool committedBeforePrompts = [] {
+        SetBeforePrompt([] {
+            for (TSharedTransaction* scope : LiveScopes()) {
+                for (TSQLConnection* connection : scope->connections_) {
+                    ReleaseQuietly([connection] { connection->CommitSharedSoFar(); });
+                }
+            }
+        });
+        return true;
+    }();
+    (void)committedBeforePrompts;
+    LiveScopes().push_back(this);
 }
 
 TSharedTransaction::~TSharedTransaction() {
+    std::erase(LiveScopes(), this);
     for (TSQLConnection* connection : connections_) {
         ReleaseQuietly([connection] { connection->EndSharedTransaction(); });
     }

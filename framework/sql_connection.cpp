@@ -213,18 +213,24 @@ void TSQLConnection::StartTransaction() {
 }
 
 void TSQLConnection::BeginSharedTransaction() {
-    sharing_ = true;
+    ++sharing_;
 }
 
 void TSQLConnection::EndSharedTransaction() {
-    sharing_ = false;
+    if (sharing_ == 0 || --sharing_ > 0) {
+        return;
+    }
+    CommitSharedSoFar();
+}
+
+void TSQLConnection::CommitSharedSoFar() {
     if (sharedRunning_) {
         Commit();
     }
 }
 
 bool TSQLConnection::JoinTransaction() {
-    if (sharing_ && transaction_ == nullptr) {
+    if (sharing_ > 0 && transaction_ == nullptr) {
         StartTransaction();
         sharedRunning_ = true;
     }

@@ -83,10 +83,14 @@ class TSQLConnection {
     // transaction running starts one that the later ones join: with forced writes, every
     // transaction start writes the database's header page to disk. Nothing attaches before
     // that first use, so an attachment that fails does so where it did.
+    // Sharing nests: the outermost end commits.
     void BeginSharedTransaction();
     // Commits the shared transaction, if one runs; a transaction the caller started is the
     // caller's to end.
     void EndSharedTransaction();
+    // Commits what the shared transaction holds so far, if one runs; what follows starts
+    // another.
+    void CommitSharedSoFar();
     // Whether what runs now joins a transaction; the shared transaction starts here at its
     // first use.
     bool JoinTransaction();
@@ -117,7 +121,7 @@ class TSQLConnection {
     // Attached in the background, and ConnectionMade still owed on this thread.
     mutable bool openedInBackground_ = false;
     std::unique_ptr<FirebirdTransaction> transaction_;
-    bool sharing_ = false;
+    int sharing_ = 0;
     // The running transaction is the shared one.
     bool sharedRunning_ = false;
     std::unique_ptr<QTimer> idleRelease_;

@@ -30,7 +30,8 @@ void TSQLDataSet::Open() {
 std::vector<TRow> TSQLDataSet::ReadInOwnTransaction() {
     std::vector<QVariant> values;
     const QString positional = Params.ToPositional(commandText_, values);
-    FirebirdTransaction transaction(SQLConnection->Database());
+    FirebirdTransaction transaction(SQLConnection->Database(),
+                                    FirebirdTransaction::Access::ReadOnly);
     FirebirdTransaction::TResult result = transaction.Select(positional, values);
     transaction.Commit();
     return Bound(std::move(result));

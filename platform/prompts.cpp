@@ -12,6 +12,19 @@ Prompts*& installed() {
     return prompts;
 }
 
+std::function<void()>& beforePrompt() {
+    static std::function<void()> step;
+    return step;
+}
+
+Prompts& promptsAfterPreparing() {
+    Prompts& shown = prompts();
+    if (beforePrompt()) {
+        beforePrompt()();
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::vector<int> dialogResults(MsgDlgButtons buttons) {
@@ -60,16 +73,20 @@ ScopedPrompts::~ScopedPrompts() {
     installed() = previous_;
 }
 
+void SetBeforePrompt(std::function<void()> step) {
+    beforePrompt() = std::move(step);
+}
+
 void ShowMessage(const QString& text) {
-    prompts().ShowMessage(text);
+    promptsAfterPreparing().ShowMessage(text);
 }
 
 int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
-    return prompts().MessageDlg(text, type, buttons);
+    return promptsAfterPreparing().MessageDlg(text, type, buttons);
 }
 
 int MessageBox(const QString& text, const QString& caption, unsigned flags) {
-    return prompts().MessageBox(text, caption, flags);
+    return promptsAfterPreparing().MessageBox(text, caption, flags);
 }
 
 }  // namespace velkoran

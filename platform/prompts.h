@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace velkoran {
@@ -99,6 +100,10 @@ class ScopedPrompts {
   private:
     Prompts* previous_;
 };
+
+// Runs before every message and question of the free calls below: what waits for the clerk's
+// answer holds nothing open on the databases meanwhile.
+void SetBeforePrompt(std::function<void()> step);
 
 // The framework's calls, through the installed prompts.
 void ShowMessage(const QString& text);

@@ -11,8 +11,10 @@
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stale_order.h"
 #include "data/rules/stock_movement.h"
+#include "data/rules/work_area_items.h"
 #include "data/settings/site_settings.h"
 #include "framework/db_errors.h"
+#include "framework/shared_transaction.h"
 #include "platform/date_time_format.h"
 #include "platform/prompts.h"
 
@@ -158,9 +160,9 @@ bool CentralReachable(TDM& dm) {
     }
 }
 
-}  // namespace
-
-bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseOrderEvents& events) {
+// The checks of the close, each stopping it with its message, and the items' amounts computed
+// again; true when the order may go to the central database.
+bool ReadyToClose(TDM& dm, TDM2& dm2, const CloseOrderEvents& events) {
     const SiteSettings& settings = Settings();
     TClientDataSet& order = dm2.PEDIDOS;
     if (RecentOrderOfPatientStops(dm, order, settings.PatientRevisitDays))
@@ -246,8 +248,29 @@ bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseOrderEvents& events) {
     }
 
     IgnoringErrors([&events] { Notify(events.OpenOrderAvailable); });
-    if (number.isEmpty())
-        return false;
+    return !number.isEmpty();
+}
+
+}  // namespace
+
+bool CloseCurrentOrder(TDM& dm, TDM2& dm2, const CloseOrderEvents& events) {
+    {
+        // The checks read, and the batches and amounts they settle are posted, in one
+        // transaction per database: each in its own wrote the database's header page to disk.
+        // A commit that fails leaves the order as it was stored, and the close stops.
+        TSharedTransaction checks({&dm2.SQLConnection1, &dm.SQLConnection1});
+        if (!ReadyToClose(dm, dm2, events))
+            return false;
+        try {
+            checks.Commit();
+        } catch (const Exception& error) {
+            ShowMessage(error.Message());
+            ShowStoredOrder(dm2);
+            return false;
+        }
+    }
+    TClientDataSet& order = dm2.PEDIDOS;
+    const QString shown = TextOf(order, "ESTACAO") + QStringLiteral(".") + TextOf(order, "NPEDIDO");
     Notify(events.ClosingStarted,
            QStringLiteral("Fechando o pedido ") + shown + QStringLiteral(". Aguarde..."));
     const bool closed = CloseOrderIntoCentral(

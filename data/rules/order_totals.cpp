@@ -3,7 +3,9 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/sql_helpers.h"
+#include "data/rules/work_area_items.h"
 #include "framework/columns.h"
+#include "framework/shared_transaction.h"
 #include "platform/prompts.h"
 
 namespace velkoran {
@@ -89,7 +91,25 @@ void CalcItemDiscount() {
     SetMoney(items, "VALFINAL", total - discount);
 }
 
-void RecalcOrderTotals() {
+namespace {
+
+// The posts of one recalculation share a transaction of the work area, and its product reads
+// one of the central database: with forced writes, every transaction start writes the
+// database's header page to disk, and a recalculation posts every amount of every item on its
+// own. A commit that fails leaves the rows as they were stored before: they are read again, so
+// that the screen and the next close show what the work area holds.
+void PostedTogether(const std::function<void()>& recalc) {
+    TSharedTransaction together(
+        {&DM2->SQLConnection1, DM != nullptr ? &DM->SQLConnection1 : nullptr});
+    recalc();
+    try {
+        together.Commit();
+    } catch (const Exception&) {
+        ShowStoredOrder(*DM2);
+    }
+}
+
+void RecalcTotals() {
     TClientDataSet& items = DM2->ITENS;
     TClientDataSet& orders = DM2->PEDIDOS;
     // Without an order there is nothing to total; Edit would start one.
@@ -138,19 +158,27 @@ void RecalcOrderTotals() {
     });
 }
 
+}  // namespace
+
+void RecalcOrderTotals() {
+    PostedTogether(RecalcTotals);
+}
+
 void RecalcEveryItem() {
     TClientDataSet& items = DM2->ITENS;
     if (!items.Active())
         return;
-    if (!items.IsEmpty()) {
-        const TBookmark current = items.GetBookmark();
-        for (int row = 1; row <= items.RecordCount(); ++row) {
-            items.SetRecNo(row);
-            RecalcItemLine(items);
+    PostedTogether([&items] {
+        if (!items.IsEmpty()) {
+            const TBookmark current = items.GetBookmark();
+            for (int row = 1; row <= items.RecordCount(); ++row) {
+                items.SetRecNo(row);
+                RecalcItemLine(items);
+            }
+            IgnoringErrors([&items, current] { items.GotoBookmark(current); });
         }
-        IgnoringErrors([&items, current] { items.GotoBookmark(current); });
-    }
-    RecalcOrderTotals();
+        RecalcTotals();
+    });
 }
 
 }  // namespace velkoran

@@ -186,7 +186,7 @@ void ApplyItems(TDM2& dm2, TClientDataSet& items) {
     }
     const TParams key = OrderKeyOf(items);
     TSQLConnection& workArea = dm2.SQLConnection1;
-    const bool own = !workArea.InTransaction();
+    const bool own = !workArea.JoinTransaction();
     if (own)
         workArea.StartTransaction();
     // Once the order is there, what went in stays: the order alone is whole, and the items
@@ -219,6 +219,17 @@ void ApplyItems(TDM2& dm2, TClientDataSet& items) {
     if (own)
         workArea.Commit();
     items.Refresh();
+}
+
+void ShowStoredOrder(TDM2& dm2) {
+    for (TClientDataSet* stored : {&dm2.ITENS, &dm2.PEDIDOS}) {
+        IgnoringErrors([stored] {
+            if (stored->Active()) {
+                stored->CancelUpdates();
+                stored->Refresh();
+            }
+        });
+    }
 }
 
 void ReopenItems(TDM2& dm2, const QString& orderBy) {

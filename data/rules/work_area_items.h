@@ -20,6 +20,9 @@ void BindWorkAreaItemRules(TDM2& dm2);
 // raises as the apply does.
 void ApplyItems(TDM2& dm2, TClientDataSet& items);
 
+// The orders and the items read again as the work area stores them, what was posted but not
+// stored dropped (a transaction whose commit failed); errors are passed over.
+void ShowStoredOrder(TDM2& dm2);
 // Reads the items of the current order again, in the given order.
 void ReopenItems(TDM2& dm2, const QString& orderBy);
 

@@ -7,6 +7,7 @@
 #include "data/rules/shown_statement.h"
 #include "data/session/login_values.h"
 #include "data/settings/site_settings.h"
+#include "framework/shared_transaction.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "ui/order_controls.h"
@@ -42,6 +43,8 @@ QString CentralDatabasePath(const TDM& dm) {
 bool OrderSearch::BitBtn7Click() {
     const QString statement =
         QStringLiteral("select FIRST 1 ") + Columns + QStringLiteral(" from PEDIDOS");
+    // The reads of the panel's opening share a transaction of the central database.
+    const TSharedTransaction reads({&dm_.SQLConnection1});
     try {
         ReopenDetail(dm_.PEDIDOS, statement, {});
     } catch (const Exception&) {
@@ -68,6 +71,9 @@ void OrderSearch::ShowOrderSearchPanel() {
 
 bool OrderSearch::Run(const OrderQuery& query, SearchEdit edit, bool patients,
                       const QString& failure) {
+    // The search's reads, the orders and the items of the first one found, share a
+    // transaction of the central database.
+    const TSharedTransaction reads({&dm_.SQLConnection1});
     dm_.PEDIDOS.Close();
     view_.ShowWait();
     bool found = false;

@@ -1,8 +1,11 @@
 #include "framework/shared_transaction.h"
 #include "framework/db_errors.h"
 #include "framework/module_helpers.h"
+#include "platform/prompts.h"
 #include "tests/integration/firebird/fixture.h"
 
+#include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace velkoran {
@@ -96,6 +99,61 @@ TEST_F(SharedTransaction, AfterACommitOnTheWayTheNextUseStartsAnother) {
     EXPECT_EQ(CommittedValue(), "DEPOIS");
     shared.Commit();
     EXPECT_EQ(CommittedValue(), "DE NOVO");
+}
+
+// Scopes nest: the rule that shares its own transaction inside a larger one leaves the commit
+// to the outer scope.
+TEST_F(SharedTransaction, AnInnerScopeLeavesTheCommitToTheOuterOne) {
+    TSharedTransaction outer({&connection});
+    const QVariant first = Transaction();
+    {
+        TSharedTransaction inner({&connection});
+        ChangeValue("DEPOIS");
+        inner.Commit();
+    }
+    EXPECT_EQ(Transaction(), first);
+    EXPECT_EQ(CommittedValue(), "ANTES");
+    outer.Commit();
+    EXPECT_EQ(CommittedValue(), "DEPOIS");
+}
+
+// Whatever the prompt, it finds written what came before it: no row stays locked while the
+// clerk reads it, and the work after it shares another transaction.
+class PromptWitness : public Prompts {
+  public:
+    std::function<void()> OnShow;
+    void ShowMessage(const QString&) override { OnShow(); }
+    int MessageDlg(const QString&, MsgDlgType, MsgDlgButtons) override {
+        OnShow();
+        return mrYes;
+    }
+    int MessageBox(const QString&, const QString&, unsigned) override {
+        OnShow();
+        return IDOK;
+    }
+};
+
+TEST_F(SharedTransaction, APromptFindsWhatCameBeforeItCommitted) {
+    PromptWitness witness;
+    const ScopedPrompts installed(witness);
+    QStringList seen;
+    witness.OnShow = [&] { seen << CommittedValue(); };
+    TSharedTransaction shared({&connection});
+    const std::vector<std::pair<QString, std::function<void()>>> prompts = {
+        {"UM", [] { ShowMessage("Aguarde"); }},
+        {"DOIS", [] { MessageDlg("Continua?", MsgDlgType::mtConfirmation, mbYes | mbNo); }},
+        {"TRES", [] { MessageBox("Fim", "VELKORAN", MB_OK); }}};
+    for (const auto& [value, prompt] : prompts) {
+        ChangeValue(value);
+        prompt();
+        EXPECT_FALSE(connection.InTransaction());
+    }
+    EXPECT_EQ(seen, QStringList({"UM", "DOIS", "TRES"}));
+    ChangeValue("DEPOIS");
+    EXPECT_TRUE(connection.InTransaction());
+    EXPECT_EQ(CommittedValue(), "TRES");
+    shared.Commit();
+    EXPECT_EQ(CommittedValue(), "DEPOIS");
 }
 
 // Nothing attaches before the first use: a database that cannot be attached fails at each use,
