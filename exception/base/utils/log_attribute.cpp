@@ -55,6 +55,7 @@ std::int64_t FileSize(int fd) noexcept {
     return fstat(fd, &status) == 0 ? status.st_size : -1;
 }
 
+// Copies the flipped bytes back in their own form.
 bool CopyWithin(int fd, std::int64_t from, std::int64_t to, std::int64_t size) noexcept {
     char buffer[4096];
     while (size > 0) {
@@ -67,6 +68,7 @@ bool CopyWithin(int fd, std::int64_t from, std::int64_t to, std::int64_t size) n
         if (got <= 0) {
             return false;
         }
+        FlipLogBytes(buffer, static_cast<std::size_t>(got));
         for (ssize_t done = 0; done < got;) {
             const ssize_t put =
                 pwrite(fd, buffer + done, static_cast<std::size_t>(got - done), to + done);
@@ -86,6 +88,12 @@ bool CopyWithin(int fd, std::int64_t from, std::int64_t to, std::int64_t size) n
 }
 
 }  // namespace
+
+void FlipLogBytes(char* bytes, std::size_t size) noexcept {
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x80);
+    }
+}
 
 bool ReadLogIndex(int fd, TLogIndex& index) noexcept {
     std::int64_t numbers[kMaxNumbers];

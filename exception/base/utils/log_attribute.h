@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,8 @@
 // read. While the end of
 // the log is changed in place it holds the note of that change instead: until the change is
 // whole the log is the first Kept bytes of the file followed by the Moved bytes at MovedFrom
-// (the item the change replaces, copied beyond the file's end). A writer that dies leaves the
-// note; the next holder of the log's lock puts the log back by it, and readers read by it.
+// (the item the change replaces, copied beyond the file's end, flipped). A writer that dies leaves
+// the note; the next holder of the log's lock puts the log back by it, and readers read by it.
 namespace zivovaduv {
 
 struct TLogIndex {
@@ -41,6 +42,11 @@ bool WriteLogChangeNote(int fd, const TLogChangeNote& note) noexcept;
 void ForgetLogAttribute(int fd) noexcept;
 // The attribute as it stands (empty when there is none), to tell whether it changed.
 std::string LogAttributeText(int fd);
+
+// The moved bytes are kept with the top bit of each flipped, both ways: a program that reads
+// the file as it is finds no item in them (no line break or table is left), only text it
+// skips.
+void FlipLogBytes(char* bytes, std::size_t size) noexcept;
 
 // Puts back the log that an unfinished change left, by its note, and drops the note; true
 // when there was nothing to undo. Call it holding the log's lock. Safe on the signal path.

@@ -161,8 +161,9 @@ std::string ReadLogFile(const std::string& fileName) {
             std::string data;
             if (TLogChangeNote note; ReadLogChangeNote(fd, note)) {
                 // A writer is changing the log's end, or died doing it.
-                data = ReadRangeFrom(fd, fileName, 0, note.Kept) +
-                       ReadRangeFrom(fd, fileName, note.MovedFrom, note.Moved);
+                std::string moved = ReadRangeFrom(fd, fileName, note.MovedFrom, note.Moved);
+                FlipLogBytes(moved.data(), moved.size());
+                data = ReadRangeFrom(fd, fileName, 0, note.Kept) + moved;
             } else {
                 data = ReadAllFrom(fd, fileName);
             }
@@ -319,20 +320,30 @@ bool TLogFileLock::ChangeEnd(const TLogIndex& index, std::int64_t from, std::str
     // the new end nor putting the old one back writes over it.
     const std::int64_t movedFrom = std::max(index.Size, newSize);
     const auto moved = static_cast<std::int64_t>(oldEnd.size());
+    std::string flipped(oldEnd);
+    FlipLogBytes(flipped.data(), flipped.size());
+    // Bytes that would still read as an item where the file is read as it stands.
+    if (flipped.find("-\r\n|") != std::string::npos) {
+        return false;
+    }
     NextChange_ = index.Change + 1;
     if (!WriteLogChangeNote(fd_, {index.Size, 0, 0})) {
         return false;
     }
     // The copy and its note reach the disk together, before the replaced end is written over.
-    if (moved > 0 && (!PWriteAll(fd_, oldEnd, movedFrom) ||
+    if (moved > 0 && (!PWriteAll(fd_, flipped, movedFrom) ||
                       !WriteLogChangeNote(fd_, {from, movedFrom, moved}) || fsync(fd_) != 0)) {
         const int error = errno;
         UndoUnfinishedLogChange(fd_);
         errno = error;
         Fail("Cannot write the log file", fileName_);
     }
+    // What is left of a longer replaced end goes blank in the same write, so that a program
+    // that reads the file as it stands finds the new item last, not the old one's rest.
+    std::string written(newEnd);
+    written.resize(static_cast<std::size_t>(std::max(index.Size, newSize) - from), ' ');
     // Until the note says the new log is the file's start, a crash leaves the old log.
-    if (!PWriteAll(fd_, newEnd, from) || fsync(fd_) != 0 ||
+    if (!PWriteAll(fd_, written, from) || fsync(fd_) != 0 ||
         !WriteLogChangeNote(fd_, {newSize, 0, 0})) {
         const int error = errno;
         UndoUnfinishedLogChange(fd_);

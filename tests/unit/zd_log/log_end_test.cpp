@@ -138,6 +138,12 @@ TEST_F(LogEnd, ASaveKilledAnywhereLeavesTheOldLogOrTheNewOne) {
             }
             const int killAt = random() % 4 == 0 ? 1000000 : 1 + static_cast<int>(random() % 160);
             const bool wasKilled = RunKilledAt(killAt, save);
+            // A program that knows nothing of the library's notes reads the file as it stands.
+            TItems raw;
+            for (const std::string& item : ParseLogItems(folder.Read("velkoran.zdl"))) {
+                raw.push_back(item.substr(0, item.size() - 6));
+            }
+            EXPECT_TRUE(raw == model || raw == next) << "step " << step << ": killed at " << killAt;
             const TItems read = Read();
             if (read == next) {
                 model = next;
