@@ -13,6 +13,7 @@
 
 #include "exception/base/utils/descriptor_reserve.h"
 #include "exception/base/utils/internal_error.h"
+#include "exception/base/utils/log_attribute.h"
 #include "exception/base/utils/memory_probe.h"
 #include "exception/capture/signals/raw_stack.h"
 #include "exception/capture/signals/signal_safe_text.h"
@@ -258,6 +259,11 @@ bool AppendToDataFile(const TDataFile& file, std::string_view text,
         if (polls <= kLockPolls && !SameFile(fd, path)) {
             close(fd);
             continue;
+        }
+        // A log writer that died in the middle of a change left the log to be put back: the
+        // report goes after the log, not after the half-made change.
+        if (polls <= kLockPolls) {
+            UndoUnfinishedLogChange(fd);
         }
         const bool written =
             (EndsWith(fd, boundary) || WriteAll(fd, boundary)) && WriteAll(fd, text);

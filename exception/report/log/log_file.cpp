@@ -1,6 +1,7 @@
 #include "exception/report/log/log_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "exception/base/errors.h"
 #include "exception/base/utils/library_text.h"
@@ -56,6 +57,23 @@ std::string StoredValue(std::string_view value, std::size_t column) {
     return FastReplaceAll(formatted, "\r\n ", "\r\n " + indent);
 }
 
+// The item that holds Text. Trailing line breaks of the text would shift blank lines into the
+// next item.
+std::string AsItem(std::string_view text) {
+    while (text.ends_with(kCrLf)) {
+        text.remove_suffix(kCrLf.size());
+    }
+    return std::string(text) + std::string(kLogItemEnd);
+}
+
+// The item that holds Text as the file holds it once it is read back.
+std::string AsReadItem(std::string_view text) {
+    while (text.ends_with(kCrLf)) {
+        text.remove_suffix(kCrLf.size());
+    }
+    return NormalizeLineBreaks(text) + std::string(kLogItemEnd);
+}
+
 }  // namespace
 
 std::vector<std::string> ParseLogItems(std::string_view text) {
@@ -86,6 +104,50 @@ std::vector<std::string> ParseLogItems(std::string_view text) {
     }
 }
 
+namespace {
+
+// An item (with its three line breaks) that a file holds as the one item it is, wherever it
+// stands after other items.
+bool ReadsBackAsItem(std::string_view item) {
+    const std::vector<std::string> read = ParseLogItems(std::string(item) + std::string(kCrLf));
+    return read.size() == 1 && read.front() == item;
+}
+
+}  // namespace
+
+bool ChangeLogFileEnd(std::string_view fileName, std::string_view replaced, std::string_view text,
+                      int max) {
+    const std::string name = ResolveDataFilePath(fileName, false);
+    if (name.empty()) {
+        return false;
+    }
+    TLogFileLock lock;
+    lock.Acquire(name);
+    const std::optional<TLogIndex> index = lock.Index();
+    if (!index || (index->Size > 0 &&
+                   lock.ReadRange(index->Size - static_cast<std::int64_t>(kSeparator.size()),
+                                  kSeparator.size()) != kSeparator)) {
+        return false;
+    }
+    std::int64_t from = index->Size;
+    std::int64_t count = index->Count;
+    std::string oldEnd;
+    if (!replaced.empty()) {
+        oldEnd = lock.ReadRange(index->LastItem, index->Size - index->LastItem);
+        if (count == 0 || oldEnd != AsReadItem(replaced) + std::string(kCrLf)) {
+            return false;
+        }
+        from = index->LastItem;
+        --count;
+    }
+    const std::string item = AsItem(text);
+    if ((max != -1 && count >= max) || !ReadsBackAsItem(item)) {
+        return false;
+    }
+    return lock.ChangeEnd(*index, from, oldEnd, item + std::string(kCrLf),
+                          TLogIndex{.Count = count + 1, .LastItem = from});
+}
+
 TLogFile::TLogFile(std::string_view fileName, bool readOnly)
     : FileName_(ResolveDataFilePath(fileName, readOnly)), ReadOnly_(readOnly) {
     if (FileName_.empty()) {
@@ -107,23 +169,18 @@ void TLogFile::AddItem(std::string_view text, int max) {
         const auto drop = static_cast<std::ptrdiff_t>(Items_.size()) - std::max(max - 1, 0);
         Items_.erase(Items_.begin(), Items_.begin() + drop);
     }
-    // Trailing line breaks of the text would shift blank lines into the next item.
-    while (text.ends_with(kCrLf)) {
-        text.remove_suffix(kCrLf.size());
-    }
-    Items_.emplace_back(std::string(text) + std::string(kLogItemEnd));
+    Items_.push_back(AsItem(text));
+    ItemsReadBack_ = ItemsReadBack_ && ReadsBackAsItem(Items_.back());
 }
 
 bool TLogFile::RemoveItem(std::string_view text) {
-    while (text.ends_with(kCrLf)) {
-        text.remove_suffix(kCrLf.size());
-    }
-    const std::string wanted = NormalizeLineBreaks(text) + std::string(kLogItemEnd);
-    const auto found = std::find(Items_.begin(), Items_.end(), wanted);
-    if (found == Items_.end()) {
+    // The newest: the item a report wrote before its dialog is the last but for what other
+    // processes added since.
+    const auto found = std::find(Items_.rbegin(), Items_.rend(), AsReadItem(text));
+    if (found == Items_.rend()) {
         return false;
     }
-    Items_.erase(found);
+    Items_.erase(std::next(found).base());
     return true;
 }
 
@@ -131,7 +188,16 @@ void TLogFile::Save() {
     if (ReadOnly_ || FileName_.empty()) {
         throw EZivovaDuvError("The log file \"" + FileName_ + "\" is open for reading only");
     }
-    Lock_.Replace(GetText());
+    std::optional<TLogIndex> items;
+    if (ItemsReadBack_) {
+        const auto last = Items_.empty() ? 0 : Items_.back().size() + kCrLf.size();
+        const std::string text = GetText();
+        items =
+            TLogIndex{.Count = Count(), .LastItem = static_cast<std::int64_t>(text.size() - last)};
+        Lock_.Replace(text, items);
+        return;
+    }
+    Lock_.Replace(GetText(), std::nullopt);
 }
 
 std::string TLogFile::GetText() const {
@@ -186,6 +252,7 @@ void TLogFile::SetItemField(std::string_view name, std::string_view value, int i
     TValueSpan span;
     if (line != std::string::npos && FindValue(item, line, span)) {
         item.replace(span.Start, span.End - span.Start, value);
+        ItemsReadBack_ = ItemsReadBack_ && ReadsBackAsItem(item);
         return;
     }
     const std::size_t dot = name.find('.');
@@ -213,6 +280,7 @@ void TLogFile::SetItemField(std::string_view name, std::string_view value, int i
                                 PadRight(std::string(name) + " " + std::string(caption), width) +
                                 ": " + std::string(value) + std::string(kCrLf);
     item.insert(sectionEnd + kCrLf.size(), newLine);
+    ItemsReadBack_ = ItemsReadBack_ && ReadsBackAsItem(item);
 }
 
 }  // namespace zivovaduv

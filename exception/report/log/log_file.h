@@ -21,6 +21,15 @@ inline constexpr std::string_view kLogItemEnd = "\r\n\r\n\r\n";
 // exactly three CR LF; text that is not an item is dropped.
 std::vector<std::string> ParseLogItems(std::string_view text);
 
+// Takes the item Replaced (when not empty) out of the log FileName and adds Text as the newest
+// item, as a TLogFile's RemoveItem, AddItem (Text, Max) and Save do, but at the file's end
+// without reading or copying the items before. False, with the log untouched, when only
+// those can do it: the file is not as the library's last save left it, Replaced is not the
+// last item, older items must go to make room for Text, or Text would not read back as one
+// item. Raises EZivovaDuvError when the log cannot be written.
+bool ChangeLogFileEnd(std::string_view fileName, std::string_view replaced, std::string_view text,
+                      int max);
+
 class TLogFile {
   public:
     // The name goes through the library's data-file rule and the file is loaded at once.
@@ -31,8 +40,8 @@ class TLogFile {
     // Appends the text as the newest item; with Max other than -1 the oldest items go first
     // so that at most Max remain.
     void AddItem(std::string_view text, int max);
-    // Takes out the item whose text is Text (without the line breaks that end an item);
-    // false when there is none.
+    // Takes out the newest item whose text is Text (without the line breaks that end an
+    // item); false when there is none.
     bool RemoveItem(std::string_view text);
     // Writes every item back through a temporary file. Raises EZivovaDuvError.
     void Save();
@@ -66,6 +75,8 @@ class TLogFile {
     bool ReadOnly_;
     TLogFileLock Lock_;
     std::vector<std::string> Items_;
+    // Every item reads back from the saved file as it is here: the file can be indexed.
+    bool ItemsReadBack_ = true;
 };
 
 }  // namespace zivovaduv

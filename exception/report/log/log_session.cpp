@@ -130,6 +130,13 @@ bool TLogSession::WriteItem(const TZivovaDuvModuleOptions& options, const std::s
     // added the report to its copy only.
     CloseLogFile();
     try {
+        const bool wholeLogWanted =
+            textToSend != nullptr && (options.AttachOptions() & kAttachWholeLogFile) != 0;
+        if (save && !wholeLogWanted && !AlreadyLogged_ &&
+            ChangeLogFileEnd(ExpandEnvironmentVars(options.GetLogFileName()), replaced, reportText,
+                             options.ErrorsNumber())) {
+            return true;
+        }
         OpenLogFile(options);
         if (!replaced.empty()) {
             Log_->RemoveItem(replaced);
@@ -137,7 +144,7 @@ bool TLogSession::WriteItem(const TZivovaDuvModuleOptions& options, const std::s
         if (!AlreadyLogged_) {
             Log_->AddItem(reportText, options.ErrorsNumber());
         }
-        if (textToSend != nullptr && (options.AttachOptions() & kAttachWholeLogFile)) {
+        if (wholeLogWanted) {
             *textToSend = Log_->GetText();
         }
         if (save) {
