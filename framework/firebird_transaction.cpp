@@ -248,7 +248,7 @@ QVariant ValueOf(const XSQLVAR& var) {
 
 }  // namespace
 
-FirebirdTransaction::FirebirdTransaction(const QSqlDatabase& database, Access access) {
+FirebirdTransaction::FirebirdTransaction(const QSqlDatabase& database) {
     // The driver hands out its attachment as an isc_db_handle.
     const QVariant handle = database.driver()->handle();
     if (!database.isOpen() || handle.metaType().sizeOf() != sizeof database_) {
@@ -257,14 +257,14 @@ FirebirdTransaction::FirebirdTransaction(const QSqlDatabase& database, Access ac
     std::memcpy(&database_, handle.constData(), sizeof database_);
     // A row another station holds is waited for, but not for ever: the wait ends with the
     // engine's lock time-out error, which the caller reports, instead of freezing the screen.
-    const char tpb[] = {isc_tpb_version3,
-                        access == Access::ReadOnly ? char(isc_tpb_read) : char(isc_tpb_write),
-                        isc_tpb_read_committed,
-                        isc_tpb_rec_version,
-                        isc_tpb_wait,
-                        isc_tpb_lock_timeout,
-                        1,
-                        kLockTimeoutSeconds};
+    static const char tpb[] = {isc_tpb_version3,
+                               isc_tpb_write,
+                               isc_tpb_read_committed,
+                               isc_tpb_rec_version,
+                               isc_tpb_wait,
+                               isc_tpb_lock_timeout,
+                               1,
+                               kLockTimeoutSeconds};
     ISC_STATUS_ARRAY status{};
     isc_start_transaction(status, &transaction_, 1, &database_, static_cast<short>(sizeof tpb),
                           tpb);

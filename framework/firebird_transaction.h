@@ -16,11 +16,8 @@ namespace velkoran {
 // the client library, on the same attachment.
 class FirebirdTransaction {
   public:
-    // A transaction that only reads: the engine keeps no record of its end, which spares a
-    // write of the database to disk at its commit.
-    enum class Access { ReadWrite, ReadOnly };
     // Starts the transaction; raises EDatabaseError with the engine's text.
-    explicit FirebirdTransaction(const QSqlDatabase& database, Access access = Access::ReadWrite);
+    explicit FirebirdTransaction(const QSqlDatabase& database);
     ~FirebirdTransaction();
     FirebirdTransaction(const FirebirdTransaction&) = delete;
     FirebirdTransaction& operator=(const FirebirdTransaction&) = delete;

@@ -30,8 +30,7 @@ void TSQLDataSet::Open() {
 std::vector<TRow> TSQLDataSet::ReadInOwnTransaction() {
     std::vector<QVariant> values;
     const QString positional = Params.ToPositional(commandText_, values);
-    FirebirdTransaction transaction(SQLConnection->Database(),
-                                    FirebirdTransaction::Access::ReadOnly);
+    FirebirdTransaction transaction(SQLConnection->Database());
     FirebirdTransaction::TResult result = transaction.Select(positional, values);
     transaction.Commit();
     return Bound(std::move(result));
