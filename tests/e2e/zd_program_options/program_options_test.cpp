@@ -97,7 +97,7 @@ TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
                            {"[User]", "Email=maria@farmacia.test"}));
     const QString notes = folder_.filePath("dialog.txt");
     ASSERT_TRUE(program_.Start(Program(), VIEWER, "note:" + notes));
-    ASSERT_TRUE(program_.LogInAsMaria(2000));
+    ASSERT_TRUE(program_.LogInAsMaria());
 
     void* connection = zivovaduv::OpenTestConnection(display->Name().toStdString());
     ASSERT_NE(connection, nullptr);

@@ -23,6 +23,7 @@
 #include "platform/text_file.h"
 #include "tests/integration/zd_net/scripted_peers.h"
 #include "tests/support/demo_program_folder.h"
+#include "tests/support/maria_login.h"
 #include "tests/support/private_display.h"
 #include "tests/support/wait_until.h"
 
@@ -96,20 +97,8 @@ class SendFaultsTest : public ::testing::Test {
         program_.setWorkingDirectory(folder_.path());
         program_.start(folder_.filePath("velkoran"), {});
         ASSERT_TRUE(program_.waitForStarted());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return QFile::exists(folder_.filePath("DiagIni.txt")) && WindowShown("Dispensa");
-            },
-            60));
-        display->Type("maria");
-        display->Type("1234");
-        ASSERT_TRUE(WaitUntil([] { return WindowShown("MARIA"); }, 30));
-        QThread::msleep(1500);
+        ASSERT_TRUE(LogInAsMaria(*display, folder_.path()));
         display->Xdotool({"key", "alt+a"});
-    }
-
-    static bool WindowShown(const QString& name) {
-        return !display->Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
     }
 
     QString ReportLog() const {
