@@ -571,6 +571,7 @@ TEST_F(ChildProcess, TheOptionsImageLastsAsLongAsTheRun) {
 // The library ends after the program's static objects are gone: what its end uses must
 // outlive them, or it writes into freed memory (checked by valgrind, which fails the run).
 TEST_F(ChildProcess, TheLibrarysEndUsesNothingTheProgramsEndDestroyed) {
+    VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kRunsUnderValgrind);
     StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
     fs::create_directories(folder_ / "tmp");
     const TRun run =
