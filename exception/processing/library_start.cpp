@@ -307,10 +307,11 @@ constinit const TZivovaDuvServices kRunningLibraryServices{
 };
 
 // The module's options image in the run's temporary folder, named at start-up so that its
-// end finds it without building the name again.
+// end finds it without building the name again. Never destroyed: the library ends after the
+// program's static objects.
 std::string& OptionsImageFileName() {
-    static std::string fileName;
-    return fileName;
+    static auto* fileName = new std::string;
+    return *fileName;
 }
 
 void WriteOptionsImage(const TZivovaDuvModuleOptions& options) {

@@ -6,10 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QThread>
 
+#include "tests/support/maria_login.h"
 #include "tests/support/private_display.h"
-#include "tests/support/wait_until.h"
 
 namespace velkoran::testing {
 
@@ -53,26 +52,8 @@ class ProgramOnDisplay {
         return !display_.Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
     }
 
-    // Types MARIA's name and password into the login panel; false when the panel or the order
-    // screen does not come. The caption changes before the order screen loads her orders;
-    // SettleMs more let that end before the step under test.
-    bool LogInAsMaria(unsigned long settleMs) {
-        if (!WaitUntil(
-                [&] {
-                    return QFile::exists(QDir(folder_).filePath("DiagIni.txt")) &&
-                           WindowShown("Dispensa");
-                },
-                60)) {
-            return false;
-        }
-        display_.Type("maria");
-        display_.Type("1234");
-        if (!WaitUntil([&] { return WindowShown("MARIA"); }, 30)) {
-            return false;
-        }
-        QThread::msleep(settleMs);
-        return true;
-    }
+    // As LogInAsMaria of maria_login.h, at this program's login panel.
+    bool LogInAsMaria() { return velkoran::testing::LogInAsMaria(display_, folder_); }
 
     QString LibraryFolder() const { return QDir(folder_).filePath("share/ZivovaDuv"); }
 

@@ -22,6 +22,10 @@ inline constexpr const char* kCrashesOnPurpose =
 inline constexpr const char* kReplacesTheAllocator =
     "the leak catcher replaces the allocator, which AddressSanitizer keeps for itself; there "
     "the sanitizer finds the leaks";
+// Why a test that runs a program under valgrind cannot run there.
+inline constexpr const char* kRunsUnderValgrind =
+    "valgrind cannot run a program built with AddressSanitizer, which watches the same memory "
+    "itself";
 
 }  // namespace velkoran::testing
 

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "tests/support/demo_program_folder.h"
+#include "tests/support/maria_login.h"
 #include "tests/support/private_display.h"
 #include "tests/support/refusing_payments.h"
 #include "tests/support/wait_until.h"
@@ -106,15 +107,8 @@ class ProgramEndTest : public ::testing::Test {
     // MARIA logs in on Display and opens a new order.
     void OpenANewOrder(PrivateDisplay& display) {
         ASSERT_FALSE(display.Name().isEmpty());
-        StartAndWaitForLogin(display.Name());
-        const auto shown = [&](const QString& name) {
-            return !display.Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
-        };
-        ASSERT_TRUE(WaitUntil([&] { return shown("Dispensa"); }, 30));
-        display.Type("maria");
-        display.Type("1234");
-        ASSERT_TRUE(WaitUntil([&] { return shown("MARIA"); }, 30));
-        QThread::msleep(2000);
+        ASSERT_NO_FATAL_FAILURE(Start(display.Name()));
+        ASSERT_TRUE(LogInAsMaria(display, folder_.path()));
         display.Xdotool({"key", "alt+a"});
     }
 

@@ -75,9 +75,9 @@ class ErrorReportTest : public ::testing::Test {
 
     static QString Xdotool(const QStringList& arguments) { return display->Xdotool(arguments); }
 
-    // The caption changes before the order screen loads the user's orders; a server stopped
-    // in between would fail the login instead of the step under test.
-    void LogInAsMaria() { ASSERT_TRUE(program_.LogInAsMaria(3000)); }
+    // Her orders are loaded before it returns: a server stopped before that would fail the
+    // login instead of the step under test.
+    void LogInAsMaria() { ASSERT_TRUE(program_.LogInAsMaria()); }
 
     // Runs Sql with isql-fb on the interface database, and gives its output.
     QString Isql(const QString& sql, bool throughServer) const {

@@ -4,10 +4,11 @@
 // shows the detailed dialog, which nobody answers.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -82,7 +83,7 @@ class ProgramOptionsTest : public ::testing::Test {
 TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
     StoreOptions([&](zivovaduv::TZivovaDuvModuleOptions& options) {
         options.SetDialogType(3);
-        options.SetAutoCloseSeconds(3);
+        options.SetAutoCloseSeconds(6);
         options.SetDetailsStartPage(2);
         options.SetAttachOptions(options.AttachOptions() & ~zivovaduv::kAttachScreenshot);
         options.SetEmailSendMode(2);
@@ -97,7 +98,7 @@ TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
                            {"[User]", "Email=maria@farmacia.test"}));
     const QString notes = folder_.filePath("dialog.txt");
     ASSERT_TRUE(program_.Start(Program(), VIEWER, "note:" + notes));
-    ASSERT_TRUE(program_.LogInAsMaria(2000));
+    ASSERT_TRUE(program_.LogInAsMaria());
 
     void* connection = zivovaduv::OpenTestConnection(display->Name().toStdString());
     ASSERT_NE(connection, nullptr);
@@ -107,20 +108,18 @@ TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
         Xdotool({"search", "--name", "MARIA"}).section('\n', 0, 0).toULong();
     ASSERT_NE(mainWindow, 0u);
 
-    // Timed from the last look that did not see the dialog yet, so that no earlier than it
-    // appeared: the first look that sees it may come well after.
-    QElapsedTimer shown;
-    shown.start();
-    Xdotool({"key", "alt+a"});
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            if (program_.WindowShown("Error occurred"))
-                return true;
-            shown.start();
+    // The dialog's stay is timed from the viewer's note, written a moment after the dialog
+    // showed, to the last look that still saw it: never longer than it stayed, and the looks
+    // come often enough to leave seconds of the six.
+    QDateTime lastSeen;
+    const auto dialogShown = [&] {
+        if (!program_.WindowShown("Error occurred"))
             return false;
-        },
-        30))
-        << "no report dialog";
+        lastSeen = QDateTime::currentDateTimeUtc();
+        return true;
+    };
+    Xdotool({"key", "alt+a"});
+    ASSERT_TRUE(WaitUntil(dialogShown, 30)) << "no report dialog";
     const std::vector<unsigned long> order = zivovaduv::StackingOrder(connection);
     const auto at = [&](unsigned long window) {
         return std::find(order.begin(), order.end(), window) - order.begin();
@@ -128,9 +127,10 @@ TEST_F(ProgramOptionsTest, TheDialogAndReportOptionsActInTheProgram) {
     EXPECT_GT(at(mainWindow), at(cover));
     zivovaduv::CloseTestConnection(connection);
 
-    ASSERT_TRUE(WaitUntil([&] { return !program_.WindowShown("Error occurred"); }, 20))
+    ASSERT_TRUE(WaitUntil([&] { return !dialogShown(); }, 20))
         << "the dialog did not close by itself";
-    EXPECT_GE(shown.elapsed(), 2000);
+    ASSERT_TRUE(QFile::exists(notes));
+    EXPECT_GE(QFileInfo(notes).lastModified().msecsTo(lastSeen), 3000);
     const QString noted = readAllLines(notes).value_or(QStringList()).join('\n');
     EXPECT_TRUE(noted.contains("|Modules")) << noted.toStdString();
 

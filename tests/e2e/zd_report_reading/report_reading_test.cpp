@@ -11,7 +11,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <sys/stat.h>
 #include <csignal>
@@ -22,6 +21,7 @@
 #include "platform/text_file.h"
 #include "tests/integration/zd_mail/mail_fixtures.h"
 #include "tests/support/mailed_zip.h"
+#include "tests/support/maria_login.h"
 #include "tests/support/portuguese_locale.h"
 #include "tests/support/private_display.h"
 #include "tests/support/refusing_payments.h"
@@ -107,21 +107,7 @@ class ReportReading : public ::testing::Test {
         ASSERT_TRUE(program_.waitForStarted());
     }
 
-    static bool WindowShown(const QString& name) {
-        return !display->Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
-    }
-
-    void LogInAsMaria() {
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return QFile::exists(folder_.filePath("DiagIni.txt")) && WindowShown("Dispensa");
-            },
-            60));
-        display->Type("maria");
-        display->Type("1234");
-        ASSERT_TRUE(WaitUntil([] { return WindowShown("MARIA"); }, 30));
-        QThread::msleep(2000);
-    }
+    void LogInAsMaria() { ASSERT_TRUE(velkoran::testing::LogInAsMaria(*display, folder_.path())); }
 
     // Opens a new order: the payment forms are read, and the database refuses them.
     static void OpenOrder() { display->Xdotool({"key", "alt+a"}); }
@@ -252,9 +238,10 @@ TEST_F(ReportReading, AReportLeavesNoTemporaryFileNotEvenWhenTheProgramIsEndedDu
     LogInAsMaria();
     OpenOrder();
     ASSERT_TRUE(WaitUntil([&] { return Reports() == 1 && !mail_.Message(1).empty(); }, 90));
-    QThread::msleep(500);
     // The private folder, with only the program's options image, which lasts as long as the
-    // program.
+    // program, once the report has ended.
+    ASSERT_TRUE(WaitUntil([&] { return TemporaryFiles().size() == 2; }, 30))
+        << TemporaryFiles().join(' ').toStdString();
     const QStringList afterReport = TemporaryFiles();
     ASSERT_EQ(afterReport.size(), 2) << afterReport.join(' ').toStdString();
     EXPECT_TRUE(afterReport[1].endsWith(".bin")) << afterReport[1].toStdString();

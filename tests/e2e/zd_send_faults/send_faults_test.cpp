@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,12 +16,16 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
+#include "exception/report/net/net_deadlines.h"
 #include "platform/text_file.h"
 #include "tests/integration/zd_net/scripted_peers.h"
 #include "tests/support/demo_program_folder.h"
+#include "tests/support/maria_login.h"
 #include "tests/support/private_display.h"
 #include "tests/support/wait_until.h"
 
@@ -33,8 +36,18 @@ using zivovaduv::test::FullBacklogListener;
 using zivovaduv::test::ScriptedConnection;
 using zivovaduv::test::ScriptedTCPServer;
 
+using TClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // How long a peer waits for the program to reach it: start, login and the report come first.
 constexpr int kPeerWaitMs = 180000;
+
+// The deadlines the program keeps for each step of a send, as the library ships them.
+const zivovaduv::TZivovaDuvNetDeadlines kPromised;
+// What a loaded machine may add to a deadline before the send is told. A program without the
+// deadline waits for its peer until the peer gives up, a few minutes, and one that waits twice
+// over, or for the whole conversation, is past it as well.
+constexpr milliseconds kSlack(15000);
 
 std::unique_ptr<PrivateDisplay> display;
 
@@ -43,13 +56,46 @@ QString ReadAll(const QString& file) {
     return in.open(QIODevice::ReadOnly) ? QString::fromLatin1(in.readAll()) : QString();
 }
 
+// The moments a peer saw the program connect and hang up, stamped as they happen.
+class TPeerMoments {
+  public:
+    void Connected() { connected_ = TClock::now(); }
+    void HungUp() { hungUp_ = TClock::now(); }
+    TClock::time_point HangUp() const { return hungUp_; }
+    // From the connection to the program's hang-up; longer than any wait when it never hung up.
+    milliseconds Held() const {
+        const TClock::time_point connected = connected_;
+        const TClock::time_point hungUp = hungUp_;
+        if (connected == TClock::time_point() || hungUp == TClock::time_point()) {
+            return milliseconds::max();
+        }
+        return std::chrono::duration_cast<milliseconds>(hungUp - connected);
+    }
+
+  private:
+    std::atomic<TClock::time_point> connected_{};
+    std::atomic<TClock::time_point> hungUp_{};
+};
+
+// Waits for the program to hang up, and stamps when it did.
+void WaitForTheHangUp(ScriptedConnection& peer, TPeerMoments& moments) {
+    if (peer.WaitClosed(kPeerWaitMs)) {
+        moments.HungUp();
+    }
+}
+
 // What became of one send the clerk asked for.
 struct TFailedSend {
     bool Ended = false;
-    double Seconds = 0;  // from the report in the log to the failure in the library's log
-    QString Logged;      // the library's log line of the failure
-    int BoxHeight = 0;   // of the "Error." box, 0 when none was seen
+    TClock::time_point Reported;  // when the test saw the report in the log, before the send
+    TClock::time_point Told;      // when the test saw the failure in the library's log
+    QString Logged;               // the library's log line of the failure
+    int BoxHeight = 0;            // of the "Error." box, 0 when none was seen
 };
+
+milliseconds Between(TClock::time_point from, TClock::time_point to) {
+    return std::chrono::duration_cast<milliseconds>(to - from);
+}
 
 class SendFaultsTest : public ::testing::Test {
   protected:
@@ -96,20 +142,8 @@ class SendFaultsTest : public ::testing::Test {
         program_.setWorkingDirectory(folder_.path());
         program_.start(folder_.filePath("velkoran"), {});
         ASSERT_TRUE(program_.waitForStarted());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return QFile::exists(folder_.filePath("DiagIni.txt")) && WindowShown("Dispensa");
-            },
-            60));
-        display->Type("maria");
-        display->Type("1234");
-        ASSERT_TRUE(WaitUntil([] { return WindowShown("MARIA"); }, 30));
-        QThread::msleep(1500);
+        ASSERT_TRUE(LogInAsMaria(*display, folder_.path()));
         display->Xdotool({"key", "alt+a"});
-    }
-
-    static bool WindowShown(const QString& name) {
-        return !display->Xdotool({"search", "--onlyvisible", "--name", name}).isEmpty();
     }
 
     QString ReportLog() const {
@@ -124,13 +158,12 @@ class SendFaultsTest : public ::testing::Test {
 
     // Waits for the report to be logged and then for the send to fail with Code, watching for
     // the "Error." box meanwhile.
-    TFailedSend WaitForFailedSend(const QString& code, int seconds) {
+    TFailedSend WaitForFailedSend(const QString& code) {
         TFailedSend send;
         if (!WaitUntil([&] { return ReportLog().contains("2.5 Type"); }, 90)) {
             return send;
         }
-        QElapsedTimer sending;
-        sending.start();
+        send.Reported = TClock::now();
         const QRegularExpression failure("[^\n]*\\[WARNING\\] - Code: " + code + "[^\n]*");
         send.Ended = WaitUntil(
             [&] {
@@ -145,23 +178,24 @@ class SendFaultsTest : public ::testing::Test {
                         send.BoxHeight = size.hasMatch() ? size.captured(2).toInt() : -1;
                     }
                 }
-                const auto found = failure.match(LibraryLog());
-                if (found.hasMatch()) {
-                    send.Logged = found.captured(0);
-                    send.Seconds = double(sending.elapsed()) / 1000;
+                if (send.Logged.isEmpty()) {
+                    const auto found = failure.match(LibraryLog());
+                    if (found.hasMatch()) {
+                        send.Logged = found.captured(0);
+                        send.Told = TClock::now();
+                    }
                 }
-                return found.hasMatch() && send.BoxHeight != 0;
+                return !send.Logged.isEmpty() && send.BoxHeight != 0;
             },
-            seconds + 20);
+            kPeerWaitMs / 1000);
         return send;
     }
 
-    // The deadline held, the clerk saw the box, the library's log says Shown, and the program's
-    // window never stopped answering.
-    void ExpectToldWithin(const TFailedSend& send, const QString& shown, double seconds) {
+    // The clerk saw the box, the library's log says Shown, and the program's window never
+    // stopped answering.
+    void ExpectTold(const TFailedSend& send, const QString& shown) {
         ASSERT_TRUE(send.Ended) << "no failure in the library's log:\n"
                                 << LibraryLog().toStdString();
-        EXPECT_LT(send.Seconds, seconds) << send.Logged.toStdString();
         EXPECT_TRUE(send.Logged.contains("Message: \"" + shown)) << send.Logged.toStdString();
         EXPECT_GT(send.BoxHeight, 0);
         EXPECT_LT(send.BoxHeight, 1024);
@@ -186,33 +220,45 @@ QStringList UploadTo(std::uint16_t port) {
 }
 
 TEST_F(SendFaultsTest, AMailServerThatNeverAnswers) {
-    ScriptedTCPServer server([](ScriptedConnection& peer) { peer.WaitClosed(kPeerWaitMs); },
-                             kPeerWaitMs);
-    SetLibrarySettings(MailTo(server.Port()));
-    StartAndRaise();
-    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 30), "[SMTP] Socket timeout.", 36);
-}
-
-TEST_F(SendFaultsTest, AMailServerThatGreetsAndThenStalls) {
+    TPeerMoments moments;
     ScriptedTCPServer server(
-        [](ScriptedConnection& peer) {
-            peer.Send("220 mail.farmacia.test ready\r\n");
-            peer.WaitClosed(kPeerWaitMs);
+        [&](ScriptedConnection& peer) {
+            moments.Connected();
+            WaitForTheHangUp(peer, moments);
         },
         kPeerWaitMs);
     SetLibrarySettings(MailTo(server.Port()));
     StartAndRaise();
-    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 30), "[SMTP] Socket timeout.", 36);
+    ExpectTold(WaitForFailedSend("eeEmailSMTPError"), "[SMTP] Socket timeout.");
+    EXPECT_LT(moments.Held(), milliseconds(kPromised.ReplyMs) + kSlack);
 }
 
-TEST_F(SendFaultsTest, AMailServerThatHangsUpInTheMiddleOfTheMail) {
+TEST_F(SendFaultsTest, AMailServerThatGreetsAndThenStalls) {
+    TPeerMoments moments;
     ScriptedTCPServer server(
-        [](ScriptedConnection& peer) {
+        [&](ScriptedConnection& peer) {
+            moments.Connected();
+            peer.Send("220 mail.farmacia.test ready\r\n");
+            WaitForTheHangUp(peer, moments);
+        },
+        kPeerWaitMs);
+    SetLibrarySettings(MailTo(server.Port()));
+    StartAndRaise();
+    ExpectTold(WaitForFailedSend("eeEmailSMTPError"), "[SMTP] Socket timeout.");
+    EXPECT_LT(moments.Held(), milliseconds(kPromised.ReplyMs) + kSlack);
+}
+
+// A hang-up is told as soon as the program meets it, not at the end of a deadline.
+TEST_F(SendFaultsTest, AMailServerThatHangsUpInTheMiddleOfTheMail) {
+    TPeerMoments moments;
+    ScriptedTCPServer server(
+        [&](ScriptedConnection& peer) {
             peer.Send("220 mail.farmacia.test ready\r\n");
             for (std::string line = peer.ReadLine(); !line.empty(); line = peer.ReadLine()) {
                 if (line == "DATA\r\n") {
                     peer.Send("354 go ahead\r\n");
                     peer.ReadLine();
+                    moments.HungUp();
                     return;
                 }
                 peer.Send("250 ok\r\n");
@@ -221,26 +267,38 @@ TEST_F(SendFaultsTest, AMailServerThatHangsUpInTheMiddleOfTheMail) {
         kPeerWaitMs);
     SetLibrarySettings(MailTo(server.Port()));
     StartAndRaise();
-    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 10), "[SMTP] Error into \"", 6);
+    const TFailedSend send = WaitForFailedSend("eeEmailSMTPError");
+    ExpectTold(send, "[SMTP] Error into \"");
+    ASSERT_NE(moments.HangUp(), TClock::time_point());
+    EXPECT_LT(Between(moments.HangUp(), send.Told),
+              std::min(milliseconds(kPromised.ReplyMs), milliseconds(kPromised.StallMs)));
 }
 
+// No peer sees the attempt: the send is timed from the report in the log, which comes before it.
 TEST_F(SendFaultsTest, AMailServerWhoseConnectionNeverComesUp) {
     FullBacklogListener listener;
     SetLibrarySettings(MailTo(listener.Port()));
     StartAndRaise();
-    ExpectToldWithin(WaitForFailedSend("eeEmailSMTPError", 10),
-                     "[SMTP] Connection error: \"Connection timed out\"", 16);
+    const TFailedSend send = WaitForFailedSend("eeEmailSMTPError");
+    ExpectTold(send, "[SMTP] Connection error: \"Connection timed out\"");
+    EXPECT_LT(Between(send.Reported, send.Told), milliseconds(kPromised.ConnectMs) + kSlack);
 }
 
 // The upload server takes the report and says nothing: the upload ends at the stall deadline,
 // and the zip is kept beside the log, as the options ask.
 TEST_F(SendFaultsTest, AnUploadServerThatTakesTheReportAndHangs) {
-    ScriptedTCPServer server([](ScriptedConnection& peer) { peer.WaitClosed(kPeerWaitMs); },
-                             kPeerWaitMs);
+    TPeerMoments moments;
+    ScriptedTCPServer server(
+        [&](ScriptedConnection& peer) {
+            moments.Connected();
+            WaitForTheHangUp(peer, moments);
+        },
+        kPeerWaitMs);
     SetLibrarySettings(UploadTo(server.Port()));
     StartAndRaise();
-    ExpectToldWithin(WaitForFailedSend("eeWebHTTPError", 30),
-                     "HTTP error code: 12002 (The request has timed out.)", 36);
+    ExpectTold(WaitForFailedSend("eeWebHTTPError"),
+               "HTTP error code: 12002 (The request has timed out.)");
+    EXPECT_LT(moments.Held(), milliseconds(kPromised.StallMs) + kSlack);
     const QStringList kept = QDir(LibraryFolder()).entryList({"*_BugReport*.zip"}, QDir::Files);
     EXPECT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
 }

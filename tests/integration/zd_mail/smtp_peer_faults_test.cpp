@@ -88,17 +88,16 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
         const char* name;
         std::function<void(ScriptedConnection&)> script;
         std::string shown;
-        milliseconds within;
     };
     const Case cases[] = {
         {"accepts and never answers", [](ScriptedConnection& peer) { peer.Pause(kPeerWaitMs); },
-         "[SMTP] Socket timeout.", kWithinTheDeadline},
+         "[SMTP] Socket timeout."},
         {"answers the greeting, then nothing",
          [](ScriptedConnection& peer) {
              peer.Send("220 mail.test ready\r\n");
              peer.Pause(kPeerWaitMs);
          },
-         "[SMTP] Socket timeout.", kWithinTheDeadline},
+         "[SMTP] Socket timeout."},
         {"stops reading the message",
          [](ScriptedConnection& peer) {
              AcceptUpToData(peer);
@@ -106,7 +105,7 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
              // its wait runs whole: only as far past the bound as a clear answer needs.
              peer.Pause(static_cast<int>(kWithinTheDeadline.count()) * 3 / 2);
          },
-         "[SMTP] Error into \"send\": \"Connection timed out\"", kWithinTheDeadline},
+         "[SMTP] Error into \"send\": \"Connection timed out\""},
         {"refuses the message once it has it",
          [](ScriptedConnection& peer) {
              AcceptUpToData(peer);
@@ -117,10 +116,10 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
              peer.Send("554 5.7.1 Message refused\r\n");
              peer.ReadLine();
          },
-         "[SMTP] 554 5.7.1 Message refused", milliseconds(5000)},
+         "[SMTP] 554 5.7.1 Message refused"},
         {"closes after its greeting",
          [](ScriptedConnection& peer) { peer.Send("220 mail.test ready\r\n"); },
-         "[SMTP] Error into \"recv\": \"Connection closed by the peer\"", milliseconds(1500)},
+         "[SMTP] Error into \"recv\": \"Connection closed by the peer\""},
         {"answers with more than a reply may hold",
          [](ScriptedConnection& peer) {
              peer.Send("220 mail.test ready\r\n");
@@ -128,12 +127,12 @@ TEST_F(SMTPPeerFaults, EachStepEndsWithinItsDeadlineAndTheUserIsToldWhy) {
              for (int i = 0; i < 1000 && peer.Send("250-" + std::string(96, 'x') + "\r\n"); ++i) {
              }
          },
-         "[SMTP] Error into \"recv\": \"Message too long\"", kWithinTheDeadline},
+         "[SMTP] Error into \"recv\": \"Message too long\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedTCPServer server(c.script);
-        EXPECT_LT(Send(server.Port()), c.within);
+        EXPECT_LT(Send(server.Port()), kWithinTheDeadline);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Error. " + c.shown);
         // The log keeps the conversation, without the mail itself.

@@ -98,12 +98,15 @@ class ChildProcess : public ::testing::Test {
                   0);
     }
 
-    TRun Run(const std::string& arguments, const std::string& environment = "") {
+    // Runs the program with Arguments, in Environment, under Launcher when one is given.
+    TRun Run(const std::string& arguments, const std::string& environment = "",
+             const std::string& launcher = "") {
         TRun run;
         const std::string command =
             "cd " + folder_.string() + " && env XDG_DATA_HOME=" + (folder_ / "data").string() +
-            " " + environment + " timeout 60 " + program_.string() + " " + arguments + " > " +
-            (folder_ / "out.txt").string() + " 2> " + (folder_ / "err.txt").string();
+            " " + environment + " timeout 60 " + launcher + " " + program_.string() + " " +
+            arguments + " > " + (folder_ / "out.txt").string() + " 2> " +
+            (folder_ / "err.txt").string();
         run.Status = Shell(command);
         run.Out = ReadText(folder_ / "out.txt");
         run.Err = ReadText(folder_ / "err.txt");
@@ -562,6 +565,18 @@ TEST_F(ChildProcess, TheOptionsImageLastsAsLongAsTheRun) {
     EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
     EXPECT_TRUE(std::regex_search(run.Out, std::regex("file [0-9A-F]{16}\\.bin\n"))) << run.Out;
     EXPECT_NE(run.Out.find("recipients suporte@farmacia.test\n"), std::string::npos) << run.Out;
+    EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
+}
+
+// The library ends after the program's static objects are gone: what its end uses must
+// outlive them, or it writes into freed memory (checked by valgrind, which fails the run).
+TEST_F(ChildProcess, TheLibrarysEndUsesNothingTheProgramsEndDestroyed) {
+    VELKORAN_SKIP_UNDER_SANITIZERS(velkoran::testing::kRunsUnderValgrind);
+    StoreOptions([](TZivovaDuvModuleOptions& options) { options.SetDialogType(0); });
+    fs::create_directories(folder_ / "tmp");
+    const TRun run =
+        Run("temporary", "TMPDIR=" + (folder_ / "tmp").string(), "valgrind -q --error-exitcode=99");
+    EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
 }
 
