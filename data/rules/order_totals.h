@@ -4,6 +4,8 @@ class QString;
 
 namespace velkoran {
 
+class TClientDataSet;
+
 // The central product register (DM.COMPONEN) reopened on the product of that name.
 void ReopenComponentNamed(const QString& name);
 
@@ -16,6 +18,12 @@ double LastAcceptedItemDiscount();
 
 // The totals of every item and of the current order, recomputed from the items.
 void RecalcOrderTotals();
+// A quantity posted without leaving its column (by a new item, a move to another row): the item
+// being posted takes the amounts of its quantity, and once posted its order the sums of the
+// items, all read where they stand: neither moves the items or the product register, which the
+// road that posts may be using.
+void TotalPostedQuantity(TClientDataSet& items);
+void TotalOrderOfPostedItem(TClientDataSet& items, TClientDataSet& orders);
 // The same after the amounts of every item, not only the current one, are computed again from
 // its quantity.
 void RecalcEveryItem();

@@ -14,6 +14,7 @@
 #include "platform/prompts.h"
 
 #include <memory>
+#include <utility>
 
 namespace velkoran {
 
@@ -177,6 +178,27 @@ bool OrderInWorkArea(TDM2& dm2, const TParams& key) {
                .toInt() > 0;
 }
 
+// A quantity posted by a road that never leaves its column (a new item, a move to another
+// row) skipped the column's checks: the item's and the order's totals follow it all the same.
+void TotalsFollowPostedQuantities(TDM2& dm2) {
+    TClientDataSet& items = dm2.ITENS;
+    const auto changed = std::make_shared<bool>(false);
+    items.BeforePost = [changed](TClientDataSet& ds) {
+        const TField& quantity = Column(ds, "QDE");
+        *changed = ds.State() == TDataSetState::dsEdit &&
+                   quantity.AsFloat() != quantity.OldValue().toDouble();
+        if (*changed)
+            TotalPostedQuantity(ds);
+    };
+    const TClientDataSet::TNotifyEvent applied = items.AfterPost;
+    items.AfterPost = [&dm2, changed, applied](TClientDataSet& ds) {
+        if (applied)
+            applied(ds);
+        if (std::exchange(*changed, false))
+            TotalOrderOfPostedItem(ds, dm2.PEDIDOS);
+    };
+}
+
 }  // namespace
 
 void ApplyItems(TDM2& dm2, TClientDataSet& items) {
@@ -248,6 +270,7 @@ void EstornaItem(TDM2& dm2, const QString& station, int order, const QString& pr
 
 void BindWorkAreaItemRules(TDM2& dm2) {
     TClientDataSet& items = dm2.ITENS;
+    TotalsFollowPostedQuantities(dm2);
     items.BeforeInsert = [&dm2](TClientDataSet& ds) { ITENSBeforeInsert(dm2, ds); };
     items.AfterInsert = [&dm2](TClientDataSet& ds) { ITENSAfterInsert(dm2, ds); };
     items.AfterScroll = ITENSAfterScroll;

@@ -198,6 +198,40 @@ TEST_F(ItemsGridTest, AQuantityPostedByARefusedCloseCarriesItsTotals) {
     EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
 }
 
+// A quantity refused on Enter stays in its cell until the next item posts it: the item's and the
+// order's totals follow it then, as they do when the column is left.
+TEST_F(ItemsGridTest, AQuantityPostedByTheNextItemCarriesItsTotals) {
+    StartAtLoginPanel();
+    TypeLogin("maria", "1234");
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000035");  // 6.20 a box
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    OnQuantityColumn();
+    Type("2");
+    OnQuantityColumn();
+    Type("0");
+    ASSERT_EQ(prompts_.texts(),
+              QStringList{"Quantidade deve ser igual ou superior a R$ 0.01. Favor corrigir."});
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Form().productEntry.EditCodProd);
+    QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000028");
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+
+    ASSERT_EQ(Interface("select count(*) from ITENS where NPEDIDO = 8").toInt(), 2)
+        << prompts_.texts().join("|").toStdString();
+    EXPECT_EQ(Interface("select cast(QDE as numeric(9, 2)) || ' ' || cast(VALTOT as numeric(9, "
+                        "2)) from ITENS where NPEDIDO = 8 and ORDEM = 1")
+                  .toString(),
+              "0.00 0.00");
+    EXPECT_EQ(Interface("select cast(PRECOTOTAL as numeric(9, 2)) || '' from PEDIDOS where "
+                        "NPEDIDO = 8")
+                  .toString(),
+              "0.00");
+}
+
 // A product entered again is refused with the message to change the quantity of the item
 // there is: the clerk stands on that quantity, and the number typed next is that quantity,
 // not the unit.
