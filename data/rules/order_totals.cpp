@@ -150,7 +150,7 @@ void TotalPostedQuantity(TClientDataSet& items) {
     SetMoney(items, "VALFINAL", Money(items, "VALTOT") - Money(items, "DESCDIN"));
 }
 
-void TotalOrderOfPostedItem(TClientDataSet& items, TClientDataSet& orders) {
+void TotalOrderWhereItemsStand(TClientDataSet& items, TClientDataSet& orders) {
     if (!orders.Active() || orders.IsEmpty())
         return;
     const int total = Column(items, "VALTOT").Index();

@@ -19,11 +19,11 @@ double LastAcceptedItemDiscount();
 // The totals of every item and of the current order, recomputed from the items.
 void RecalcOrderTotals();
 // A quantity posted without leaving its column (by a new item, a move to another row): the item
-// being posted takes the amounts of its quantity, and once posted its order the sums of the
-// items, all read where they stand: neither moves the items or the product register, which the
-// road that posts may be using.
+// being posted takes the amounts of its quantity.
 void TotalPostedQuantity(TClientDataSet& items);
-void TotalOrderOfPostedItem(TClientDataSet& items, TClientDataSet& orders);
+// The order's totals from its items' amounts, read where they stand: neither the items nor the
+// product register move, which the road that changed the items may be using.
+void TotalOrderWhereItemsStand(TClientDataSet& items, TClientDataSet& orders);
 // The same after the amounts of every item, not only the current one, are computed again from
 // its quantity.
 void RecalcEveryItem();

@@ -195,7 +195,7 @@ void TotalsFollowPostedQuantities(TDM2& dm2) {
         if (applied)
             applied(ds);
         if (std::exchange(*changed, false))
-            TotalOrderOfPostedItem(ds, dm2.PEDIDOS);
+            TotalOrderWhereItemsStand(ds, dm2.PEDIDOS);
     };
 }
 

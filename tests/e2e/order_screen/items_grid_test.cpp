@@ -145,8 +145,8 @@ TEST_F(ItemsGridTest, TheQuantityCellTakesNumbersOnly) {
 }
 
 // Ten boxes of a product whose earliest batch holds four: the row of the other six is of the
-// same product, and counted in its unit.
-TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
+// same product, counted in its unit, and the order totals both rows.
+TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnitAndTheOrderItsTotal) {
     StartAtLoginPanel();
     TypeLogin("maria", "1234");
     Form().buttons.BotAddItem->click();
@@ -163,6 +163,11 @@ TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
                   .toString(),
               "4 " + unit + ", 6 " + unit)
         << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(Interface("select cast(PRECOTOTAL as numeric(9, 2)) || '' from PEDIDOS where "
+                        "NPEDIDO = 8")
+                  .toString(),
+              "189.00");
+    EXPECT_NEAR(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 189, 0.005);
 }
 
 // A quantity still being typed when a close is refused is the item's, and so are the totals
