@@ -88,6 +88,12 @@ bool ClerkHands::CloseCanAct() const {
 }
 
 ClerkStep ClerkHands::Do(const ClerkAction& action, int lastClosed) {
+    // A dialog gone leaves the offscreen desktop's keyboard with it, where a window manager
+    // gives it back to the main window: the clerk's keys go to the main window again.
+    if (QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() != &form_) {
+        form_.activateWindow();
+        Settle();
+    }
     ClerkStep step;
     step.action = action;
     step.shownBefore = Shown();
