@@ -3,6 +3,7 @@
 #include "tests/e2e/random_clerk/clerk_vocabulary.h"
 
 #include <cmath>
+#include <functional>
 
 namespace velkoran::testing {
 
@@ -101,14 +102,20 @@ QStringList ClerkInvariants::Check(const ClerkTables& before, const ClerkTables&
     QStringList broken;
     if (step.codeGivenFor)
         unlocked_.insert(*step.codeGivenFor);
-    CheckNumbers(before, now, step, broken);
-    CheckTypedValues(before, now, step, broken);
-    CheckClose(before, now, step, broken);
-    CheckClosedOrders(now, broken);
-    CheckStock(now, broken);
-    CheckLock(before, now, broken);
-    CheckUnits(now, broken);
-    CheckWorkAreaTotals(before, now, step, broken);
+    const std::function<void()> rules[] = {
+        [&] { CheckNumbers(before, now, step, broken); },
+        [&] { CheckTypedValues(before, now, step, broken); },
+        [&] { CheckClose(before, now, step, broken); },
+        [&] { CheckClosedOrders(now, broken); },
+        [&] { CheckStock(now, broken); },
+        [&] { CheckLock(before, now, broken); },
+        [&] { CheckUnits(now, broken); },
+        [&] { CheckWorkAreaTotals(before, now, step, broken); },
+    };
+    for (const auto& rule : rules) {
+        rule();
+        ++checks_;
+    }
     return broken;
 }
 
