@@ -33,7 +33,7 @@ void ReopenBatches(const QString& condition,
 
 }  // namespace
 
-void CheckItemQuantity() {
+bool CheckItemQuantity() {
     TClientDataSet& items = DM2->ITENS;
     const QString description = Text(items, "DESCRICAO");
     ReopenComponentNamed(description);
@@ -49,7 +49,8 @@ void CheckItemQuantity() {
     DM->COMPONEN.Close();
     // A quantity too large for an item is refused, and the item keeps the one it had: it
     // never becomes another number than the one typed.
-    if (Column(items, "QDE").AsFloat() > kLargestItemQuantity) {
+    const bool refused = Column(items, "QDE").AsFloat() > kLargestItemQuantity;
+    if (refused) {
         const QVariant before = Column(items, "QDE").OldValue();
         items.Edit();
         Column(items, "QDE").SetValue(before);
@@ -61,6 +62,7 @@ void CheckItemQuantity() {
         CheckBatchBalance();
     ApplyConvenioClassDiscount(family);
     RecalcOrderTotals();
+    return !refused;
 }
 
 void CheckBatchBalance() {

@@ -8,9 +8,10 @@ namespace velkoran {
 inline constexpr double kMinimumItemQuantity = 0.01;
 
 // The current item of the work area once its quantity was typed: the product's controlled mark,
-// a quantity above 1000000 taken as 0, the balance of the batch it names, the agreement's
-// discount for the product's class and the order's totals.
-void CheckItemQuantity();
+// a quantity above 1000000 refused (the item keeps the one it had), the balance of the batch it
+// names, the agreement's discount for the product's class and the order's totals. False when
+// the quantity was refused.
+bool CheckItemQuantity();
 
 // The batch the current item names, checked against its quantity: an item whose batch falls
 // short takes the first batch of its product that holds the whole quantity.

@@ -35,8 +35,10 @@ bool ShowFirstItemBelowMinimum(TForm1& form, TDM2& dm2) {
         ShowMessage(QStringLiteral("Quantidade vendida do Produto \"") +
                     Column(items, "DESCRICAO").AsString() +
                     QStringLiteral("\", deve ser igual ou superior a 0.01. Favor corrigir."));
+        // The message asks for the quantity: the clerk is put on it, not on the unit, which
+        // takes no typing.
         FocusItemsGrid(form);
-        SelectItemsColumn(form, kItemUnit);
+        SelectItemsColumn(form, kItemQuantity);
         dm2.ITENS.Locate(QStringLiteral("ESTACAO;NPEDIDO;ORDEM"),
                          {Column(items, "ESTACAO").Value(), Column(items, "NPEDIDO").Value(),
                           Column(items, "ORDEM").Value()});

@@ -116,11 +116,13 @@ class ItemsGrid : public QStyledItemDelegate {
     }
 
     // The cell editor opens only on an order that may be edited, however the clerk asks for it
-    // (a click on the current cell, a key); a number column takes only the characters of a
-    // number, as they are typed.
+    // (a click on the current cell, a key), and only on the cell the steering left the clerk
+    // on: Tab out of a refused quantity would otherwise type the next value into the cell it
+    // was heading for. A number column takes only the characters of a number, as they are
+    // typed.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (!Bound() || !form_.OrderEditAllowed())
+        if (!Bound() || !form_.OrderEditAllowed() || index != grid_.currentIndex())
             return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         const TField* field = FieldOfColumn(index.column());
@@ -131,27 +133,32 @@ class ItemsGrid : public QStyledItemDelegate {
     }
 
     // Text that still does not convert is refused with a message; the cell keeps the focus and
-    // its value, and the next edit starts afresh.
+    // its value, and the next edit starts afresh. The unit is the product's, as the product
+    // entry gives it, and goes with the quantity into the stock movements: typed, it is
+    // refused and the item keeps its own, so that a code scanned on it is never stored.
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         // Read first: putting the item in edit shows its stored value in the editor again.
         const auto* line = qobject_cast<QLineEdit*>(editor);
         const QString text = line != nullptr ? line->text() : QString();
+        const QString column =
+            model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+        if (index.column() == kItemUnit) {
+            if (text != ItemColumn("UNIDADE").AsString())
+                Refuse(QStringLiteral("\"") + text + QStringLiteral("\" não é aceito em \"") +
+                           column +
+                           QStringLiteral("\": a unidade do item vem do cadastro do produto. "
+                                          "Para incluir um produto, tecle <Insert>."),
+                       index);
+            return;
+        }
         try {
             QStyledItemDelegate::setModelData(editor, model, index);
         } catch (const EConvertError&) {
-            const QString column =
-                model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
-            QMetaObject::invokeMethod(
-                const_cast<ItemsGrid*>(this),
-                [this, text, column, index] {
-                    ShowMessage(QStringLiteral("\"") + text +
-                                QStringLiteral("\" não é um valor válido para \"") + column +
-                                QStringLiteral("\". Favor corrigir."));
-                    FocusItemsGrid(form_);
-                    grid_.setCurrentIndex(index);
-                },
-                Qt::QueuedConnection);
+            Refuse(QStringLiteral("\"") + text +
+                       QStringLiteral("\" não é um valor válido para \"") + column +
+                       QStringLiteral("\". Favor corrigir."),
+                   index);
         }
     }
 
@@ -166,6 +173,18 @@ class ItemsGrid : public QStyledItemDelegate {
     }
 
   private:
+    // The message once the editor is closed, and the clerk back on the cell refused.
+    void Refuse(const QString& message, const QModelIndex& index) const {
+        QMetaObject::invokeMethod(
+            const_cast<ItemsGrid*>(this),
+            [this, message, index] {
+                ShowMessage(message);
+                FocusItemsGrid(form_);
+                grid_.setCurrentIndex(index);
+            },
+            Qt::QueuedConnection);
+    }
+
     void Bind(TDataSource& items) {
         auto* rows = new TDataSetTableModel(items, &grid_);
         std::vector<std::pair<QString, QString>> columns;
@@ -268,7 +287,11 @@ class ItemsGrid : public QStyledItemDelegate {
                     Select(kItemQuantity);
                     return;
                 }
-                CheckItemQuantity();
+                // A quantity refused there is to be typed again where it was.
+                if (!CheckItemQuantity()) {
+                    FocusItemsGrid(form_);
+                    Select(kItemQuantity);
+                }
                 break;
             case kItemBatch:
                 FocusItemsGrid(form_);

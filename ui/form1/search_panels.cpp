@@ -4,6 +4,7 @@
 #include "data/modules/tdm2.h"
 #include "data/rules/person_name.h"
 #include "data/schema/column_lists.h"
+#include "ui/form1/items_grid.h"
 #include "ui/form1/order_state.h"
 #include "ui/form1/tform1.h"
 #include "ui/search/component_options_panel.h"
@@ -162,6 +163,11 @@ void SearchPanels::FocusItemsGrid() {
         grid->setFocus(Qt::OtherFocusReason);
     else
         GuardedFocus(form_.order.DBNavigator2);
+}
+
+void SearchPanels::FocusItemQuantity() {
+    FocusItemsGrid();
+    SelectItemsColumn(form_, kItemQuantity);
 }
 
 void SearchPanels::ShowComponentOptionsPanel() {

@@ -45,6 +45,7 @@ class SearchPanels : public QObject, public ItemSearchView {
     void HideProductEntry() override;
     void ReturnToProductEntry() override;
     void FocusItemsGrid() override;
+    void FocusItemQuantity() override;
     void ShowComponentOptionsPanel() override;
     void HideComponentOptionsPanel() override;
 

@@ -101,6 +101,15 @@ void ItemSearch::CancelEntry() {
     view_.FocusItemsGrid();
 }
 
+void ItemSearch::RefuseProductAgain(const QString& code, const QString& description,
+                                    void (ItemSearch::*closeEntry)()) {
+    ShowMessage(QStringLiteral("O produto \"") + description +
+                QStringLiteral("\" já está neste pedido. Altere a quantidade do item."));
+    (this->*closeEntry)();
+    dm2_.ITENS.Locate(QStringLiteral("CODPROD"), {code});
+    view_.FocusItemQuantity();
+}
+
 bool ItemSearch::LookupComponentByDCB(const QString& text) {
     const QString code = text.left(kCodeWidth);
     TClientDataSet& product = dm_.COMPONEN;
@@ -127,12 +136,11 @@ bool ItemSearch::LookupComponentByDCB(const QString& text) {
     TClientDataSet& item = dm2_.ITENS;
     // A second row of the product would take the same batch as the first, which the items'
     // key refuses: the clerk changes the quantity of the item there is.
-    if (AlreadyOnOrder(item, Text(product, "CODIGO"))) {
+    const QString productCode = Text(product, "CODIGO");
+    if (AlreadyOnOrder(item, productCode)) {
         const QString description = Text(product, "COMPONENTE");
         product.Close();
-        ShowMessage(QStringLiteral("O produto \"") + description +
-                    QStringLiteral("\" já está neste pedido. Altere a quantidade do item."));
-        CancelEntry();
+        RefuseProductAgain(productCode, description, &ItemSearch::CancelEntry);
         return false;
     }
     if (Text(item, "DESCRICAO").isEmpty())
@@ -190,51 +198,53 @@ void ItemSearch::BotEnterOpCompClick() {
     TClientDataSet& stock = dm_.Estoq;
     TClientDataSet& items = dm2_.ITENS;
     const QString code = Text(stock, "CODIGO");
-    if (!AlreadyOnOrder(items, code)) {
-        TParams params;
-        params.SetValue(QStringLiteral("CODIGO"), code);
-        params.SetValue(QStringLiteral("HOJE"), Today());
-        params.SetValue(QStringLiteral("QDE"), Column(items, "QDE").AsFloat());
-        params.SetValue(QStringLiteral("LOTE"), Column(stock, "LOTE").Value());
-        params.SetValue(QStringLiteral("FORNECEDOR"), Column(stock, "FORNECEDOR").Value());
-        TClientDataSet& batch = dm_.EstLote;
-        ReopenDetail(
-            batch,
-            QStringLiteral(
-                "Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, "
-                "UNIDADE, CODIGOEAN, FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, "
-                "LABORATORIO, CONTROLADA, PRECOCUSTO, PRECOVENDA, ESTOQUECUSTO, ESTOQUEVENDA "
-                "from ESTLOTE where  CODIGO = :CODIGO and VALIDADE > :HOJE and SALDOCORRENTE "
-                ">= :QDE and SITUACAO = 'Estoque' and LOTE = :LOTE and FORNECEDOR = "
-                ":FORNECEDOR order by VALIDADE DESC"),
-            params);
-        // Without a batch that covers the quantity the item still goes in, undated, with the
-        // chosen option's supplier and batch.
-        const bool covered = !batch.IsEmpty();
-        const TDataSet& source = covered ? static_cast<const TDataSet&>(batch) : stock;
-        items.Append();
-        try {
-            Column(items, "CODPROD").SetAsString(code);
-            Column(items, "DESCRICAO").SetValue(Column(stock, "DESCRICAO").Value());
-            if (covered)
-                Column(items, "DATAPROXPED").SetValue(Column(stock, "VALIDADE").Value());
-            CopyProduct(stock, items, Text(stock, "UNID"));
-            if (Text(items, "FABRICANTE").isEmpty())
-                Column(items, "FABRICANTE").SetValue(Column(source, "FORNECEDOR").Value());
-            if (Text(items, "NUMLOTEMEDICAM").size() <= 1)
-                Column(items, "NUMLOTEMEDICAM").SetValue(Column(source, "LOTE").Value());
-            Column(items, "CONTROLADA").SetValue(Column(stock, "CONTROLADA").Value());
-            items.Post();
-        } catch (const Exception&) {
-            // An item that cannot be completed is not left half-made in the order.
-            if (items.State() != TDataSetState::dsBrowse)
-                items.Cancel();
-            batch.Close();
-            BackToItems();
-            throw;
-        }
-        batch.Close();
+    if (AlreadyOnOrder(items, code)) {
+        RefuseProductAgain(code, Text(stock, "DESCRICAO"), &ItemSearch::BackToItems);
+        return;
     }
+    TParams params;
+    params.SetValue(QStringLiteral("CODIGO"), code);
+    params.SetValue(QStringLiteral("HOJE"), Today());
+    params.SetValue(QStringLiteral("QDE"), Column(items, "QDE").AsFloat());
+    params.SetValue(QStringLiteral("LOTE"), Column(stock, "LOTE").Value());
+    params.SetValue(QStringLiteral("FORNECEDOR"), Column(stock, "FORNECEDOR").Value());
+    TClientDataSet& batch = dm_.EstLote;
+    ReopenDetail(
+        batch,
+        QStringLiteral(
+            "Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, "
+            "UNIDADE, CODIGOEAN, FABRICANTE, VALIDADE, SITUACAO, DENSIDADE, FATORCORRECAO, "
+            "LABORATORIO, CONTROLADA, PRECOCUSTO, PRECOVENDA, ESTOQUECUSTO, ESTOQUEVENDA "
+            "from ESTLOTE where  CODIGO = :CODIGO and VALIDADE > :HOJE and SALDOCORRENTE "
+            ">= :QDE and SITUACAO = 'Estoque' and LOTE = :LOTE and FORNECEDOR = "
+            ":FORNECEDOR order by VALIDADE DESC"),
+        params);
+    // Without a batch that covers the quantity the item still goes in, undated, with the
+    // chosen option's supplier and batch.
+    const bool covered = !batch.IsEmpty();
+    const TDataSet& source = covered ? static_cast<const TDataSet&>(batch) : stock;
+    items.Append();
+    try {
+        Column(items, "CODPROD").SetAsString(code);
+        Column(items, "DESCRICAO").SetValue(Column(stock, "DESCRICAO").Value());
+        if (covered)
+            Column(items, "DATAPROXPED").SetValue(Column(stock, "VALIDADE").Value());
+        CopyProduct(stock, items, Text(stock, "UNID"));
+        if (Text(items, "FABRICANTE").isEmpty())
+            Column(items, "FABRICANTE").SetValue(Column(source, "FORNECEDOR").Value());
+        if (Text(items, "NUMLOTEMEDICAM").size() <= 1)
+            Column(items, "NUMLOTEMEDICAM").SetValue(Column(source, "LOTE").Value());
+        Column(items, "CONTROLADA").SetValue(Column(stock, "CONTROLADA").Value());
+        items.Post();
+    } catch (const Exception&) {
+        // An item that cannot be completed is not left half-made in the order.
+        if (items.State() != TDataSetState::dsBrowse)
+            items.Cancel();
+        batch.Close();
+        BackToItems();
+        throw;
+    }
+    batch.Close();
     BackToItems();
 }
 

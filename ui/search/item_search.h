@@ -21,6 +21,8 @@ class ItemSearchView {
     virtual void ReturnToProductEntry() {}
     // DBGridItens enabled and focused (DBNavigator2 when the grid cannot take the focus).
     virtual void FocusItemsGrid() {}
+    // DBGridItens focused on the quantity of the current item.
+    virtual void FocusItemQuantity() {}
     // PainelOpcoesDeComponentes (ComponentOptionsPanel): shown with its grid focused; or
     // moved aside and hidden.
     virtual void ShowComponentOptionsPanel() {}
@@ -55,8 +57,8 @@ class ItemSearch {
     // Stock batches of group REV in "Almoxarifado" whose description holds the text, valid
     // after today and with balance, by description then validity; true when any is listed.
     bool SearchStockByDescription(const QString& text);
-    // The chosen stock option becomes a posted item, unless the product is already on the
-    // order.
+    // The chosen stock option becomes a posted item; a product already on the order is refused
+    // with the message of the code lookup.
     void BotEnterOpCompClick();
     void BotcancOpCompClick();
 
@@ -64,6 +66,10 @@ class ItemSearch {
     void BackToItems();
     // The entry panel closed as Esc closes it: the new item dropped, the screen usable again.
     void CancelEntry();
+    // The product is on the order already: the clerk is told so and put on the quantity of its
+    // item, which the message asks him to change; `closeEntry` closes the panels.
+    void RefuseProductAgain(const QString& code, const QString& description,
+                            void (ItemSearch::*closeEntry)());
 
     TDM& dm_;
     TDM2& dm2_;
