@@ -179,14 +179,20 @@ bool OrderInWorkArea(TDM2& dm2, const TParams& key) {
 }
 
 // A quantity posted by a road that never leaves its column (a new item, a move to another
-// row) skipped the column's checks: the item's and the order's totals follow it all the same.
+// row, the grid entered again) skipped the column's checks: one too large is refused all the
+// same, and the item's and the order's totals follow the one posted.
 void TotalsFollowPostedQuantities(TDM2& dm2) {
     TClientDataSet& items = dm2.ITENS;
     const auto changed = std::make_shared<bool>(false);
     items.BeforePost = [changed](TClientDataSet& ds) {
         const TField& quantity = Column(ds, "QDE");
-        *changed = ds.State() == TDataSetState::dsEdit &&
+        const auto typed = [&] {
+            return ds.State() == TDataSetState::dsEdit &&
                    quantity.AsFloat() != quantity.OldValue().toDouble();
+        };
+        if (typed())
+            RefuseQuantityTooLarge(ds);
+        *changed = typed();
         if (*changed)
             TotalPostedQuantity(ds);
     };

@@ -287,6 +287,49 @@ TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedNotChanged) {
     }
 }
 
+// A quantity too large left half-typed is refused with its message on each road that would
+// post it, and the item keeps the one it had; the quantity typed next is the item's.
+TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedOnEveryRoadThatPostsIt) {
+    OpenOrderWith({Dipyrone(1)});
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"the grid entered again", [this] { Grid().setFocus(); }},
+        {"Enter", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"a click on the description",
+         [this] {
+             const QModelIndex cell = Grid().model()->index(0, kItemDescription);
+             QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                               Grid().visualRect(cell).center());
+         }},
+        {"Insert", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert); }},
+    };
+    const QString quantity = QStringLiteral("select QDE || '' from ITENS where NPEDIDO = 4");
+    for (const auto& [road, take] : roads) {
+        SCOPED_TRACE(road);
+        const QString kept = Interface(quantity).toString();
+        const qsizetype before = prompts_.texts().size();
+        OnQuantityColumn();
+        for (const QChar c : QStringLiteral("9999999"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        ASSERT_NE(QApplication::focusWidget(), &Grid()) << "the quantity is not being typed";
+        take();
+        QCoreApplication::processEvents();
+        WaitUntil([&] { return prompts_.texts().size() > before; });
+        EXPECT_EQ(prompts_.texts().mid(before),
+                  QStringList{"A quantidade de um item não pode passar de 1000000. Favor "
+                              "corrigir."});
+        EXPECT_EQ(Interface(quantity).toString(), kept);
+        if (Form().productEntry.PainelPesqItem->isVisible())
+            continue;
+        OnQuantityColumn();
+        const bool half = kept == "2.50000000";
+        Type(half ? "3" : "2.5");
+        EXPECT_EQ(Interface(quantity).toString(), half ? "3.00000000" : "2.50000000")
+            << prompts_.texts().join('|').toStdString();
+        EXPECT_EQ(prompts_.texts().size(), before + 1) << prompts_.texts().join('|').toStdString();
+    }
+}
+
 // A comma typed as the decimal mark is not dropped, which would read 2,5 as 25: the text is
 // refused with a message and the item keeps its quantity until a number is typed.
 TEST_F(ItemsGridTest, ACommaInTheQuantityIsRefusedNotDropped) {
