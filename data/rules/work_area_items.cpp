@@ -205,6 +205,23 @@ void TotalsFollowPostedQuantities(TDM2& dm2) {
     };
 }
 
+// An item the work area does not take (another copy changed or removed it since it was read,
+// the engine refused a value) is never taken in silence, whatever the post that sent it does
+// with the error: the clerk is told, with the engine's words. The change stays pending, so
+// that a close finds the order shown is not the one stored and refuses it.
+void ApplyItemChanges(TClientDataSet& items) {
+    const QString description = Text(items, "DESCRICAO");
+    try {
+        items.ApplyUpdates(-1);
+    } catch (const EDatabaseError& error) {
+        ShowMessage(QStringLiteral("O item \"") + description +
+                    QStringLiteral("\" não foi gravado: ") + error.Message() +
+                    QStringLiteral("\rConfira o pedido: outra cópia do programa pode tê-lo "
+                                   "alterado."));
+        throw;
+    }
+}
+
 }  // namespace
 
 void ApplyItems(TDM2& dm2, TClientDataSet& items) {
@@ -231,7 +248,7 @@ void ApplyItems(TDM2& dm2, TClientDataSet& items) {
                                  QStringLiteral(" não foram gravados porque o pedido não está "
                                                 "gravado na área de trabalho."));
         }
-        items.ApplyUpdates(-1);
+        ApplyItemChanges(items);
     } catch (...) {
         if (own && orderThere) {
             try {

@@ -330,6 +330,23 @@ TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedOnEveryRoadThatPostsIt) {
     }
 }
 
+// An item another copy changed after this one read it is not written over, and the clerk is
+// told: the quantity typed is not taken in silence.
+TEST_F(ItemsGridTest, AQuantityThatCannotBeStoredIsToldAndTheStoredOneShown) {
+    OpenOrderWith({Dipyrone(1)});
+    OnQuantityColumn();
+    QTest::keyClick(QApplication::focusWidget(), '3');
+    ASSERT_NE(QApplication::focusWidget(), &Grid()) << "the quantity is not being typed";
+    UpdateInterface("update ITENS set QDE = 5 where NPEDIDO = 4", {});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WaitUntil([this] { return !prompts_.texts().isEmpty(); });
+    ASSERT_FALSE(prompts_.texts().isEmpty());
+    EXPECT_TRUE(prompts_.texts().first().startsWith("O item \"" + QString(kDipyroneName) +
+                                                    "\" não foi gravado"))
+        << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "5.00000000");
+}
+
 // A comma typed as the decimal mark is not dropped, which would read 2,5 as 25: the text is
 // refused with a message and the item keeps its quantity until a number is typed.
 TEST_F(ItemsGridTest, ACommaInTheQuantityIsRefusedNotDropped) {
@@ -549,7 +566,9 @@ TEST_F(ItemsGridTest, AQuantityBelowTheMinimumIsRefusedOnLeaving) {
 
     QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, batch.center());
 
-    ASSERT_FALSE(prompts_.texts().isEmpty());
+    ASSERT_FALSE(prompts_.texts().isEmpty())
+        << Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString().toStdString()
+        << DM2->ITENS.FieldByName("QDE").AsFloat();
     EXPECT_EQ(prompts_.texts().first(),
               "Quantidade deve ser igual ou superior a 0.01. Favor corrigir.");
     EXPECT_EQ(SelectedItemsColumn(Form()), kItemQuantity);
