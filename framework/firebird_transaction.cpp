@@ -202,9 +202,11 @@ T Read(const char* data) {
     return value;
 }
 
+// Divided by the exact power of ten, as the engine does when it gives the column as a double:
+// the value is then the double nearest to the number stored, and the same the engine compares.
 QVariant Scaled(qint64 value, short scale) {
     if (scale < 0) {
-        return static_cast<double>(value) * std::pow(10.0, scale);
+        return static_cast<double>(value) / std::pow(10.0, -scale);
     }
     return value;
 }

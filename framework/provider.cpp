@@ -24,6 +24,16 @@ bool Comparable(const TFieldDef& field) {
     return field.DataType != TFieldType::ftMemo && field.DataType != TFieldType::ftBlob;
 }
 
+// The condition that a column still holds a value as read. A scaled number is read as the
+// double nearest to it, and the engine, turning that double back into the column's scale,
+// may land one unit off (above 2^52 units, adding its half for the rounding makes a tie):
+// the row would not be found. The column is compared as the double it was read as.
+QString EqualsValue(const TFieldDef& field) {
+    return field.DataType == TFieldType::ftFloat
+               ? QStringLiteral("CAST(") + field.Name + QStringLiteral(" AS DOUBLE PRECISION) = ?")
+               : field.Name + QStringLiteral(" = ?");
+}
+
 struct Statement {
     QString Sql;
     std::vector<QVariant> Values;
@@ -48,7 +58,7 @@ QString WhereClause(const std::vector<TFieldDef>& fields, const TRow& old, State
         if (IsNullValue(old[i])) {
             conditions << field.Name + QStringLiteral(" IS NULL");
         } else {
-            conditions << field.Name + QStringLiteral(" = ?");
+            conditions << EqualsValue(field);
             statement.Values.push_back(old[i]);
         }
     }
@@ -84,7 +94,7 @@ QString ChangedValuesCondition(const std::vector<TFieldDef>& fields, const TUpda
         if (IsNullValue(change.OldValues[i])) {
             conditions += QStringLiteral(" AND ") + field.Name + QStringLiteral(" IS NULL");
         } else {
-            conditions += QStringLiteral(" AND ") + field.Name + QStringLiteral(" = ?");
+            conditions += QStringLiteral(" AND ") + EqualsValue(field);
             statement.Values.push_back(change.OldValues[i]);
         }
     }

@@ -3,6 +3,7 @@
 #include "data/modules/tdm.h"
 #include "data/modules/tdm2.h"
 #include "data/rules/new_order.h"
+#include "data/rules/order_totals.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/stock_movement.h"
 #include "framework/columns.h"
@@ -201,6 +202,9 @@ void Split(TDM2& dm2, const TClientDataSet& batches, double available, const Spl
     Column(items, "LABORATORIO").SetAsString(location);
     SetLineAmounts(items);
     items.Post();
+    // The order was totalled with the item's first row cut down; its rows now add up to the
+    // item again.
+    TotalOrderWhereItemsStand(items, dm2.PEDIDOS);
 }
 
 bool ClosedOrderOrRestocking(const TClientDataSet& orders) {

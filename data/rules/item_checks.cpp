@@ -33,6 +33,19 @@ void ReopenBatches(const QString& condition,
 
 }  // namespace
 
+// A quantity too large for an item is refused, and the item keeps the one it had: it never
+// becomes another number than the one typed.
+bool RefuseQuantityTooLarge(TClientDataSet& items) {
+    if (Column(items, "QDE").AsFloat() <= kLargestItemQuantity)
+        return false;
+    const QVariant before = Column(items, "QDE").OldValue();
+    items.Edit();
+    Column(items, "QDE").SetValue(before);
+    ShowMessage(
+        QStringLiteral("A quantidade de um item não pode passar de 1000000. Favor corrigir."));
+    return true;
+}
+
 bool CheckItemQuantity() {
     TClientDataSet& items = DM2->ITENS;
     const QString description = Text(items, "DESCRICAO");
@@ -47,17 +60,7 @@ bool CheckItemQuantity() {
         family = Text(product, "FAMILIA");
     }
     DM->COMPONEN.Close();
-    // A quantity too large for an item is refused, and the item keeps the one it had: it
-    // never becomes another number than the one typed.
-    const bool refused = Column(items, "QDE").AsFloat() > kLargestItemQuantity;
-    if (refused) {
-        const QVariant before = Column(items, "QDE").OldValue();
-        items.Edit();
-        Column(items, "QDE").SetValue(before);
-        ShowMessage(
-            QStringLiteral("A quantidade de um item não pode passar de 1000000. Favor "
-                           "corrigir."));
-    }
+    const bool refused = RefuseQuantityTooLarge(items);
     if (!Text(items, "NUMERONOTIFICACAO").isEmpty())
         CheckBatchBalance();
     ApplyConvenioClassDiscount(family);

@@ -7,6 +7,12 @@ namespace velkoran {
 // The smallest quantity an item may have.
 inline constexpr double kMinimumItemQuantity = 0.01;
 
+class TClientDataSet;
+
+// A quantity above 1000000 on the current item is refused with a message and the item takes
+// back the one it had. True when refused.
+bool RefuseQuantityTooLarge(TClientDataSet& items);
+
 // The current item of the work area once its quantity was typed: the product's controlled mark,
 // a quantity above 1000000 refused (the item keeps the one it had), the balance of the batch it
 // names, the agreement's discount for the product's class and the order's totals. False when

@@ -36,6 +36,21 @@ void SetComponentPrice(TClientDataSet& items) {
     SetMoney(items, "PRECO_DESC", discounted ? total - total * discount / kWholePercent : total);
 }
 
+// The order's totals from its items' sums.
+void SetOrderTotals(TClientDataSet& orders, double prices, double costs, double discounts) {
+    IgnoringErrors([&] {
+        orders.Edit();
+        SetMoney(orders, "PRECOTOTAL", prices);
+        SetMoney(orders, "CUSTO", costs);
+        SetMoney(orders, "DESCONTO", discounts);
+        // What the receipt charges as the total: the items' prices less their discounts.
+        SetMoney(orders, "PRECOFINAL", prices - discounts);
+        if (prices > 0)
+            SetMoney(orders, "DESCPERC", kWholePercent * discounts / prices);
+        orders.Post();
+    });
+}
+
 // The current item's amounts from its quantity, each step on its own.
 void RecalcItemLine(TClientDataSet& items) {
     IgnoringErrors([&items] {
@@ -145,17 +160,31 @@ void RecalcTotals() {
     DM->COMPONEN.Close();
     IgnoringErrors([&items, current] { items.GotoBookmark(current); });
 
-    IgnoringErrors([&] {
-        orders.Edit();
-        SetMoney(orders, "PRECOTOTAL", prices);
-        SetMoney(orders, "CUSTO", costs);
-        SetMoney(orders, "DESCONTO", discounts);
-        // What the receipt charges as the total: the items' prices less their discounts.
-        SetMoney(orders, "PRECOFINAL", prices - discounts);
-        if (prices > 0)
-            SetMoney(orders, "DESCPERC", kWholePercent * discounts / prices);
-        orders.Post();
-    });
+    SetOrderTotals(orders, prices, costs, discounts);
+}
+
+void TotalPostedQuantity(TClientDataSet& items) {
+    SetMoney(items, "VALTOT", Money(items, "VALUNIT") * Money(items, "QDE"));
+    SetMoney(items, "CUSTOT", Money(items, "CUSTOUNITR") * Money(items, "QDE"));
+    SetMoney(items, "DESCDIN", Money(items, "VALTOT") * Money(items, "DESCPERC") / kWholePercent);
+    SetMoney(items, "VALFINAL", Money(items, "VALTOT") - Money(items, "DESCDIN"));
+}
+
+void TotalOrderWhereItemsStand(TClientDataSet& items, TClientDataSet& orders) {
+    if (!orders.Active() || orders.IsEmpty())
+        return;
+    const int total = Column(items, "VALTOT").Index();
+    const int cost = Column(items, "CUSTOT").Index();
+    const int discount = Column(items, "DESCDIN").Index();
+    double prices = 0;
+    double costs = 0;
+    double discounts = 0;
+    for (int row = 0; row < items.RecordCount(); ++row) {
+        prices += items.RowValue(row, total).toDouble();
+        costs += items.RowValue(row, cost).toDouble();
+        discounts += items.RowValue(row, discount).toDouble();
+    }
+    SetOrderTotals(orders, prices, costs, discounts);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/prompts.h"
 
 #include <memory>
+#include <utility>
 
 namespace velkoran {
 
@@ -177,6 +178,50 @@ bool OrderInWorkArea(TDM2& dm2, const TParams& key) {
                .toInt() > 0;
 }
 
+// A quantity posted by a road that never leaves its column (a new item, a move to another
+// row, the grid entered again) skipped the column's checks: one too large is refused all the
+// same, and the item's and the order's totals follow the one posted.
+void TotalsFollowPostedQuantities(TDM2& dm2) {
+    TClientDataSet& items = dm2.ITENS;
+    const auto changed = std::make_shared<bool>(false);
+    items.BeforePost = [changed](TClientDataSet& ds) {
+        const TField& quantity = Column(ds, "QDE");
+        const auto typed = [&] {
+            return ds.State() == TDataSetState::dsEdit &&
+                   quantity.AsFloat() != quantity.OldValue().toDouble();
+        };
+        if (typed())
+            RefuseQuantityTooLarge(ds);
+        *changed = typed();
+        if (*changed)
+            TotalPostedQuantity(ds);
+    };
+    const TClientDataSet::TNotifyEvent applied = items.AfterPost;
+    items.AfterPost = [&dm2, changed, applied](TClientDataSet& ds) {
+        if (applied)
+            applied(ds);
+        if (std::exchange(*changed, false))
+            TotalOrderWhereItemsStand(ds, dm2.PEDIDOS);
+    };
+}
+
+// An item the work area does not take (another copy changed or removed it since it was read,
+// the engine refused a value) is never taken in silence, whatever the post that sent it does
+// with the error: the clerk is told, with the engine's words. The change stays pending, so
+// that a close finds the order shown is not the one stored and refuses it.
+void ApplyItemChanges(TClientDataSet& items) {
+    const QString description = Text(items, "DESCRICAO");
+    try {
+        items.ApplyUpdates(-1);
+    } catch (const EDatabaseError& error) {
+        ShowMessage(QStringLiteral("O item \"") + description +
+                    QStringLiteral("\" não foi gravado: ") + error.Message() +
+                    QStringLiteral("\rConfira o pedido: outra cópia do programa pode tê-lo "
+                                   "alterado."));
+        throw;
+    }
+}
+
 }  // namespace
 
 void ApplyItems(TDM2& dm2, TClientDataSet& items) {
@@ -203,7 +248,7 @@ void ApplyItems(TDM2& dm2, TClientDataSet& items) {
                                  QStringLiteral(" não foram gravados porque o pedido não está "
                                                 "gravado na área de trabalho."));
         }
-        items.ApplyUpdates(-1);
+        ApplyItemChanges(items);
     } catch (...) {
         if (own && orderThere) {
             try {
@@ -259,6 +304,7 @@ void EstornaItem(TDM2& dm2, const QString& station, int order, const QString& pr
 
 void BindWorkAreaItemRules(TDM2& dm2) {
     TClientDataSet& items = dm2.ITENS;
+    TotalsFollowPostedQuantities(dm2);
     items.BeforeInsert = [&dm2](TClientDataSet& ds) { ITENSBeforeInsert(dm2, ds); };
     items.AfterInsert = [&dm2](TClientDataSet& ds) { ITENSAfterInsert(dm2, ds); };
     items.AfterScroll = ITENSAfterScroll;

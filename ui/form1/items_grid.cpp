@@ -356,9 +356,14 @@ class ItemsGrid : public QStyledItemDelegate {
         const bool newRow =
             key.modifiers() == Qt::NoModifier &&
             (key.key() == Qt::Key_Insert || (key.key() == Qt::Key_Down && LastRow()));
+        // What is being typed goes to the item, and the item is posted, before the new one.
         if (newRow) {
-            if (editor != nullptr)
+            if (editor != nullptr) {
+                emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+            if (DM2->ITENS.Active())
+                DM2->ITENS.CheckBrowseMode();
             if (form_.OrderEditAllowed())
                 OpenProductEntry(form_);
             return true;

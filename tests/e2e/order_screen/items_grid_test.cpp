@@ -145,8 +145,8 @@ TEST_F(ItemsGridTest, TheQuantityCellTakesNumbersOnly) {
 }
 
 // Ten boxes of a product whose earliest batch holds four: the row of the other six is of the
-// same product, and counted in its unit.
-TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
+// same product, counted in its unit, and the order totals both rows.
+TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnitAndTheOrderItsTotal) {
     StartAtLoginPanel();
     TypeLogin("maria", "1234");
     Form().buttons.BotAddItem->click();
@@ -163,6 +163,11 @@ TEST_F(ItemsGridTest, TheRestOfASplitItemKeepsItsUnit) {
                   .toString(),
               "4 " + unit + ", 6 " + unit)
         << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(Interface("select cast(PRECOTOTAL as numeric(9, 2)) || '' from PEDIDOS where "
+                        "NPEDIDO = 8")
+                  .toString(),
+              "189.00");
+    EXPECT_NEAR(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 189, 0.005);
 }
 
 // A quantity still being typed when a close is refused is the item's, and so are the totals
@@ -196,6 +201,40 @@ TEST_F(ItemsGridTest, AQuantityPostedByARefusedCloseCarriesItsTotals) {
                   .toString(),
               "13.50");
     EXPECT_DOUBLE_EQ(DM2->PEDIDOS.FieldByName("PRECOTOTAL").AsFloat(), 13.5);
+}
+
+// A quantity refused on Enter stays in its cell until the next item posts it: the item's and the
+// order's totals follow it then, as they do when the column is left.
+TEST_F(ItemsGridTest, AQuantityPostedByTheNextItemCarriesItsTotals) {
+    StartAtLoginPanel();
+    TypeLogin("maria", "1234");
+    Form().buttons.BotAddItem->click();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000035");  // 6.20 a box
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+    OnQuantityColumn();
+    Type("2");
+    OnQuantityColumn();
+    Type("0");
+    ASSERT_EQ(prompts_.texts(),
+              QStringList{"Quantidade deve ser igual ou superior a R$ 0.01. Favor corrigir."});
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Form().productEntry.EditCodProd);
+    QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000028");
+    PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+
+    ASSERT_EQ(Interface("select count(*) from ITENS where NPEDIDO = 8").toInt(), 2)
+        << prompts_.texts().join("|").toStdString();
+    EXPECT_EQ(Interface("select cast(QDE as numeric(9, 2)) || ' ' || cast(VALTOT as numeric(9, "
+                        "2)) from ITENS where NPEDIDO = 8 and ORDEM = 1")
+                  .toString(),
+              "0.00 0.00");
+    EXPECT_EQ(Interface("select cast(PRECOTOTAL as numeric(9, 2)) || '' from PEDIDOS where "
+                        "NPEDIDO = 8")
+                  .toString(),
+              "0.00");
 }
 
 // A product entered again is refused with the message to change the quantity of the item
@@ -246,6 +285,66 @@ TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedNotChanged) {
                   "1.00000000");
         EXPECT_DOUBLE_EQ(DM2->ITENS.FieldByName("QDE").AsFloat(), 1);
     }
+}
+
+// A quantity too large left half-typed is refused with its message on each road that would
+// post it, and the item keeps the one it had; the quantity typed next is the item's.
+TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedOnEveryRoadThatPostsIt) {
+    OpenOrderWith({Dipyrone(1)});
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"the grid entered again", [this] { Grid().setFocus(); }},
+        {"Enter", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"a click on the description",
+         [this] {
+             const QModelIndex cell = Grid().model()->index(0, kItemDescription);
+             QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                               Grid().visualRect(cell).center());
+         }},
+        {"Insert", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert); }},
+    };
+    const QString quantity = QStringLiteral("select QDE || '' from ITENS where NPEDIDO = 4");
+    for (const auto& [road, take] : roads) {
+        SCOPED_TRACE(road);
+        const QString kept = Interface(quantity).toString();
+        const qsizetype before = prompts_.texts().size();
+        OnQuantityColumn();
+        for (const QChar c : QStringLiteral("9999999"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        ASSERT_NE(QApplication::focusWidget(), &Grid()) << "the quantity is not being typed";
+        take();
+        QCoreApplication::processEvents();
+        WaitUntil([&] { return prompts_.texts().size() > before; });
+        EXPECT_EQ(prompts_.texts().mid(before),
+                  QStringList{"A quantidade de um item não pode passar de 1000000. Favor "
+                              "corrigir."});
+        EXPECT_EQ(Interface(quantity).toString(), kept);
+        if (Form().productEntry.PainelPesqItem->isVisible())
+            continue;
+        OnQuantityColumn();
+        const bool half = kept == "2.50000000";
+        Type(half ? "3" : "2.5");
+        EXPECT_EQ(Interface(quantity).toString(), half ? "3.00000000" : "2.50000000")
+            << prompts_.texts().join('|').toStdString();
+        EXPECT_EQ(prompts_.texts().size(), before + 1) << prompts_.texts().join('|').toStdString();
+    }
+}
+
+// An item another copy changed after this one read it is not written over, and the clerk is
+// told: the quantity typed is not taken in silence.
+TEST_F(ItemsGridTest, AQuantityThatCannotBeStoredIsToldAndTheStoredOneShown) {
+    OpenOrderWith({Dipyrone(1)});
+    OnQuantityColumn();
+    QTest::keyClick(QApplication::focusWidget(), '3');
+    ASSERT_NE(QApplication::focusWidget(), &Grid()) << "the quantity is not being typed";
+    UpdateInterface("update ITENS set QDE = 5 where NPEDIDO = 4", {});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WaitUntil([this] { return !prompts_.texts().isEmpty(); });
+    ASSERT_FALSE(prompts_.texts().isEmpty());
+    EXPECT_TRUE(prompts_.texts().first().startsWith("O item \"" + QString(kDipyroneName) +
+                                                    "\" não foi gravado"))
+        << prompts_.texts().join('|').toStdString();
+    EXPECT_EQ(Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString(), "5.00000000");
 }
 
 // A comma typed as the decimal mark is not dropped, which would read 2,5 as 25: the text is
@@ -467,7 +566,9 @@ TEST_F(ItemsGridTest, AQuantityBelowTheMinimumIsRefusedOnLeaving) {
 
     QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, batch.center());
 
-    ASSERT_FALSE(prompts_.texts().isEmpty());
+    ASSERT_FALSE(prompts_.texts().isEmpty())
+        << Interface("select QDE || '' from ITENS where NPEDIDO = 4").toString().toStdString()
+        << DM2->ITENS.FieldByName("QDE").AsFloat();
     EXPECT_EQ(prompts_.texts().first(),
               "Quantidade deve ser igual ou superior a 0.01. Favor corrigir.");
     EXPECT_EQ(SelectedItemsColumn(Form()), kItemQuantity);

@@ -29,6 +29,9 @@ namespace {
 
 using Kind = ClerkAction::Kind;
 
+// How long a button shown pressed by its mnemonic may take to click.
+constexpr qint64 kButtonDeadline = 2000;
+
 QWidget* Focus(TForm1& form) {
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr ? focus : &form;
@@ -58,7 +61,17 @@ ClerkHands::ClerkHands(TForm1& form, ClerkPrompts& prompts, QDate today)
 void ClerkHands::Settle() {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 20)
+    // A button's mnemonic (Alt+F) shows the button pressed and clicks it when it comes up, a
+    // tenth of a second later: the clerk sees the click happen before doing anything else.
+    const auto buttonGoingDown = [] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                button != nullptr && button->isDown())
+                return true;
+        }
+        return false;
+    };
+    while (clock.elapsed() < 20 || (buttonGoingDown() && clock.elapsed() < kButtonDeadline))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -75,6 +88,12 @@ bool ClerkHands::CloseCanAct() const {
 }
 
 ClerkStep ClerkHands::Do(const ClerkAction& action, int lastClosed) {
+    // A dialog gone leaves the offscreen desktop's keyboard with it, where a window manager
+    // gives it back to the main window: the clerk's keys go to the main window again.
+    if (QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() != &form_) {
+        form_.activateWindow();
+        Settle();
+    }
     ClerkStep step;
     step.action = action;
     step.shownBefore = Shown();

@@ -3,6 +3,7 @@
 #include "tests/e2e/random_clerk/clerk_vocabulary.h"
 
 #include <cmath>
+#include <functional>
 
 namespace velkoran::testing {
 
@@ -64,6 +65,22 @@ QString ItemsText(const std::vector<ClerkItem>& items) {
     return lines.join(QStringLiteral(", "));
 }
 
+// What a header text typed into an order is stored as. A prescriber's name that no professional
+// has, typed into an order that names a registered number, is looked up by that number: the
+// order takes the name registered under it.
+QString StoredAs(const ClerkTables& now, const ClerkStep::TypedField& field) {
+    if (field.column != QLatin1String("MEDICO") || !now.workOrders.count(field.order))
+        return field.text;
+    for (const auto& [number, name] : now.prescribers) {
+        if (name.compare(field.text, Qt::CaseInsensitive) == 0)
+            return field.text;
+    }
+    const QString number = now.workOrders.at(field.order).header.at(QStringLiteral("CRM"));
+    const auto registered = now.prescribers.find(number);
+    return number.isEmpty() || registered == now.prescribers.end() ? field.text
+                                                                   : registered->second;
+}
+
 }  // namespace
 
 ClerkInvariants::ClerkInvariants(const ClerkTables& start) : start_(start) {}
@@ -85,14 +102,20 @@ QStringList ClerkInvariants::Check(const ClerkTables& before, const ClerkTables&
     QStringList broken;
     if (step.codeGivenFor)
         unlocked_.insert(*step.codeGivenFor);
-    CheckNumbers(before, now, step, broken);
-    CheckTypedValues(before, now, step, broken);
-    CheckClose(before, now, step, broken);
-    CheckClosedOrders(now, broken);
-    CheckStock(now, broken);
-    CheckLock(before, now, broken);
-    CheckUnits(now, broken);
-    CheckWorkAreaTotals(before, now, step, broken);
+    const std::function<void()> rules[] = {
+        [&] { CheckNumbers(before, now, step, broken); },
+        [&] { CheckTypedValues(before, now, step, broken); },
+        [&] { CheckClose(before, now, step, broken); },
+        [&] { CheckClosedOrders(now, broken); },
+        [&] { CheckStock(now, broken); },
+        [&] { CheckLock(before, now, broken); },
+        [&] { CheckUnits(now, broken); },
+        [&] { CheckWorkAreaTotals(before, now, step, broken); },
+    };
+    for (const auto& rule : rules) {
+        rule();
+        ++checks_;
+    }
     return broken;
 }
 
@@ -100,14 +123,16 @@ QStringList ClerkInvariants::Check(const ClerkTables& before, const ClerkTables&
 // is handed out once, is no central order's, and is kept in the numbering table.
 void ClerkInvariants::CheckNumbers(const ClerkTables& before, const ClerkTables& now,
                                    const ClerkStep& step, QStringList& broken) {
-    bool opening = opening_ || step.action.kind == ClerkAction::Kind::OpenOrder;
+    // An order still being opened is stored when the next "&Abrir Pedido" starts another: one
+    // step may store the order of an earlier opening and start its own.
+    int opening = (opening_ ? 1 : 0) + (step.action.kind == ClerkAction::Kind::OpenOrder ? 1 : 0);
     for (const auto& [order, row] : now.workOrders) {
         if (before.workOrders.count(order))
             continue;
-        if (opening && !opened_.count(order) && !before.centralOrders.count(order) &&
+        if (opening > 0 && !opened_.count(order) && !before.centralOrders.count(order) &&
             !start_.workOrders.count(order)) {
             opened_.insert(order);
-            opening = false;
+            --opening;
             if (!now.numbering.count(order))
                 broken
                     << QStringLiteral("number not kept: order %1 is not in NUMPEDIDOS").arg(order);
@@ -122,7 +147,7 @@ void ClerkInvariants::CheckNumbers(const ClerkTables& before, const ClerkTables&
                       .arg(row.header.at(QStringLiteral("NOME")));
     }
     // The order shown and not stored yet is the one being opened.
-    opening_ = opening && step.shownAfter >= 0 && !now.workOrders.count(step.shownAfter);
+    opening_ = opening > 0 && step.shownAfter >= 0 && !now.workOrders.count(step.shownAfter);
     for (const auto& [order, row] : before.workOrders) {
         if (now.workOrders.count(order) || ItemsOf(before.workItems, order).empty() ||
             now.centralOrders.count(order))
@@ -146,7 +171,7 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
         typed_[step.shownBefore].erase(step.focusedColumn);
     if (step.field) {
         if (step.seen.isEmpty())
-            typed_[step.field->order][step.field->column] = step.field->text;
+            typed_[step.field->order][step.field->column] = StoredAs(now, *step.field);
         else
             typed_[step.field->order].erase(step.field->column);
     }

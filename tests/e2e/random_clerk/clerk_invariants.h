@@ -23,6 +23,8 @@ class ClerkInvariants {
     int LastClosed() const { return lastClosed_; }
     // How many times an order left the work area for the central database.
     int Closes() const { return closes_; }
+    // How many rules were checked, one rule after one step counting once.
+    int Checks() const { return checks_; }
 
   private:
     void CheckNumbers(const ClerkTables& before, const ClerkTables& now, const ClerkStep& step,
@@ -50,6 +52,7 @@ class ClerkInvariants {
     std::map<int, std::map<QString, QString>> typed_;
     int lastClosed_ = 7;
     int closes_ = 0;
+    int checks_ = 0;
 };
 
 }  // namespace velkoran::testing

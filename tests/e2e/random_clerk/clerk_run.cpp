@@ -89,6 +89,7 @@ ClerkOutcome RunClerk(TForm1& form, QDate today, const std::vector<ClerkAction>&
             before = std::move(now);
         }
         outcome.closes = invariants.Closes();
+        outcome.checks = invariants.Checks();
     } catch (const std::runtime_error& error) {
         outcome.breaks.push_back({int(std::max<qsizetype>(outcome.steps.size() - 1, 0)),
                                   QStringLiteral("checks failed"),

@@ -25,6 +25,7 @@ struct ClerkOutcome {
     std::vector<ClerkBreak> breaks;
     QStringList steps;
     int closes = 0;  // orders that reached the central database
+    int checks = 0;  // rules checked, one rule after one step counting once
     const ClerkBreak* Find(const QString& rule) const;
 };
 

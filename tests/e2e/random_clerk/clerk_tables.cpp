@@ -12,7 +12,7 @@ namespace velkoran::testing {
 
 namespace {
 
-const char kHeaderColumns[] = "PACIENTE, FONEPACIENTE, MEDICO, NOME";
+const char kHeaderColumns[] = "PACIENTE, FONEPACIENTE, MEDICO, NOME, CRM";
 
 // A statement that fails is a fault of the checks, not of the program: it stops the run.
 template <typename Row>
@@ -97,6 +97,9 @@ ClerkTables ReadClerkTables(TSQLConnection& central, TSQLConnection& work) {
                    tables.movedByOrder[q.value(0).toInt()][q.value(1).toString() + u'/' +
                                                            q.value(2).toString()] += moved;
                });
+    ForEachRow(central, QStringLiteral("select CRM, NOME from MEDICOS"), [&](const QSqlQuery& q) {
+        tables.prescribers[q.value(0).toString().trimmed()] = q.value(1).toString().trimmed();
+    });
     ForEachRow(
         central, QStringLiteral("select CODIGO, UNID_VENDA from COMPONEN"),
         [&](const QSqlQuery& q) { tables.units[q.value(0).toString()] = q.value(1).toString(); });

@@ -16,7 +16,7 @@ namespace velkoran::testing {
 struct ClerkOrder {
     QString type;
     QString vetf;
-    std::map<QString, QString> header;  // the columns of the header fields
+    std::map<QString, QString> header;  // the columns of the header fields, and CRM
     double total = 0;
     bool closed() const { return vetf.mid(1, 1) == QLatin1String("1"); }
 };
@@ -43,6 +43,7 @@ struct ClerkTables {
     std::map<QString, double> movedByBatch;                 // MOVEST by batch
     std::map<int, std::map<QString, double>> movedByOrder;  // "product/batch" of each order
     std::map<QString, QString> units;                       // the sale unit of each product
+    std::map<QString, QString> prescribers;                 // MEDICOS: the name of each CRM
 
     // What the supervisor's code guards on an order: its health unit, prescriber and items, in
     // one text.

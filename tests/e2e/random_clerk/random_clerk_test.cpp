@@ -3,8 +3,9 @@
 // checked in SQL. A broken rule is told with the seed and the shortest list of actions found
 // to break it again.
 //
-// VELKORAN_CLERK_RUNS runs (40 by default), of VELKORAN_CLERK_STEPS actions each (30), from
-// the seed VELKORAN_CLERK_SEED on (1); scripts/soak runs thousands.
+// VELKORAN_CLERK_RUNS runs (40 by default: scripts/test), of VELKORAN_CLERK_STEPS actions each
+// (30), from the seed VELKORAN_CLERK_SEED on (1); scripts/soak runs thousands, in several
+// processes.
 #include "tests/e2e/login/login_fixture.h"
 #include "tests/e2e/random_clerk/clerk_settings.h"
 #include "tests/e2e/random_clerk/clerk_shrink.h"
@@ -48,11 +49,17 @@ TEST_F(RandomClerkTest, OrdersStayWholeUnderAnyClerk) {
     const int first = ClerkSetting("VELKORAN_CLERK_SEED", 1);
     std::map<QString, int> broken;
     int closes = 0;
+    int done = 0;
+    int checks = 0;
+    int failures = 0;
     int shrunk = 0;
     for (int seed = first; seed < first + runs; ++seed) {
         const std::vector<ClerkAction> actions = DrawClerkActions(std::uint64_t(seed), steps);
         const ClerkOutcome outcome = Fresh(actions);
         closes += outcome.closes;
+        done += int(outcome.steps.size());
+        checks += outcome.checks;
+        failures += outcome.breaks.empty() ? 0 : 1;
         for (const ClerkBreak& found : outcome.breaks) {
             // Each rule is shrunk and told once for each kind of action that broke it; the
             // later runs that break it so are counted.
@@ -80,8 +87,11 @@ TEST_F(RandomClerkTest, OrdersStayWholeUnderAnyClerk) {
                           << told.join(QStringLiteral("\n  -> ")).toStdString();
         }
     }
-    std::printf("random clerk: %d runs of %d actions from seed %d, %d orders closed\n", runs, steps,
-                first, closes);
+    // The totals in one line that scripts/soak adds up over its processes.
+    std::printf(
+        "random clerk totals: runs %d, actions %d, invariant checks %d, orders closed %d, "
+        "failed runs %d (seeds %d to %d)\n",
+        runs, done, checks, closes, failures, first, first + runs - 1);
     for (const auto& [rule, count] : broken)
         std::printf("  %d runs broke \"%s\"\n", count, rule.toUtf8().constData());
 }
