@@ -163,6 +163,8 @@ void RecalcTotals() {
     SetOrderTotals(orders, prices, costs, discounts);
 }
 
+}  // namespace
+
 void TotalPostedQuantity(TClientDataSet& items) {
     SetMoney(items, "VALTOT", Money(items, "VALUNIT") * Money(items, "QDE"));
     SetMoney(items, "CUSTOT", Money(items, "CUSTOUNITR") * Money(items, "QDE"));
@@ -186,8 +188,6 @@ void TotalOrderWhereItemsStand(TClientDataSet& items, TClientDataSet& orders) {
     }
     SetOrderTotals(orders, prices, costs, discounts);
 }
-
-}  // namespace
 
 void RecalcOrderTotals() {
     PostedTogether(RecalcTotals);
