@@ -175,8 +175,20 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
         else
             typed_[step.field->order].erase(step.field->column);
     }
+    if (step.quantity && step.action.halfTyped) {
+        const auto& q = *step.quantity;
+        const ExpectedQuantity expected = ExpectedQuantityOf(q.text);
+        // Only a quantity the program would take may be stored without a word.
+        if (expected.number && expected.value >= 0.01 && expected.value <= 1000000)
+            halfTyped_[{q.order, q.line}] = expected.value;
+        else
+            halfTyped_.erase({q.order, q.line});
+    }
     if (step.quantity && !step.action.halfTyped) {
         const auto& q = *step.quantity;
+        const auto pending = halfTyped_.find({q.order, q.line});
+        const double halfTyped = pending != halfTyped_.end() ? pending->second : -1;
+        halfTyped_.erase({q.order, q.line});
         const ClerkItem* was = nullptr;
         const ClerkItem* is = nullptr;
         for (const ClerkItem& item : ItemsOf(before.workItems, q.order))
@@ -190,7 +202,7 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
             for (const ClerkItem& item : ItemsOf(now.workItems, q.order))
                 ofProduct += item.product == q.product ? item.quantity : 0;
             const bool told = !step.seen.isEmpty();
-            const bool kept = Same(is->quantity, old);
+            const bool kept = Same(is->quantity, old) || Same(is->quantity, halfTyped);
             const bool taken = expected.number && (Same(is->quantity, expected.value) ||
                                                    (told && Same(ofProduct, expected.value)));
             if (!(taken || (told && kept) || (!expected.number && kept)))
@@ -209,8 +221,8 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
 }
 
 // The close: pressed while it can act on an order with items, it closes the order or says why
-// not; the order that
-// left the work area for the central database took what the clerk typed into it.
+// not; the order that left the work area for the central database took what the clerk typed
+// into it.
 void ClerkInvariants::CheckClose(const ClerkTables& before, const ClerkTables& now,
                                  const ClerkStep& step, QStringList& broken) {
     const int shown = step.shownBefore;

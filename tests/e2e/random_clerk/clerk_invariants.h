@@ -50,6 +50,9 @@ class ClerkInvariants {
     std::map<int, QString> closedInWorkArea_;  // a closed order's content as it came back
     // The header texts typed into each order, until it closes.
     std::map<int, std::map<QString, QString>> typed_;
+    // A quantity left half-typed in an item's cell, which the next post of that item stores:
+    // the value an item may hold when the clerk's next entry there is refused or not a number.
+    std::map<std::pair<int, int>, double> halfTyped_;
     int lastClosed_ = 7;
     int closes_ = 0;
     int checks_ = 0;
