@@ -157,6 +157,36 @@ TEST_F(OrderRoadTest, AltFClosesTheOrderWhileAQuantityIsBeingTyped) {
     EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
 }
 
+// After a message is answered from the keyboard, the keyboard is back on the order screen: the
+// clerk goes on typing, with no click, and Alt+F closes the order.
+TEST_F(OrderRoadTest, TheKeyboardGoesBackToTheOrderScreenWhenAMessageIsAnswered) {
+    LogIn();
+    OpenOrderWith(kDipyrone);
+    TypeQuantity("0");
+    // "Quantidade deve ser igual ou superior a R$ 0.01. Favor corrigir."
+    ASSERT_TRUE(P().WaitForMessage());
+    // Answered with the key alone: the helper that answers messages would hand the keyboard
+    // back itself.
+    P().Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return !P().MessageShown(); }, 10));
+
+    P().Type("2");
+    P().Key("Return");
+    P().Key("alt+f");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Central(
+                        "select NPEDIDO as R from PEDIDOS where ESTACAO = '01' and "
+                        "NPEDIDO > 7")
+                        .isEmpty();
+        },
+        20))
+        << "the order was not closed";
+    EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
+              QStringList{"DIP2401 2.00"});
+    EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
+}
+
 // An order of the work area as a close leaves it restored: closed (VETF "010"), one item of
 // two boxes of dipyrone on its batch, and in the central database the same order with its
 // forecast movement.
