@@ -1,8 +1,9 @@
 #include "ui/message_box_prompts.h"
 
-#include <QApplication>
+#include "ui/modal_run.h"
+
+#include <QGuiApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <initializer_list>
 #include <optional>
@@ -38,13 +39,7 @@ int runBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
     if (escapeIndex) {
         box.setEscapeButton(pushButtons[*escapeIndex]);
     }
-    // The system gives the keyboard back to the window the box was over; the display here
-    // may leave it on no window at all, and the clerk's next keys would go nowhere.
-    const QPointer<QWidget> owner = QApplication::activeWindow();
-    box.exec();
-    if (owner != nullptr && owner->isVisible()) {
-        owner->activateWindow();
-    }
+    RunModal(box);
     for (std::size_t i = 0; i < pushButtons.size(); ++i) {
         if (box.clickedButton() == pushButtons[i]) {
             return buttons[i].result;

@@ -7,6 +7,7 @@
 #include "framework/db_controls.h"
 #include "framework/db_navigator.h"
 #include "ui/clerk_input.h"
+#include "ui/modal_run.h"
 #include "ui/widget_builder.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ TForm3::~TForm3() {
 void TForm3::ShowForOrder() {
     BotCliEnter->setDefault(true);
     cancelButton_ = FechPedidos;
-    exec();
+    RunModal(*this);
 }
 
 void TForm3::BuildControls() {

@@ -1,5 +1,6 @@
 #include "ui/prescriber/prescriber_dialog_opener.h"
 
+#include "ui/modal_run.h"
 #include "ui/prescriber/tformcrm.h"
 #include "ui/prescriber/tformmedicos.h"
 
@@ -16,7 +17,7 @@ PrescriberDialogOpener ModalPrescriberDialogs(TDM& dm, TDM2& dm2, PrescriberScre
         } else {
             dialog = std::make_unique<TFormMedicos>(dm, dm2, screen, parent);
         }
-        dialog->exec();
+        RunModal(*dialog);
     };
 }
 
