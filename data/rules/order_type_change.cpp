@@ -1,6 +1,7 @@
 #include "data/rules/order_type_change.h"
 
 #include "data/modules/tdm2.h"
+#include "data/rules/edit_lock.h"
 #include "data/rules/new_order.h"
 #include "data/rules/sql_helpers.h"
 #include "data/rules/work_area_state.h"
@@ -25,6 +26,14 @@ void PostIfEditing(TClientDataSet& dataSet) {
         dataSet.Post();
 }
 
+// The current item back in edit. On an order without items that would make a new, blank item,
+// which a locked order may not take before the supervisor's code.
+void EditCurrentItem(TDM2& dm2, bool locked) {
+    if (locked && dm2.ITENS.IsEmpty())
+        return;
+    dm2.ITENS.Edit();
+}
+
 // The type written to the order and sent to the server; the order stays in edit.
 void StoreType(TClientDataSet& orders, const QString& type) {
     EditIfBrowsing(orders);
@@ -35,6 +44,9 @@ void StoreType(TClientDataSet& orders, const QString& type) {
 
 // The order and its items go to the server as they stand, the order with the chosen type.
 void ApplyOrderAndItems(TDM2& dm2, const QString& type) {
+    // The lock is the one of the type the order held: a type that is refused afterwards does
+    // not open the order meanwhile.
+    const bool locked = OrderEditLocked(dm2.PEDIDOS);
     for (TClientDataSet* dataSet : {&dm2.PEDIDOS, &dm2.ITENS}) {
         IgnoringErrors([&] {
             if (dataSet == &dm2.PEDIDOS) {
@@ -47,7 +59,7 @@ void ApplyOrderAndItems(TDM2& dm2, const QString& type) {
         });
     }
     IgnoringErrors([&] { dm2.PEDIDOS.Edit(); });
-    IgnoringErrors([&] { dm2.ITENS.Edit(); });
+    IgnoringErrors([&] { EditCurrentItem(dm2, locked); });
     WorkArea().HeaderChanged = true;
 }
 
@@ -85,7 +97,7 @@ void OrderTypeChange::Exit(TDM2& dm2, const QString& text) const {
     if (text.left(kTypePrefix) == previous_)
         return;
     IgnoringErrors([&] { dm2.ITENS.Post(); });
-    IgnoringErrors([&] { dm2.ITENS.Edit(); });
+    IgnoringErrors([&] { EditCurrentItem(dm2, OrderEditLocked(dm2.PEDIDOS)); });
 }
 
 OrderTypeCombo OrderTypeChange::Undo(TDM2& dm2, const OrderTypeCombo& combo) const {

@@ -180,5 +180,53 @@ TEST_F(ClosedOrderStockTest, ACancellationPutsTheStockBackOnlyWithTheCentralOrde
     }
 }
 
+// A closed order without items stays without items when the clerk changes its type and then
+// declines to replace the central copy: a type change puts the current item back in edit, and
+// on an empty items list that would be a new, blank item no supervisor code allowed.
+TEST_F(ClosedOrderStockTest, ATypeChangeAddsNoItemToAnEmptyClosedOrder) {
+    const struct {
+        const char* name;
+        int cancel;
+    } cases[] = {{"cancel declined", mrNo}, {"cancelled", mrYes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            NextCase();
+        StartAtLoginPanel();
+        AddWorkAreaOrder("01", 21, "MARIA", "Pedido", "010", "R");
+        UpdateCentral(
+            "insert into PEDIDOS (ESTACAO, NPEDIDO, TIPOPEDIDO, VETF, ENTREGUEPOR) "
+            "values ('01', 21, 'Pedido', '010', '1')",
+            {});
+        TypeLogin("maria", "1234");
+        ASSERT_TRUE(Messages().isEmpty()) << Shown();
+        ASSERT_EQ(DM2->PEDIDOS.FieldByName("NPEDIDO").AsInteger(), 21);
+
+        QComboBox& combo = *Form().order.DBComboBox5;
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(&combo, &focusIn);
+        prompts_.answer(c.cancel, QStringLiteral("Tem certeza que deseja cancelar este pedido?"));
+        if (c.cancel == mrYes)
+            prompts_.answer(mrNo, QStringLiteral("Posso fazer o estorno do estoque?"));
+        combo.setCurrentText("Cancel");
+        emit combo.activated(combo.currentIndex());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(DM2->ITENS.IsEmpty()) << Shown();
+
+        prompts_.answer(
+            mrNo);  // "Já existe o pedido 01.21 no banco de dados. Deseja substituí-lo?"
+        Form().buttons.BitBtn5->click();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(
+            Interface("select count(*) from ITENS where ESTACAO = '01' and NPEDIDO = 21").toInt(),
+            0)
+            << Shown();
+        EXPECT_EQ(
+            Central("select count(*) from ITENS where ESTACAO = '01' and NPEDIDO = 21").toInt(), 0)
+            << Shown();
+    }
+}
+
 }  // namespace
 }  // namespace velkoran::testing
