@@ -178,8 +178,9 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
     if (step.quantity && step.action.halfTyped) {
         const auto& q = *step.quantity;
         const ExpectedQuantity expected = ExpectedQuantityOf(q.text);
-        // Only a quantity the program would take may be stored without a word.
-        if (expected.number && expected.value >= 0.01 && expected.value <= 1000000)
+        // Only a number the next post stores as typed may be stored without a word: a 0 too,
+        // which the close refuses.
+        if (expected.number && expected.value >= 0 && expected.value <= 1000000)
             halfTyped_[{q.order, q.line}] = expected.value;
         else
             halfTyped_.erase({q.order, q.line});
