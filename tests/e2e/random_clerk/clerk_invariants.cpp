@@ -204,8 +204,10 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
                 ofProduct += item.product == q.product ? item.quantity : 0;
             const bool told = !step.seen.isEmpty();
             const bool kept = Same(is->quantity, old) || Same(is->quantity, halfTyped);
-            const bool taken = expected.number && (Same(is->quantity, expected.value) ||
-                                                   (told && Same(ofProduct, expected.value)));
+            // A number above 1000000 is never an item's: it is refused with its message.
+            const bool taken =
+                expected.number && expected.value <= 1000000 &&
+                (Same(is->quantity, expected.value) || (told && Same(ofProduct, expected.value)));
             if (!(taken || (told && kept) || (!expected.number && kept)))
                 broken << QStringLiteral(
                               "typed value not stored: quantity \"%1\" typed for "
