@@ -8,12 +8,22 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace velkoran {
 
 namespace {
 
 constexpr double kLargestItemQuantity = 1000000;
 constexpr int kBlankDeletionsOfTheLastItem = 3;
+constexpr double kCentsInAUnit = 100;
+// What a number read back in cents may be off by: far below a cent, far above a double's error.
+constexpr double kCentTolerance = 1e-6;
+
+bool InWholeCents(double quantity) {
+    const double cents = quantity * kCentsInAUnit;
+    return std::abs(cents - std::round(cents)) < kCentTolerance;
+}
 
 const QString kBatchColumns = QStringLiteral(
     "Select DESCRICAO, LOTE, FORNECEDOR, CODIGO, SALDOPREVISTO, SALDOCORRENTE, UNIDADE, "
@@ -33,16 +43,26 @@ void ReopenBatches(const QString& condition,
 
 }  // namespace
 
-// A quantity too large for an item is refused, and the item keeps the one it had: it never
-// becomes another number than the one typed.
-bool RefuseQuantityTooLarge(TClientDataSet& items) {
-    if (Column(items, "QDE").AsFloat() <= kLargestItemQuantity)
+// A quantity the order cannot keep is refused, and the item keeps the one it had: it never
+// becomes another number than the one typed. The central copy of an item keeps its quantity in
+// cents, and the closed order totals that quantity: one typed finer (often a code scanned while
+// the quantity was being typed) would be closed as another number with a total of its own. A
+// quantity below the smallest one is left to the rule of the smallest quantity.
+bool RefuseUnstorableQuantity(TClientDataSet& items) {
+    const double quantity = Column(items, "QDE").AsFloat();
+    QString message;
+    if (quantity > kLargestItemQuantity)
+        message =
+            QStringLiteral("A quantidade de um item não pode passar de 1000000. Favor corrigir.");
+    else if (quantity >= kMinimumItemQuantity && !InWholeCents(quantity))
+        message = QStringLiteral(
+            "A quantidade de um item não pode ter mais de duas casas decimais. Favor corrigir.");
+    else
         return false;
     const QVariant before = Column(items, "QDE").OldValue();
     items.Edit();
     Column(items, "QDE").SetValue(before);
-    ShowMessage(
-        QStringLiteral("A quantidade de um item não pode passar de 1000000. Favor corrigir."));
+    ShowMessage(message);
     return true;
 }
 
@@ -60,7 +80,7 @@ bool CheckItemQuantity() {
         family = Text(product, "FAMILIA");
     }
     DM->COMPONEN.Close();
-    const bool refused = RefuseQuantityTooLarge(items);
+    const bool refused = RefuseUnstorableQuantity(items);
     if (!Text(items, "NUMERONOTIFICACAO").isEmpty())
         CheckBatchBalance();
     ApplyConvenioClassDiscount(family);

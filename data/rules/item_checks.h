@@ -9,12 +9,13 @@ inline constexpr double kMinimumItemQuantity = 0.01;
 
 class TClientDataSet;
 
-// A quantity above 1000000 on the current item is refused with a message and the item takes
-// back the one it had. True when refused.
-bool RefuseQuantityTooLarge(TClientDataSet& items);
+// A quantity the order cannot keep as typed on the current item (above 1000000, or finer than
+// the cents the closed order keeps) is refused with a message and the item takes back the one
+// it had. True when refused.
+bool RefuseUnstorableQuantity(TClientDataSet& items);
 
 // The current item of the work area once its quantity was typed: the product's controlled mark,
-// a quantity above 1000000 refused (the item keeps the one it had), the balance of the batch it
+// a quantity it cannot keep refused (the item keeps the one it had), the balance of the batch it
 // names, the agreement's discount for the product's class and the order's totals. False when
 // the quantity was refused.
 bool CheckItemQuantity();

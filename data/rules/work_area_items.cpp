@@ -179,8 +179,8 @@ bool OrderInWorkArea(TDM2& dm2, const TParams& key) {
 }
 
 // A quantity posted by a road that never leaves its column (a new item, a move to another
-// row, the grid entered again) skipped the column's checks: one too large is refused all the
-// same, and the item's and the order's totals follow the one posted.
+// row, the grid entered again) skipped the column's checks: one the order cannot keep is
+// refused all the same, and the item's and the order's totals follow the one posted.
 void TotalsFollowPostedQuantities(TDM2& dm2) {
     TClientDataSet& items = dm2.ITENS;
     const auto changed = std::make_shared<bool>(false);
@@ -191,7 +191,7 @@ void TotalsFollowPostedQuantities(TDM2& dm2) {
                    quantity.AsFloat() != quantity.OldValue().toDouble();
         };
         if (typed())
-            RefuseQuantityTooLarge(ds);
+            RefuseUnstorableQuantity(ds);
         *changed = typed();
         if (*changed)
             TotalPostedQuantity(ds);

@@ -330,6 +330,63 @@ TEST_F(ItemsGridTest, AQuantityTooLargeIsRefusedOnEveryRoadThatPostsIt) {
     }
 }
 
+// The central copy of an item keeps its quantity in cents: one typed finer (a code scanned
+// into the quantity being typed) is refused with a message, so that the closed item's total is
+// its stored quantity times its price, whichever road posts it.
+TEST_F(ItemsGridTest, AQuantityFinerThanCentsIsRefusedAndTheClosedTotalsFollowTheStoredOne) {
+    const struct {
+        const char* road;
+        const char* typed;
+        bool enter;
+    } roads[] = {{"Enter", "2.5789", true},
+                 {"a code scanned into it", "2.57891000000035", true},
+                 {"the close", "2.5789", false}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        if (&r != roads)
+            NextCase();
+        StartAtLoginPanel();
+        TypeLogin("maria", "1234");
+        const qsizetype before = prompts_.texts().size();
+        Form().buttons.BotAddItem->click();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(Form().productEntry.EditCodProd, "7891000000028");  // 18.90 a box
+        PressKey(Form().productEntry.EditCodProd, Qt::Key_Return);
+        ASSERT_EQ(prompts_.texts().size(), before) << prompts_.texts().join('|').toStdString();
+        OnQuantityColumn();
+        for (const QChar c : QString(r.typed))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        if (r.enter)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // The button shown pressed by its key clicks a moment later; a close refused by the
+        // quantity's message is pressed again.
+        const auto close = [this] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+            WaitUntil([this] { return Interface("select count(*) from PEDIDOS").toInt() == 0; });
+        };
+        close();
+        if (Interface("select count(*) from PEDIDOS").toInt() > 0)
+            close();
+
+        ASSERT_EQ(
+            Central("select count(*) from ITENS where ESTACAO = '01' and NPEDIDO = 8").toInt(), 1)
+            << prompts_.texts().join('|').toStdString();
+        EXPECT_EQ(Central("select QDE || ' ' || VALTOT || ' ' || VALUNIT from ITENS where "
+                          "ESTACAO = '01' and NPEDIDO = 8 and VALTOT = cast(QDE * VALUNIT as "
+                          "numeric(15, 2))")
+                      .toString(),
+                  "1.00 18.90 18.90")
+            << Central(
+                   "select QDE || ' ' || VALTOT || ' ' || VALUNIT from ITENS where ESTACAO = "
+                   "'01' and NPEDIDO = 8")
+                   .toString()
+                   .toStdString();
+        EXPECT_EQ(prompts_.texts().mid(before).filter("casas decimais").size(), 1)
+            << prompts_.texts().join('|').toStdString();
+    }
+}
+
 // An item another copy changed after this one read it is not written over, and the clerk is
 // told: the quantity typed is not taken in silence.
 TEST_F(ItemsGridTest, AQuantityThatCannotBeStoredIsToldAndTheStoredOneShown) {

@@ -178,8 +178,9 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
     if (step.quantity && step.action.halfTyped) {
         const auto& q = *step.quantity;
         const ExpectedQuantity expected = ExpectedQuantityOf(q.text);
-        // Only a quantity the program would take may be stored without a word.
-        if (expected.number && expected.value >= 0.01 && expected.value <= 1000000)
+        // Only a number the next post stores as typed may be stored without a word: a 0 too,
+        // which the close refuses.
+        if (expected.number && expected.value >= 0 && expected.value <= 1000000)
             halfTyped_[{q.order, q.line}] = expected.value;
         else
             halfTyped_.erase({q.order, q.line});
@@ -203,8 +204,10 @@ void ClerkInvariants::CheckTypedValues(const ClerkTables& before, const ClerkTab
                 ofProduct += item.product == q.product ? item.quantity : 0;
             const bool told = !step.seen.isEmpty();
             const bool kept = Same(is->quantity, old) || Same(is->quantity, halfTyped);
-            const bool taken = expected.number && (Same(is->quantity, expected.value) ||
-                                                   (told && Same(ofProduct, expected.value)));
+            // A number above 1000000 is never an item's: it is refused with its message.
+            const bool taken =
+                expected.number && expected.value <= 1000000 &&
+                (Same(is->quantity, expected.value) || (told && Same(ofProduct, expected.value)));
             if (!(taken || (told && kept) || (!expected.number && kept)))
                 broken << QStringLiteral(
                               "typed value not stored: quantity \"%1\" typed for "
