@@ -8,11 +8,11 @@
 // time of change when it was written, its number of items and where its last item starts, so
 // that the next report goes at its end without the items before being read, and the number of
 // the change, one more at each, so that a reader can tell whether the file changed while it
-// read. While the end of
-// the log is changed in place it holds the note of that change instead: until the change is
-// whole the log is the first Kept bytes of the file followed by the Moved bytes at MovedFrom
-// (the item the change replaces, copied beyond the file's end, flipped). A writer that dies leaves
-// the note; the next holder of the log's lock puts the log back by it, and readers read by it.
+// read. While the end of the log is changed in place it holds the note of that change instead:
+// until the change is whole the log is the first Kept bytes of the file followed by the Moved
+// bytes at MovedFrom (the item the change replaces, copied beyond the file's end, flipped). A
+// writer that dies leaves the note; the next holder of the log's lock puts the log back by it,
+// and readers read by it.
 namespace zivovaduv {
 
 struct TLogIndex {

@@ -62,6 +62,17 @@ class OrderRoadTest : public ::testing::Test {
     QStringList Local(const QString& select) const { return program_->Rows("interfac", select); }
     QStringList Central(const QString& select) const { return program_->Rows("dados", select); }
 
+    // The order opened by the test reached the central database within the close's time.
+    bool OrderClosed() const {
+        return WaitUntil(
+            [&] {
+                return !Central(
+                            "select NPEDIDO as R from PEDIDOS where ESTACAO = '01' and "
+                            "NPEDIDO > 7")
+                            .isEmpty();
+            },
+            20);
+    }
     // "&Abrir Pedido", then the product by its code in the product entry.
     void OpenOrderWith(const QString& code) {
         P().Key("alt+a");
@@ -107,15 +118,7 @@ TEST_F(OrderRoadTest, AnItemSplitOverTwoBatchesClosesWithARealBatchForEachRow) {
     EXPECT_TRUE(Next());
 
     P().Key("alt+f");
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return !Central(
-                        "select NPEDIDO as R from PEDIDOS where "
-                        "ESTACAO = '01' and NPEDIDO > 7")
-                        .isEmpty();
-        },
-        20))
-        << "the order was not closed";
+    ASSERT_TRUE(OrderClosed()) << "the order was not closed";
     EXPECT_FALSE(P().MessageShown());
 
     // Both rows count boxes, as the product does.
@@ -142,15 +145,7 @@ TEST_F(OrderRoadTest, AltFClosesTheOrderWhileAQuantityIsBeingTyped) {
     ASSERT_TRUE(P().TypeIntoField("3"));
 
     P().Key("alt+f");
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return !Central(
-                        "select NPEDIDO as R from PEDIDOS where ESTACAO = '01' and "
-                        "NPEDIDO > 7")
-                        .isEmpty();
-        },
-        20))
-        << "the order was not closed";
+    ASSERT_TRUE(OrderClosed()) << "the order was not closed";
     EXPECT_FALSE(P().MessageShown());
     EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
               QStringList{"DIP2401 3.00"});
@@ -173,15 +168,7 @@ TEST_F(OrderRoadTest, TheKeyboardGoesBackToTheOrderScreenWhenAMessageIsAnswered)
     P().Type("2");
     P().Key("Return");
     P().Key("alt+f");
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return !Central(
-                        "select NPEDIDO as R from PEDIDOS where ESTACAO = '01' and "
-                        "NPEDIDO > 7")
-                        .isEmpty();
-        },
-        20))
-        << "the order was not closed";
+    ASSERT_TRUE(OrderClosed()) << "the order was not closed";
     EXPECT_EQ(Central("select LOTE || ' ' || cast(QUANTIDADE as numeric(9, 2)) as R from MOVEST"),
               QStringList{"DIP2401 2.00"});
     EXPECT_TRUE(Local("select NPEDIDO as R from PEDIDOS").isEmpty());
